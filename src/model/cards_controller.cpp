@@ -1,0 +1,322 @@
+#include "model/cards_controller.h"
+
+#include <algorithm>
+
+#include "model/core_controller.h"
+#include "model/enums.h"
+
+namespace durak {
+
+namespace {
+const Cards kNoLine{};
+}
+
+CardsOnField& CardsController::Field() const { return coreController->gameState.cardsonfield; }
+
+int CardsController::SortCards::Compare(const Card& card_a, const Card& card_b) const {
+  auto value = [this](const Card& c) { return c.rank + (trump != -1 && c.suit == trump ? 10000 : 0); };
+  int a = value(card_a), b = value(card_b);
+  if (a != b) return a < b ? -1 : 1;
+  if (card_a.suit != card_b.suit) return card_a.suit > card_b.suit ? -1 : 1;
+  return 0;
+}
+
+void CardsController::SortCardsRank(std::vector<Card>& groupcardsarray,
+                                    const std::optional<Card>& trump) {
+  std::sort(groupcardsarray.begin(), groupcardsarray.end(), SortCards(trump));
+}
+
+// ---- Deck, dealing and trump ----------------------------------------------------------------
+
+void CardsController::PrepareDeck() {
+  CardsOnField& field = Field();
+  field.ClearAll();
+  const int32_t n = coreController->gameState.gameSettings.MaxCardsDeck();
+  field.deck.cardslist.reserve(n);
+  for (int32_t suit = 0; suit < 4; ++suit) {
+    for (int32_t rank = 2 + (52 - n) / 4; rank <= 14; ++rank) {
+      field.deck.cardslist.push_back(Card::Make(rank, suit));
+    }
+  }
+  for (int pass = 0; pass < 3; ++pass) ShuffleDeck();
+  field.trump = Card::Blank();
+  field.secondtrump = Card::Blank();
+}
+
+void CardsController::ShuffleDeck() {
+  // Each pick is drawn from a fixed range of 18 values rather than from the cards left, so
+  // while more than 18 remain only the top 18 can be picked.
+  std::vector<Card>& deck = Field().deck.cardslist;
+  std::vector<Card> shuffled;
+  shuffled.reserve(deck.size());
+  Random& random = coreController->random();
+  for (int32_t a = coreController->gameState.gameSettings.MaxCardsDeck(); a >= 1; --a) {
+    if (deck.empty()) break;
+    int32_t v = random.Range(0, 18);
+    auto i = static_cast<size_t>(v % a);
+    if (i >= deck.size()) i %= deck.size();
+    shuffled.push_back(deck[i]);
+    deck.erase(deck.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  shuffled.insert(shuffled.end(), deck.begin(), deck.end());
+  deck = std::move(shuffled);
+}
+
+void CardsController::PrepareCardsPlayers() {
+  CardsOnField& field = Field();
+  field.ClearCardsPlayers();
+  field.cardshandlist.resize(
+      static_cast<size_t>(std::max(0, coreController->gameState.gameSettings.MaxPlayers())));
+}
+
+std::optional<Card> CardsController::GetCard(int32_t index) const {
+  Card probe;
+  probe.cardindex = index;
+  const Cards* list = Field().GetAnyListWhereCard(probe);
+  if (!list) return std::nullopt;
+  for (const Card& card : list->cardslist) {
+    if (card.cardindex == index) return card;
+  }
+  return std::nullopt;
+}
+
+void CardsController::GiveCardsToAll(int32_t maxcardsdistribution) {
+  GiveCardsToAllByType(maxcardsdistribution, PlayerTurnType::Throw);
+  GiveCardsToAllByType(maxcardsdistribution, PlayerTurnType::Cover);
+  CheckTrump();
+}
+
+void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype) {
+  GameState& state = coreController->gameState;
+  CardsOnField& field = state.cardsonfield;
+  std::vector<Card>& deck = field.deck.cardslist;
+  const int32_t seats = state.players.Count();
+  if (deck.empty() || seats == 0) return;
+  const int32_t maxhand = state.gameSettings.maxcardsinhand;
+  int32_t start = state.gameTurn.playerfirstturnindex;
+  if (start < 0 || start >= seats) start = 0;
+
+  while (!deck.empty()) {
+    int32_t handedOut = 0;
+    for (int32_t step = 0, seat = start; step < seats;
+         ++step, seat = PlayersController::MoveNextIndex(seat, seats)) {
+      const DataGameScore& score = state.players.playerslist[seat].datagamescore;
+      Cards* hand = field.Hand(seat);
+      if (!hand || score.resultat == ScoreResultat::outgame ||
+          (score.turntype != turntype && score.turntype != -1)) {
+        continue;
+      }
+      for (int32_t drawn = 0; drawn < maxcardsdistribution && hand->Count() < maxhand && !deck.empty();
+           ++drawn) {
+        hand->cardslist.push_back(deck.front());
+        deck.erase(deck.begin());
+        ++handedOut;
+      }
+    }
+    if (handedOut == 0) break; // every served seat is full
+  }
+}
+
+void CardsController::SetTrump() {
+  CardsOnField& field = Field();
+  field.trump = Card::Blank();
+  field.secondtrump = Card::Blank();
+  auto lastCardOfLastHand = [&field] {
+    if (!field.cardshandlist.empty() && !field.cardshandlist.back().Empty()) {
+      field.trump = field.cardshandlist.back().cardslist.back();
+    }
+  };
+  std::vector<Card>& deck = field.deck.cardslist;
+  switch (coreController->gameState.gameSettings.trumpcount) {
+  case PlayerTrumpCount::One:
+    if (!deck.empty()) {
+      FindTrump();
+    } else {
+      lastCardOfLastHand();
+    }
+    break;
+  case PlayerTrumpCount::Hide:
+    if (deck.size() == 1) {
+      FindTrump();
+    } else if (deck.size() >= 2) {
+      FindTrump();
+      field.secondtrump = deck.front();
+      deck.erase(deck.begin());
+      deck.push_back(*field.secondtrump);
+    } else {
+      lastCardOfLastHand();
+    }
+    break;
+  default:
+    break; // no trump for the whole game
+  }
+}
+
+void CardsController::FindTrump() {
+  CardsOnField& field = Field();
+  std::vector<Card>& deck = field.deck.cardslist;
+  for (size_t tries = deck.size(); tries > 0; --tries) {
+    field.trump = deck.front();
+    std::rotate(deck.begin(), deck.begin() + 1, deck.end());
+    if (field.trump->rank != 14) break;
+  }
+}
+
+void CardsController::CheckTrump() {
+  CardsOnField& field = Field();
+  if (coreController->gameState.gameSettings.trumpcount == PlayerTrumpCount::Hide &&
+      field.deck.Count() <= 1 && field.secondtrump && !field.secondtrump->IsBlank()) {
+    field.trump = field.secondtrump;
+    field.secondtrump = Card::Blank();
+  }
+}
+
+// ---- Table lines and move rules -------------------------------------------------------------
+
+const Cards& CardsController::GetThrowline() const {
+  const Cards* line = Field().Line(Field().throwline);
+  return line ? *line : kNoLine;
+}
+
+const Cards& CardsController::GetCoverline() const {
+  const CardsOnField& field = Field();
+  const Cards* line = field.fieldlist.size() > 1 ? field.Line(field.coverline) : nullptr;
+  return line ? *line : kNoLine;
+}
+
+std::vector<Card> CardsController::GetThrowlineNoCover() const {
+  const auto& attack = GetThrowline().cardslist;
+  const size_t covered = std::min(attack.size(), GetCoverline().cardslist.size());
+  return std::vector<Card>(attack.begin() + static_cast<std::ptrdiff_t>(covered), attack.end());
+}
+
+int32_t CardsController::DifferenceLines() const {
+  return GetThrowline().Count() - GetCoverline().Count();
+}
+
+bool CardsController::Beats(const Card& card, const Card& attack) const {
+  const CardsOnField& field = Field();
+  if (field.IsTrump(attack)) return field.IsTrump(card) && card.rank > attack.rank;
+  return (card.suit == attack.suit && card.rank > attack.rank) || field.IsTrump(card);
+}
+
+bool CardsController::RankOnTable(const std::vector<Card>& cards) const {
+  for (const Cards& line : Field().fieldlist) {
+    for (const Card& onTable : line.cardslist) {
+      for (const Card& card : cards) {
+        if (card.rank == onTable.rank) return true;
+      }
+    }
+  }
+  return false;
+}
+
+void CardsController::SetThrowCardsByTurnType(const Player& player,
+                                              const std::vector<Card>& combocardslist) {
+  switch (player.datagamescore.turntype) {
+  case PlayerTurnType::Throw:
+    ThrowCardByIndexLine(combocardslist, Field().throwline);
+    break;
+  case PlayerTurnType::Cover:
+    ThrowCardByIndexLine(combocardslist, Field().coverline);
+    break;
+  default:
+    break;
+  }
+}
+
+void CardsController::ThrowCardByIndexLine(const std::vector<Card>& combocardslist,
+                                           int32_t indexline) {
+  CardsOnField& field = Field();
+  Cards* line = field.Line(indexline);
+  if (!line) return;
+  for (const Card& card : combocardslist) line->TakeCardFrom(field, card);
+}
+
+bool CardsController::CheckCardOfReverce(const std::vector<Card>& cardhands) const {
+  PlayersController& players = coreController->playersController;
+  const Player* defender = players.GetCoverPlayer();
+  if (!GetCoverline().Empty() || !defender ||
+      defender->datagamescore.turnevent == PlayerTurnEvent::Trick) {
+    return false;
+  }
+  const int32_t next = players.LookNextPlayerInGame();
+  if (next < 0 || DifferenceLines() >= Field().HandCount(next)) return false;
+  return RankOnTable(cardhands);
+}
+
+bool CardsController::CheckCardOfReverceTrump(const std::vector<Card>& cardhands) const {
+  const Player* defender = coreController->playersController.GetCoverPlayer();
+  if (!defender || !coreController->logic.CheckCover(*defender)) return false;
+  std::vector<Card> trumps;
+  for (const Card& card : cardhands) {
+    if (Field().IsTrump(card)) trumps.push_back(card);
+  }
+  return RankOnTable(trumps);
+}
+
+void CardsController::ThrowAnyCard() {
+  Player* player = coreController->playersController.GetCurrentlyTurnPlayer();
+  if (!player) return;
+  std::vector<Card> candidates = coreController->logic.GetThrowCardsByTurnType(*player);
+  if (candidates.empty()) return;
+  SetThrowCardsByTurnType(*player, {candidates.front()});
+}
+
+void CardsController::SetCardsToPlayerTrickOrBeatoffFromFieldList() {
+  GameState& state = coreController->gameState;
+  CardsOnField& field = state.cardsonfield;
+  Player* defender = coreController->playersController.GetCoverPlayer();
+  Cards* target = &field.beatoff;
+  if (defender && defender->datagamescore.turnevent == PlayerTurnEvent::Trick) {
+    if (CheckEpaulettes()) {
+      const Player* leader = coreController->playersController.GetLastTurnPlayer();
+      state.gameTurn.gameHistory.playerindex = leader ? leader->dataplayer.playerindex : -1;
+      state.gameTurn.gameHistory.anyevent = GameHistoryEnyEvent::epaulettes;
+      const auto& attack = GetThrowline().cardslist;
+      defender->datagamescore.epaulettesL = attack[0].cardindex;
+      defender->datagamescore.epaulettesR = attack[1].cardindex;
+    }
+    Cards* hand = field.Hand(defender->dataplayer.playerindex);
+    if (hand) target = hand;
+  }
+  for (Cards& line : field.fieldlist) {
+    target->cardslist.insert(target->cardslist.end(), line.cardslist.rbegin(),
+                             line.cardslist.rend());
+  }
+  field.PrepareFieldlist();
+}
+
+bool CardsController::CheckEpaulettes() const {
+  const GameState& state = coreController->gameState;
+  const CardsOnField& field = state.cardsonfield;
+  int32_t handsWithCards = 0;
+  for (const Cards& hand : field.cardshandlist) handsWithCards += hand.Empty() ? 0 : 1;
+  const auto& attack = GetThrowline().cardslist;
+  if (handsWithCards > 1 || !field.deck.Empty() || attack.size() != 2 || field.IsTrump(attack[0]) ||
+      field.IsTrump(attack[1]) || attack[0].rank != attack[1].rank) {
+    return false;
+  }
+  for (int32_t seat = 0; seat < state.players.Count(); ++seat) {
+    if (state.players.playerslist[seat].datagamescore.turntype == PlayerTurnType::Throw &&
+        field.HandCount(seat) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void CardsController::NetDroptRobotCardsToBeatoff() {
+  GameState& state = coreController->gameState;
+  CardsOnField& field = state.cardsonfield;
+  for (int32_t seat = 0; seat < state.players.Count(); ++seat) {
+    if (coreController->playersController.CheckRobotTurn(state.players.playerslist[seat])) continue;
+    Cards* hand = field.Hand(seat);
+    if (!hand) continue;
+    field.beatoff.cardslist.insert(field.beatoff.cardslist.end(), hand->cardslist.begin(),
+                                   hand->cardslist.end());
+    hand->cardslist.clear();
+  }
+}
+
+} // namespace durak

@@ -1,0 +1,63 @@
+#pragma once
+// The deck, dealing and trump; the table lines and what a played card does.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "model/cards.h"
+#include "model/player.h"
+
+namespace durak {
+
+class CoreController;
+
+class CardsController {
+public:
+  CoreController* coreController = nullptr;
+
+  // The one card order of the program: non-trumps by rising rank (of equal ranks the higher suit
+  // first), then trumps by rising rank.
+  struct SortCards {
+    int32_t trump = -1;
+    explicit SortCards(const std::optional<Card>& _trump) : trump(_trump ? _trump->suit : -1) {}
+    // Negative when card_a comes first, positive when card_b does, 0 for the same card.
+    int Compare(const Card& card_a, const Card& card_b) const;
+    bool operator()(const Card& a, const Card& b) const { return Compare(a, b) < 0; }
+  };
+  static void SortCardsRank(std::vector<Card>& groupcardsarray, const std::optional<Card>& trump);
+
+  // Deck, dealing and trump.
+  void PrepareDeck();
+  void PrepareCardsPlayers();
+  std::optional<Card> GetCard(int32_t index) const;
+  void GiveCardsToAll(int32_t maxcardsdistribution);
+  void SetTrump();
+
+  // Table lines and move rules.
+  const Cards& GetThrowline() const;
+  const Cards& GetCoverline() const;
+  std::vector<Card> GetThrowlineNoCover() const;
+  int32_t DifferenceLines() const;
+  // Does `card` beat the attack card `attack` under the current trump.
+  bool Beats(const Card& card, const Card& attack) const;
+  // Is some card of `cards` of a rank that lies on the table.
+  bool RankOnTable(const std::vector<Card>& cards) const;
+  void SetThrowCardsByTurnType(const Player& player, const std::vector<Card>& combocardslist);
+  bool CheckCardOfReverce(const std::vector<Card>& cardhands) const;
+  bool CheckCardOfReverceTrump(const std::vector<Card>& cardhands) const;
+  void ThrowAnyCard();
+  void SetCardsToPlayerTrickOrBeatoffFromFieldList();
+  bool CheckEpaulettes() const;
+  void NetDroptRobotCardsToBeatoff();
+
+private:
+  void ShuffleDeck();
+  void GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype);
+  void FindTrump();
+  void CheckTrump();
+  void ThrowCardByIndexLine(const std::vector<Card>& combocardslist, int32_t indexline);
+  struct CardsOnField& Field() const;
+};
+
+} // namespace durak

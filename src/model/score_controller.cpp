@@ -1,0 +1,190 @@
+#include "model/score_controller.h"
+
+#include <algorithm>
+
+#include "model/core_controller.h"
+#include "model/enums.h"
+#include "platform/json.h"
+
+namespace durak {
+
+namespace {
+
+std::time_t Moment(const std::string& date, std::time_t fallback) {
+  return datetime::Parse(date).value_or(fallback);
+}
+
+// Orders by game score, then the earlier creation date first.
+bool ByScore(const Player& a, const Player& b, bool highestFirst) {
+  const DataGameScore& sa = a.datagamescore;
+  const DataGameScore& sb = b.datagamescore;
+  if (sa.score != sb.score) return highestFirst ? sa.score > sb.score : sa.score < sb.score;
+  const std::time_t now = std::time(nullptr);
+  return Moment(sa.date, now) < Moment(sb.date, now);
+}
+
+// One local-list entry per name and player type; names compare exactly.
+bool SameEntry(const Player& entry, const Player& player) {
+  return entry.dataplayer.playername == player.dataplayer.playername &&
+         entry.dataplayer.playertype == player.dataplayer.playertype;
+}
+
+} // namespace
+
+ScoreController::SortBestExp::SortBestExp(int32_t _field)
+    : field(_field), now(std::time(nullptr)) {}
+
+bool ScoreController::SortBestExp::operator()(const Player& a, const Player& b) const {
+  auto key = [this](const Player& p) -> std::pair<int32_t, std::time_t> {
+    for (const DataTopScore::Data& row : p.datatopscore.datalist) {
+      if (row.field == field) return {row.exp, Moment(row.date, now)};
+    }
+    return {0, now};
+  };
+  auto [expA, dateA] = key(a);
+  auto [expB, dateB] = key(b);
+  if (expA != expB) return expA > expB;
+  return dateA < dateB;
+}
+
+bool ScoreController::SortBestScores::operator()(const Player& a, const Player& b) const {
+  return ByScore(a, b, true);
+}
+
+bool ScoreController::SortDownBestScores::operator()(const Player& a, const Player& b) const {
+  return ByScore(a, b, false);
+}
+
+void ScoreController::CheckConditionScorePlayers() {
+  GameState& state = coreController->gameState;
+  std::vector<Player>& seats = state.players.playerslist;
+  int32_t holding = 0;
+  for (int32_t seat = 0; seat < state.players.Count(); ++seat) {
+    holding += state.cardsonfield.HandCount(seat) > 0 ? 1 : 0;
+  }
+  const int32_t points = 1 + holding;
+  for (int32_t seat = 0; seat < state.players.Count(); ++seat) {
+    Player& player = seats[seat];
+    if (state.cardsonfield.HandCount(seat) == 0 && PlayersController::InGame(player)) {
+      coreController->playersController.AddOutOrderPlayers(player);
+      player.datagamescore.resultat = ScoreResultat::outgame;
+    }
+  }
+  for (Player& player : seats) {
+    if (player.datagamescore.resultat == ScoreResultat::outgame && player.datagamescore.score == 0 &&
+        player.netdatalogin.status != 0) {
+      player.datagamescore.score = points;
+      GameScoreToNetScore(player);
+    }
+  }
+}
+
+DataTopScore::Data& ScoreController::GetNetScoreOnField(Player& player) {
+  const int32_t field = coreController->configSystem.indexfieldselectdefault;
+  for (DataTopScore::Data& row : player.datatopscore.datalist) {
+    if (row.field == field) return row;
+  }
+  DataTopScore::Data& row = player.datatopscore.datalist.emplace_back();
+  row.field = field;
+  return row;
+}
+
+void ScoreController::GameScoreToNetScore(Player& player) {
+  DataTopScore::Data& row = GetNetScoreOnField(player);
+  row.date = player.datagamescore.date;
+  row.field = coreController->configSystem.indexfieldselectdefault;
+  row.exp += player.datagamescore.score;
+}
+
+void ScoreController::CheckDurak() {
+  GameState& state = coreController->gameState;
+  const auto& order = state.gameTurn.gameHistory.outindexorder;
+  if (!order.empty()) {
+    const Player* last = state.players.At(order.back());
+    // The last one out left an online game and nobody plays on for him: there is no fool.
+    if (last && last->netdatalogin.status == 0 &&
+        !coreController->playersController.CheckRobotTurn(*last)) {
+      return;
+    }
+  }
+  state.gameTurn.playerinfoolindex = -1;
+  for (Player& player : state.players.playerslist) {
+    if (player.datagamescore.score == 0 && PlayersController::InGame(player)) {
+      player.datagamescore.resultat = ScoreResultat::lose;
+      state.gameTurn.playerinfoolindex = player.dataplayer.playerindex;
+    }
+  }
+}
+
+std::vector<Player> ScoreController::PreResultatPlayerGameScore() const {
+  std::vector<Player> ordered = coreController->gameState.players.playerslist;
+  std::stable_sort(ordered.begin(), ordered.end(), SortBestScores{});
+  return ordered;
+}
+
+ScoreController::BestPlayers ScoreController::ReadLocalList() const {
+  BestPlayers list;
+  PreferenceStore& prefs = coreController->preferences();
+  if (!prefs.HasKey(kLocalScoreKey)) return list;
+  const std::string text = prefs.GetString(kLocalScoreKey);
+  if (!json::FromText(text, list)) {
+    // An unreadable list is kept aside rather than overwritten by the next update.
+    prefs.SetString(std::string(kLocalScoreKey) + "unreadable", text);
+    list = BestPlayers{};
+  }
+  return list;
+}
+
+void ScoreController::UpdateLocalListBestPlayers(const std::vector<Player>& players) {
+  BestPlayers list = ReadLocalList();
+  const ConfigSystem& config = coreController->configSystem;
+  for (const Player& seat : players) {
+    if (seat.dataplayer.playertype == PlayerType::CPU && !config.robotistopscore) continue;
+    for (const DataTopScore::Data& row : seat.datatopscore.datalist) {
+      if (row.field != config.indexfieldselectdefault || row.exp < 1) continue;
+      auto entry = std::find_if(list.players.begin(), list.players.end(),
+                                [&seat](const Player& e) { return SameEntry(e, seat); });
+      if (entry != list.players.end()) {
+        entry->datatopscore = seat.datatopscore;
+        entry->dataplayer.playername = seat.dataplayer.playername;
+        entry->dataplayer.playertype = seat.dataplayer.playertype;
+      } else {
+        Player& added = list.players.emplace_back();
+        added.dataplayer.playername = seat.dataplayer.playername;
+        added.dataplayer.playertype = seat.dataplayer.playertype;
+        added.datatopscore = seat.datatopscore;
+      }
+    }
+  }
+  // Over 100 entries: drop those just before position 100, keeping the oldest and the new ones.
+  const int32_t count = static_cast<int32_t>(list.players.size());
+  if (count > 100) {
+    const int32_t first = std::max(0, 200 - count);
+    list.players.erase(list.players.begin() + first, list.players.begin() + 100);
+  }
+  PreferenceStore& prefs = coreController->preferences();
+  prefs.SetString(kLocalScoreKey, json::ToText(list));
+  prefs.Save();
+}
+
+ScoreController::BestPlayers ScoreController::GetLocalBestPlayers() const {
+  BestPlayers list = ReadLocalList();
+  std::stable_sort(list.players.begin(), list.players.end(),
+                   SortBestExp(coreController->configSystem.indexfieldselectdefault));
+  return list;
+}
+
+const Player* ScoreController::GetPlayerByNameFromTopList(const Player& player,
+                                                          const BestPlayers& bestPlayers) {
+  for (const Player& entry : bestPlayers.players) {
+    if (SameEntry(entry, player)) return &entry;
+  }
+  return nullptr;
+}
+
+void ScoreController::CurrentScoreToLocalplayer(const Player& currentplayer) {
+  coreController->localplayer.datatopscore = currentplayer.datatopscore;
+  coreController->localplayer.datagamescore = currentplayer.datagamescore;
+}
+
+} // namespace durak

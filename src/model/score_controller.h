@@ -1,0 +1,62 @@
+#pragma once
+// Scores of players who go out, the fool, the results order and the local list of best players.
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "model/player.h"
+
+namespace durak {
+
+class CoreController;
+
+class ScoreController {
+public:
+  CoreController* coreController = nullptr;
+
+  static constexpr const char* kLocalScoreKey = "localscore_";
+
+  struct BestPlayers {
+    std::string title;
+    std::vector<Player> players;
+
+    friend bool operator==(const BestPlayers&, const BestPlayers&) = default;
+    static void Fields(auto& self, auto&& field) {
+      field("title", self.title);
+      field("players", self.players);
+    }
+  };
+
+  // Comparers: each says whether `a` is listed before `b`.
+  struct SortBestExp {
+    int32_t field;
+    std::time_t now;
+    explicit SortBestExp(int32_t _field);
+    bool operator()(const Player& a, const Player& b) const;
+  };
+  struct SortBestScores {
+    bool operator()(const Player& a, const Player& b) const;
+  };
+  struct SortDownBestScores {
+    bool operator()(const Player& a, const Player& b) const;
+  };
+  using SortLeftOut = SortBestScores;
+
+  void CheckConditionScorePlayers();
+  void GameScoreToNetScore(Player& player);
+  void CheckDurak();
+  std::vector<Player> PreResultatPlayerGameScore() const;
+  void UpdateLocalListBestPlayers(const std::vector<Player>& players);
+  BestPlayers GetLocalBestPlayers() const;
+  static const Player* GetPlayerByNameFromTopList(const Player& player,
+                                                  const BestPlayers& bestPlayers);
+  void CurrentScoreToLocalplayer(const Player& currentplayer);
+
+private:
+  DataTopScore::Data& GetNetScoreOnField(Player& player);
+  BestPlayers ReadLocalList() const;
+};
+
+} // namespace durak

@@ -1,0 +1,64 @@
+#pragma once
+// The one source of randomness. Everything that draws goes through this interface so that a
+// seed reproduces a whole game.
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+namespace durak {
+
+class Random {
+public:
+  virtual ~Random() = default;
+  // A uniformly distributed integer in [minInclusive, maxExclusive); minInclusive when the range
+  // is empty.
+  virtual int32_t Range(int32_t minInclusive, int32_t maxExclusive) = 0;
+};
+
+// xoshiro-style small fast generator (splitmix64 seeding + xorshift128+), good enough for card
+// games and much cheaper than std::mt19937 to seed, which matters when a root is built per game.
+class SeededRandom final : public Random {
+public:
+  explicit SeededRandom(uint64_t seed) { Seed(seed); }
+  // Seeded from the operating system.
+  SeededRandom() : SeededRandom((uint64_t{std::random_device{}()} << 32) ^ std::random_device{}()) {}
+
+  void Seed(uint64_t seed) {
+    s0_ = SplitMix(seed);
+    s1_ = SplitMix(seed);
+  }
+
+  int32_t Range(int32_t minInclusive, int32_t maxExclusive) override {
+    if (maxExclusive <= minInclusive) return minInclusive;
+    uint64_t span = static_cast<uint64_t>(int64_t{maxExclusive} - minInclusive);
+    // Lemire's multiply-shift; the bias for spans this small is far below anything observable,
+    // but reject the rare biased zone anyway to stay exactly uniform.
+    uint64_t threshold = (0 - span) % span;
+    for (;;) {
+      unsigned __int128 product = static_cast<unsigned __int128>(Next()) * span;
+      if (static_cast<uint64_t>(product) >= threshold) {
+        return static_cast<int32_t>(minInclusive + static_cast<int64_t>(product >> 64));
+      }
+    }
+  }
+
+private:
+  uint64_t SplitMix(uint64_t& x) {
+    uint64_t z = (x += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  uint64_t Next() {
+    uint64_t a = s0_;
+    const uint64_t b = s1_;
+    s0_ = b;
+    a ^= a << 23;
+    s1_ = a ^ b ^ (a >> 17) ^ (b >> 26);
+    return s1_ + b;
+  }
+  uint64_t s0_ = 0, s1_ = 0;
+};
+
+} // namespace durak
