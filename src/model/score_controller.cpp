@@ -109,7 +109,9 @@ void ScoreController::CheckDurak() {
   }
   state.gameTurn.playerinfoolindex = -1;
   for (Player& player : state.players.playerslist) {
-    if (player.datagamescore.score == 0 && PlayersController::InGame(player)) {
+    // Seats of a drawn game keep their result: nobody is the fool.
+    if (player.datagamescore.score == 0 && PlayersController::InGame(player) &&
+        player.datagamescore.resultat != ScoreResultat::draw) {
       player.datagamescore.resultat = ScoreResultat::lose;
       state.gameTurn.playerinfoolindex = player.dataplayer.playerindex;
     }

@@ -16,8 +16,9 @@ std::optional<std::string> CardFault(const Card& card, const std::string& where)
   return std::nullopt;
 }
 
-bool SeatOk(int32_t seat, int32_t seats, bool allowNone) {
-  return (allowNone && seat == -1) || (seat >= 0 && seat < seats) || (seats == 0 && seat == 0);
+// -1 is "not set" (a fresh game sets the turn seats to -1 before the first deal).
+bool SeatOk(int32_t seat, int32_t seats) {
+  return seat == -1 || (seat >= 0 && seat < seats) || (seats == 0 && seat == 0);
 }
 
 } // namespace
@@ -46,9 +47,8 @@ std::optional<std::string> FindStateFault(const GameState& state) {
   }
 
   const GameTurn& turn = state.gameTurn;
-  if (!SeatOk(turn.playerturnindex, seats, false) || !SeatOk(turn.playerlastturnindex, seats, false) ||
-      !SeatOk(turn.playerfirstturnindex, seats, true) ||
-      !SeatOk(turn.playerinfoolindex, seats, true)) {
+  if (!SeatOk(turn.playerturnindex, seats) || !SeatOk(turn.playerlastturnindex, seats) ||
+      !SeatOk(turn.playerfirstturnindex, seats) || !SeatOk(turn.playerinfoolindex, seats)) {
     return "a seat of gameTurn is out of range";
   }
   for (int32_t seat : turn.gameHistory.outindexorder) {
