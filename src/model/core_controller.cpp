@@ -6,7 +6,8 @@ namespace durak {
 // device records, the local player, then the controllers and the flags.
 CoreController::CoreController()
     : random_(std::make_unique<SeededRandom>()),
-      preferences_(std::make_unique<MemoryPreferenceStore>()) {
+      preferences_(std::make_unique<MemoryPreferenceStore>()),
+      credentials_(std::make_unique<MemoryCredentialStore>()) {
   playersController.coreController = this;
   cardsController.coreController = this;
   scoreController.coreController = this;

@@ -15,6 +15,7 @@
 #include "model/score_controller.h"
 #include "model/server_controller.h"
 #include "model/tables.h"
+#include "platform/credential_store.h"
 #include "platform/log.h"
 #include "platform/preference_store.h"
 #include "platform/random.h"
@@ -28,7 +29,7 @@ public:
   static constexpr int32_t coefficientField = tables::coefficientField;
   static constexpr const auto& timerlist = tables::timerlist;
 
-  // A root with its own random source (seeded from the system) and an in-memory store.
+  // A root with its own random source (seeded from the system) and in-memory stores.
   CoreController();
   CoreController(const CoreController&) = delete;
   CoreController& operator=(const CoreController&) = delete;
@@ -52,13 +53,16 @@ public:
   // Services of the platform that the rules draw on.
   Random& random() { return *random_; }
   PreferenceStore& preferences() { return *preferences_; }
+  CredentialStore& credentials() { return *credentials_; }
   Log& log() { return log_; }
   void SetRandom(std::unique_ptr<Random> random) { random_ = std::move(random); }
   void SetPreferences(std::unique_ptr<PreferenceStore> store) { preferences_ = std::move(store); }
+  void SetCredentials(std::unique_ptr<CredentialStore> store) { credentials_ = std::move(store); }
 
 private:
   std::unique_ptr<Random> random_;
   std::unique_ptr<PreferenceStore> preferences_;
+  std::unique_ptr<CredentialStore> credentials_;
   Log log_;
 };
 

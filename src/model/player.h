@@ -1,6 +1,7 @@
 #pragma once
 // A seat of a game; the same shape serves as a score-list entry and as the person on the device.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -133,9 +134,14 @@ struct Players {
   void RemoveAll() { playerslist.clear(); }
   Player& AddNew() { return playerslist.emplace_back(); }
   // Removes the first entry equal to `player`.
-  void Remove(const Player& player);
+  void Remove(const Player& player) {
+    auto it = std::find(playerslist.begin(), playerslist.end(), player);
+    if (it != playerslist.end()) playerslist.erase(it);
+  }
   // Removes the entry at `position`; nothing when there is none.
-  void Remove(int32_t position);
+  void Remove(int32_t position) {
+    if (position >= 0 && position < Count()) playerslist.erase(playerslist.begin() + position);
+  }
   int32_t Count() const { return static_cast<int32_t>(playerslist.size()); }
   // Seat `seat`; nullptr when there is no such seat.
   Player* At(int32_t seat) {

@@ -1,13 +1,75 @@
 #pragma once
+// Reads and writes the device's records in the preference store: device settings, coins, bonus,
+// the setup choices per game type and the stack of saved game states per game type. The keys are
+// listed in model/store_keys.h. Every write is followed by a write-now of the store.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/game_state.h"
+#include "platform/app_version.h"
 
 namespace durak {
 
 class CoreController;
 
-// Reads and writes the device's records in the preference store.
+// The saved-state stack of one game type; the last entry is the newest.
+struct GameStateSaves {
+  std::string ver;
+  std::vector<GameState> gameStatesSaveList;
+
+  friend bool operator==(const GameStateSaves&, const GameStateSaves&) = default;
+  static void Fields(auto& self, auto&& field) {
+    field("ver", self.ver);
+    field("gameStatesSaveList", self.gameStatesSaveList);
+  }
+};
+
 class SaveController {
 public:
   CoreController* coreController = nullptr;
+  GameStateSaves gameStateSaves;
+  // The version text written with every stack; a stack with another one is not resumed.
+  std::string version = AppVersion();
+  // Game states and results are kept in the preference store; a simulator that plays games by
+  // the thousand and keeps nothing turns this off.
+  bool enabled = true;
+
+  // The device settings under "configsystem"; the password and the sign-in token go to the
+  // credential store instead. Load returns whether a record was read (and then replaces the
+  // in-memory one); Save returns whether everything was stored.
+  bool ConfigSave();
+  bool ConfigLoad();
+  // The coin balance under "shop"; Load copies the stored coins.
+  bool ShopSave();
+  bool ShopLoad();
+  // Bonus coins of the current game type and language.
+  bool BonusSave();
+  bool BonusLoad();
+  // The game settings under the key of the current game type; Load replaces the whole record.
+  bool GameSettingsSave();
+  bool GameSettingsLoad();
+
+  // Pushes the current game state, keeping at most `maxload` entries.
+  void GameStateAddSave(int32_t maxload);
+  // Whether the current game type has a stack of this version with at least one entry.
+  bool GameStateCheck() const;
+  // Makes the stored stack the in-memory one and its newest entry the game state; true when a
+  // stack was read.
+  bool GameStateLoad();
+  // Steps back one saved state when the stack holds more than one.
+  void GameStateBack();
+  bool GameStateCheckBack() const;
+  // Forgets the stack of the current game type, or of every game type.
+  void GameStateErase();
+  void GameStateEraseAll();
+
+private:
+  int32_t CurrentGameType() const;
+  void WriteStack(int32_t gametype);
+  // Makes `password` and `regtoken` the stored secrets; true when they are durable.
+  bool StoreCredentials(const std::string& password, const std::string& regtoken);
 };
 
 } // namespace durak

@@ -4,6 +4,7 @@
 
 #include "model/core_controller.h"
 #include "model/enums.h"
+#include "model/stored_record.h"
 #include "platform/json.h"
 
 namespace durak {
@@ -126,14 +127,7 @@ std::vector<Player> ScoreController::PreResultatPlayerGameScore() const {
 
 ScoreController::BestPlayers ScoreController::ReadLocalList() const {
   BestPlayers list;
-  PreferenceStore& prefs = coreController->preferences();
-  if (!prefs.HasKey(kLocalScoreKey)) return list;
-  const std::string text = prefs.GetString(kLocalScoreKey);
-  if (!json::FromText(text, list)) {
-    // An unreadable list is kept aside rather than overwritten by the next update.
-    prefs.SetString(std::string(kLocalScoreKey) + "unreadable", text);
-    list = BestPlayers{};
-  }
+  LoadStoredRecord(coreController->preferences(), kLocalScoreKey, list);
   return list;
 }
 

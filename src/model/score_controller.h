@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/player.h"
+#include "model/store_keys.h"
 
 namespace durak {
 
@@ -16,7 +17,7 @@ class ScoreController {
 public:
   CoreController* coreController = nullptr;
 
-  static constexpr const char* kLocalScoreKey = "localscore_";
+  static constexpr std::string_view kLocalScoreKey = storekeys::kLocalScore;
 
   struct BestPlayers {
     std::string title;

@@ -84,6 +84,12 @@ template <class T> void Read(const Json& in, T& value) {
     value = in.get<bool>();
   } else if constexpr (std::is_same_v<T, int32_t>) {
     if (!in.is_number_integer()) throw detail::ShapeError{};
+    // Unsigned values above INT64_MAX would wrap in an int64_t, so they are range-checked as such.
+    if (in.is_number_unsigned()) {
+      if (in.get<uint64_t>() > uint64_t{INT32_MAX}) throw detail::ShapeError{};
+      value = static_cast<int32_t>(in.get<uint64_t>());
+      return;
+    }
     auto wide = in.get<int64_t>();
     if (wide < INT32_MIN || wide > INT32_MAX) throw detail::ShapeError{};
     value = static_cast<int32_t>(wide);

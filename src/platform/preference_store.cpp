@@ -78,7 +78,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
   std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(db));
   // Rollback journal with full sync: a commit is on disk when Save() returns, and a crash in the
   // middle of one leaves the previous values.
-  if (!Exec(db, "PRAGMA synchronous=FULL") ||
+  // secure_delete: an overwritten value (say, a credential moved out) leaves no trace in the file.
+  if (!Exec(db, "PRAGMA synchronous=FULL") || !Exec(db, "PRAGMA secure_delete=ON") ||
       !Exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, "
                 "text_value TEXT, int_value INTEGER)") ||
       !store->Load()) {

@@ -1,0 +1,299 @@
+#include "flow/game_controller.h"
+
+#include "model/core_controller.h"
+#include "model/enums.h"
+#include "model/online_client.h"
+#include "platform/element.h"
+
+namespace durak {
+
+void GameController::Start() {
+  timerController = &element().AddComponent<TimerController>();
+  ServerController& server = coreController->serverController;
+  dataId_ = server.ServerData.Add([this] { UpdateServerData(); });
+  onceTurnId_ = server.ServerDataOnceTurn.Add([this] { UpdateServerDataOnceTurn(); });
+  timerId_ = timerController->TimerControllerLocalData.Add(
+      [this](int32_t seconds) { TimerControllerLocalData(seconds); });
+}
+
+void GameController::OnDestroy() {
+  coreController->logic.StopLogic();
+  ServerController& server = coreController->serverController;
+  server.ServerData.Remove(dataId_);
+  server.ServerDataOnceTurn.Remove(onceTurnId_);
+}
+
+bool GameController::Online() const {
+  return coreController->gameState.gameSettings.indexgametype == GameType::Net;
+}
+
+// The seat shown at the bottom: the local player's online, seat 0 otherwise.
+int32_t GameController::LocalSeat() const {
+  return Online() ? coreController->localplayer.dataplayer.playerindex : 0;
+}
+
+bool GameController::LocalSeatOnMove() const {
+  return coreController->gameState.gameTurn.playerturnindex ==
+         coreController->localplayer.dataplayer.playerindex;
+}
+
+// ---- Turn loop ------------------------------------------------------------------------------
+
+void GameController::UpdateServerDataOnceTurn() {
+  CoreController& core = *coreController;
+  GameState& state = core.gameState;
+  if (core.flagslocal.stopgame) return;
+
+  if (Online()) {
+    core.playersController.MarkLeftPlayers();
+    Player* local = core.playersController.GetCurrentPlayer();
+    if (local && local->dataplayer.playertype != PlayerType::CPU &&
+        local->datagamescore.resultat == ScoreResultat::outgame && core.flagslocal.netscoresended &&
+        local->datagamescore.score >= 1) {
+      if (core.serverController.netController) core.serverController.netController->SendScore(*local);
+      core.flagslocal.netscoresended = false;
+      if (state.gameTurn.gameFinishStatus.finishgame == 0 && view) view->ShowPlayerCard(*local);
+    }
+  }
+
+  UpdateGUI();
+
+  if (state.gameTurn.gameFinishStatus.finishgame > 0) {
+    ShowCalculateEndGame();
+    return;
+  }
+
+  const Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
+  const bool runsStep = !Online() || LocalSeatOnMove() ||
+                        (onMove && onMove->dataplayer.playertype == PlayerType::CPU);
+  if (runsStep) {
+    switch (state.gameTurn.gameturnevent) {
+    case GameTurnEvent::endcircle:
+      turn::EndCircle(core);
+      delayServerSendTurn();
+      return;
+    case GameTurnEvent::dealcards:
+      turn::DealCards(core, &positions_);
+      CheckOutPlayerHuman();
+      delayServerSendTurn();
+      return;
+    case GameTurnEvent::preparecards:
+      PrepareFirstTurn();
+      delayServerSendTurn();
+      return;
+    default:
+      break;
+    }
+  }
+  if (state.gameTurn.gameturnevent == GameTurnEvent::turnplayers) SetOpenPlayer();
+}
+
+void GameController::UpdateGUI() {
+  CoreController& core = *coreController;
+  if (view) {
+    view->CloseInput();
+    view->HideAllPanels();
+  }
+  if (core.gameState.gameTurn.gameturnindex > 0 && !core.flagslocal.guiready) {
+    core.flagslocal.guiready = true;
+    ActionSetGUIBeginGame();
+    if (view) view->PlayCardsPrepare();
+    core.flagslocal.anyeventcards = GameHistoryEnyEvent::prepare;
+  }
+  if (view) view->UpdatePlayers();
+  CardsOnField& field = core.gameState.cardsonfield;
+  if (Cards* hand = field.Hand(LocalSeat())) {
+    CardsController::SortCardsRank(hand->cardslist, field.trump);
+  }
+  if (view) view->UpdateField();
+}
+
+void GameController::SetOpenPlayer() {
+  CoreController& core = *coreController;
+  Player* player = core.playersController.GetCurrentlyTurnPlayer();
+  if (!player) return;
+  const int32_t turnTime = core.gameState.gameSettings.CountTimer();
+  auto startTimer = [this, turnTime] {
+    timerController->SetSecondsTimer(turnTime);
+    timerController->StarTimer();
+  };
+  auto openInput = [this] {
+    if (view) view->OpenInput();
+  };
+  switch (player->dataplayer.playertype) {
+  case PlayerType::Human:
+    startTimer();
+    openInput();
+    break;
+  case PlayerType::Online:
+    timerController->StarTimer();
+    if (LocalSeatOnMove()) openInput();
+    break;
+  case PlayerType::CPU: {
+    bool runBot = true;
+    if (!Online()) {
+      if (core.logic.isStoped()) return;
+      startTimer();
+    } else {
+      // Online, only the first logged-in seat's device plays the bots.
+      runBot = core.localplayer.dataplayer.playerindex ==
+               core.playersController.GetIndexNextPlayerForRobot();
+    }
+    if (runBot) {
+      core.logic.RunLogicTurn(*player, Logic::ActionType::TurnAI, [this](const std::vector<Card>&) {
+        if (!coreController->logic.isStoped()) StartRoutine(ActionRoseTurn());
+      });
+    }
+    break;
+  }
+  default:
+    break;
+  }
+  if (view) view->TurnEnabled(*player);
+}
+
+void GameController::ActionSetTurn(bool delay) {
+  if (view) {
+    view->HideAllPanels();
+    view->CloseInput();
+  }
+  timerController->StopTimer();
+  turn::SetTurn(*coreController);
+  if (delay) {
+    delayServerSendTurn();
+  } else {
+    coreController->serverController.ServerSendTurn();
+  }
+}
+
+void GameController::ActionPass() {
+  if (view) {
+    view->PlayButton();
+    view->HidePassButton();
+  }
+  const bool mustPlay = coreController->cardsController.GetThrowline().Empty();
+  turn::Pass(*coreController);
+  if (const Player* player = coreController->playersController.GetCurrentlyTurnPlayer();
+      player && !mustPlay && view) {
+    view->FreshGuiData(*player);
+  }
+  ActionSetTurn(false);
+}
+
+void GameController::ActionTake() {
+  if (view) {
+    view->PlayButton();
+    view->HidePassButton();
+  }
+  turn::Take(*coreController);
+  if (const Player* player = coreController->playersController.GetCurrentlyTurnPlayer();
+      player && view) {
+    view->FreshGuiData(*player);
+  }
+  ActionSetTurn(false);
+}
+
+void GameController::PrepareFirstTurn() { turn::PrepareFirstTurn(*coreController); }
+
+void GameController::delayServerSendTurn() { StartRoutine("delaysend", delaysend()); }
+
+void GameController::CheckOutPlayerHuman() {
+  const GameState& state = coreController->gameState;
+  const Player* seat0 = state.players.At(0);
+  if (state.gameSettings.indexgametype == GameType::Single && seat0 &&
+      seat0->datagamescore.score >= 1) {
+    speedrobotturn = fastspeed;
+    speednext = fastspeed;
+  }
+}
+
+Routine GameController::ActionRoseTurn() {
+  co_await Wait(speedrobotturn);
+  if (!coreController->logic.isStoped()) ActionSetTurn(false);
+}
+
+Routine GameController::delaysend() {
+  co_await Wait(speednext);
+  coreController->serverController.ServerSendTurn();
+}
+
+void GameController::UpdateServerData() {
+  if (coreController->flagslocal.stopgame) return;
+  SetOnlyOnline();
+  if (view) view->OnlineRefresh();
+}
+
+// ---- Start and end of a game ----------------------------------------------------------------
+
+void GameController::ActionSetGUIBeginGame() {
+  speedrobotturn = speednext = Online() ? kOnlineSpeed : normalspeed;
+  // Repetitions are counted per game; a resumed game starts counting afresh.
+  positions_.Clear();
+  gameover_ = false;
+  if (view) view->BeginGame();
+  if (Online()) timerController->dataTimer.isTimer = true;
+}
+
+void GameController::TimerControllerLocalData(int32_t _timer) {
+  CoreController& core = *coreController;
+  if (!timerController->dataTimer.isTimer) return;
+  const TimerController::DataTimer& timer = timerController->SetFlagsAtTimer(_timer);
+  if (timer.flagEndDelayTimer) {
+    timerController->StopTimer();
+    const Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
+    if (onMove && (LocalSeatOnMove() || !Online())) {
+      if (onMove->datagamescore.turntype == PlayerTurnType::Cover) {
+        ActionTake();
+      } else if (onMove->datagamescore.turntype == PlayerTurnType::Throw) {
+        ActionPass();
+      }
+    }
+    return;
+  }
+  if (timer.flagEndTimer && view) {
+    // Time is up: no more input; the automatic action follows at -2.
+    view->CloseInput();
+    view->HideAllPanels();
+  }
+  if (view) view->TimerTick(_timer, timer);
+}
+
+void GameController::SetOnlyOnline() {
+  if (!Online()) return;
+  const GameState& state = coreController->gameState;
+  if (state.gameTurn.gameturnindex > 0) {
+    TimerControllerLocalData(state.gameSettings.CountTimer() - state.gameTurn.timestreamsecond);
+  }
+}
+
+void GameController::ShowCalculateEndGame() {
+  CoreController& core = *coreController;
+  core.scoreController.CheckDurak();
+  if (Online()) {
+    if (core.serverController.netController) core.serverController.netController->StopTiks();
+  } else {
+    if (core.saveController.enabled) {
+      core.scoreController.UpdateLocalListBestPlayers(core.gameState.players.playerslist);
+    }
+    core.saveController.GameStateErase();
+  }
+  gameover_ = true;
+  if (view) {
+    view->ShowResult(core.scoreController.PreResultatPlayerGameScore(), Online());
+    view->UpdatePlayers();
+  }
+}
+
+void GameController::LeaveGame() {
+  CoreController& core = *coreController;
+  StopAllRoutines();
+  core.flagslocal.stopgame = true;
+  core.logic.StopLogic();
+  timerController->StopTimer();
+  if (Online() && core.serverController.netController) {
+    core.serverController.netController->ButtonCloseGame();
+  }
+  if (view) view->LeftGame(Online());
+}
+
+} // namespace durak

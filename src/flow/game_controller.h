@@ -1,0 +1,73 @@
+#pragma once
+// The table's flow: the per-turn dispatcher and everything that moves a game from one turn to the
+// next, on delayed routines of game time. What each step does to the game state is in
+// model/turn_steps.h; this class adds the timing, the timer and the view around it.
+
+#include <cstdint>
+
+#include "flow/game_view.h"
+#include "flow/timer_controller.h"
+#include "model/turn_steps.h"
+#include "platform/component.h"
+#include "platform/routine.h"
+
+namespace durak {
+
+class CoreController;
+
+class GameController : public Component {
+public:
+  explicit GameController(CoreController& core) : coreController(&core) {}
+
+  CoreController* coreController;
+  // The view; nullptr runs the loop headless.
+  GameView* view = nullptr;
+  TimerController* timerController = nullptr;
+
+  double speedrobotturn = 0.5; // pause after a bot's move before the turn moves on
+  double speednext = 0.5;      // pause before a move is sent
+  double normalspeed = 0.5;
+  double fastspeed = 0.1; // once the person of a Single game is out
+  static constexpr double kOnlineSpeed = 0.0001;
+
+  // Turn loop.
+  void UpdateServerDataOnceTurn();
+  void UpdateServerData();
+  void SetOpenPlayer();
+  void ActionSetTurn(bool delay);
+  void ActionPass();
+  void ActionTake();
+  void PrepareFirstTurn();
+  void delayServerSendTurn();
+  void CheckOutPlayerHuman();
+
+  // Start and end of a game.
+  void ActionSetGUIBeginGame();
+  void TimerControllerLocalData(int32_t _timer);
+  void SetOnlyOnline();
+  void ShowCalculateEndGame();
+  // The player's "yes" to leaving: the loop halts, the bots stop, the menu returns.
+  void LeaveGame();
+
+  // The game has ended and its results are settled.
+  bool GameOver() const { return gameover_; }
+
+protected:
+  void Start() override;
+  void OnDestroy() override;
+
+private:
+  Routine ActionRoseTurn();
+  Routine delaysend();
+  bool Online() const;
+  bool LocalSeatOnMove() const;
+  int32_t LocalSeat() const;
+  void UpdateGUI();
+
+  RepeatedPositions positions_;
+  bool gameover_ = false;
+  Notification<>::Id onceTurnId_ = 0, dataId_ = 0;
+  Notification<int32_t>::Id timerId_ = 0;
+};
+
+} // namespace durak
