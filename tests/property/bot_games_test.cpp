@@ -1,5 +1,5 @@
-// Plays many seeded all-bot games over every rule combination and checks the invariants of the
-// rules after every step of the turn loop.
+// Plays many seeded all-bot games over every rule combination through the real turn loop and
+// checks the invariants of the rules at every turn.
 
 #include <bitset>
 #include <iostream>
@@ -8,10 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "flow/headless_table.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
-#include "model/game_setup.h"
-#include "model/turn_steps.h"
 
 namespace durak {
 namespace {
@@ -70,12 +69,14 @@ void ExpectCardsConserved(const GameState& state, const std::string& where) {
 }
 
 struct Totals {
-  int64_t games = 0, draws = 0, noFool = 0, steps = 0;
+  int64_t games = 0, draws = 0, noFool = 0, turns = 0;
 };
 
+// One game through the real turn loop; the invariants are checked at every sent turn.
 void PlayOneGame(const Rules& rules, uint64_t seed, Totals& totals) {
   CoreController core;
   core.SetRandom(std::make_unique<SeededRandom>(seed));
+  core.saveController.enabled = false;
   GameSettings& settings = core.gameState.gameSettings;
   settings.indexmaxcardsindeck = rules.deckIndex;
   settings.indexmaxplayers = rules.seats - 2;
@@ -83,71 +84,58 @@ void PlayOneGame(const Rules& rules, uint64_t seed, Totals& totals) {
   settings.throwall = rules.throwall;
   settings.reverce = rules.reverce;
   settings.indexgametype = GameType::Single;
-  setup::PrepareGame(core);
-  for (Player& seat : core.gameState.players.playerslist) seat.dataplayer.playertype = PlayerType::CPU;
 
   const std::string about = Describe(rules, seed);
   GameState& state = core.gameState;
-  RepeatedPositions positions;
-  ExpectCardsConserved(state, about);
-  for (const Cards& hand : state.cardsonfield.cardshandlist) {
-    ASSERT_LE(hand.Count(), settings.maxcardsinhand) << about;
-  }
-
-  constexpr int kStepLimit = 20000;
-  int step = 0;
-  for (; step < kStepLimit && state.gameTurn.gameFinishStatus.finishgame == 0; ++step) {
-    const std::string where = about + ", step " + std::to_string(step);
-    switch (state.gameTurn.gameturnevent) {
-    case GameTurnEvent::endcircle:
-      turn::EndCircle(core);
-      break;
-    case GameTurnEvent::dealcards: {
-      std::vector<int32_t> before;
-      for (const Cards& hand : state.cardsonfield.cardshandlist) before.push_back(hand.Count());
-      turn::DealCards(core, &positions);
-      for (size_t seat = 0; seat < before.size(); ++seat) {
+  HeadlessTable table(core);
+  std::vector<int32_t> handsBefore;
+  int32_t eventBefore = -1;
+  bool failed = false;
+  core.serverController.ServerDataOnceTurn.Add([&] {
+    if (failed) return;
+    const std::string where = about + ", turn " + std::to_string(state.gameTurn.gameturnindex);
+    [&] {
+      ExpectCardsConserved(state, where);
+      const CardsController& cards = core.cardsController;
+      ASSERT_LE(cards.GetThrowline().Count(), settings.maxcardsinhand) << where;
+      ASSERT_LE(cards.GetCoverline().Count(), cards.GetThrowline().Count()) << where;
+      if (const Player* defender = core.playersController.GetCoverPlayer()) {
+        ASSERT_LE(cards.DifferenceLines(),
+                  state.cardsonfield.HandCount(defender->dataplayer.playerindex))
+            << where;
+      }
+      // Hands fill from the deck up to the hand size and no further (taking the table may
+      // make a hand larger, but that happens at the end of a round, not in a deal).
+      const bool dealt = eventBefore == -1 || eventBefore == GameTurnEvent::dealcards;
+      for (size_t seat = 0; seat < state.cardsonfield.cardshandlist.size(); ++seat) {
         const int32_t now = state.cardsonfield.cardshandlist[seat].Count();
-        if (now > before[seat]) {
-          ASSERT_LE(now, settings.maxcardsinhand) << where;
+        if (dealt && (seat >= handsBefore.size() || now > handsBefore[seat])) {
+          ASSERT_LE(now, settings.maxcardsinhand) << where << ", seat " << seat;
         }
       }
-      break;
-    }
-    case GameTurnEvent::preparecards:
-      turn::PrepareCards(core);
-      break;
-    default: {
-      Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
-      ASSERT_NE(onMove, nullptr) << where;
-      bool answered = false;
-      core.logic.RunLogicTurn(*onMove, Logic::ActionType::TurnAI,
-                              [&](const std::vector<Card>&) { answered = true; });
-      ASSERT_TRUE(answered) << where;
-      turn::SetTurn(core);
-      break;
-    }
-    }
-    ExpectCardsConserved(state, where);
-    if (::testing::Test::HasFatalFailure()) return;
-    const CardsController& cards = core.cardsController;
-    ASSERT_LE(cards.GetThrowline().Count(), settings.maxcardsinhand) << where;
-    ASSERT_LE(cards.GetCoverline().Count(), cards.GetThrowline().Count()) << where;
-    if (const Player* defender = core.playersController.GetCoverPlayer()) {
-      ASSERT_LE(cards.DifferenceLines(),
-                state.cardsonfield.HandCount(defender->dataplayer.playerindex))
-          << where;
-    }
-  }
-  ASSERT_LT(step, kStepLimit) << "game did not end; " << about;
+    }();
+    failed = ::testing::Test::HasFatalFailure();
+    handsBefore.clear();
+    for (const Cards& hand : state.cardsonfield.cardshandlist) handsBefore.push_back(hand.Count());
+    eventBefore = state.gameTurn.gameturnevent;
+  });
 
-  core.scoreController.CheckDurak();
+  table.StartGame(/*allBots=*/true);
+  const bool ended = table.RunToEnd(200000);
+  ASSERT_FALSE(failed);
+  ASSERT_TRUE(ended) << "game did not end; " << about;
+
   int fools = 0, draws = 0;
   for (const Player& seat : state.players.playerslist) {
     fools += seat.datagamescore.resultat == ScoreResultat::lose ? 1 : 0;
     draws += seat.datagamescore.resultat == ScoreResultat::draw ? 1 : 0;
   }
   ASSERT_LE(fools, 1) << about;
+  if (fools == 1) {
+    ASSERT_EQ(state.players.playerslist[state.gameTurn.playerinfoolindex].datagamescore.resultat,
+              ScoreResultat::lose)
+        << about;
+  }
   if (draws > 0) {
     ASSERT_EQ(fools, 0) << about;
     ASSERT_EQ(state.gameTurn.playerinfoolindex, -1) << about;
@@ -155,7 +143,7 @@ void PlayOneGame(const Rules& rules, uint64_t seed, Totals& totals) {
   totals.games++;
   totals.draws += draws > 0 ? 1 : 0;
   totals.noFool += fools == 0 ? 1 : 0;
-  totals.steps += step;
+  totals.turns += state.gameTurn.gameturnindex;
 }
 
 TEST(BotGames, InvariantsHoldOverEveryRuleCombination) {
@@ -167,8 +155,8 @@ TEST(BotGames, InvariantsHoldOverEveryRuleCombination) {
     if (::testing::Test::HasFatalFailure()) return;
   }
   std::cout << "games " << totals.games << ", drawn by repetition " << totals.draws
-            << ", without a fool " << totals.noFool << ", average steps "
-            << totals.steps / std::max<int64_t>(1, totals.games) << "\n";
+            << ", without a fool " << totals.noFool << ", average turns "
+            << totals.turns / std::max<int64_t>(1, totals.games) << "\n";
   EXPECT_EQ(totals.games, kGames);
 }
 
