@@ -28,8 +28,12 @@ void PlayGames(benchmark::State& bench, int32_t seats, bool reverce) {
   bench.SetItemsProcessed(bench.iterations());
 }
 
-void BM_PlayTwoSeatsThrowIn(benchmark::State& bench) { PlayGames(bench, 2, false); }
-void BM_PlayFourSeatsTransfer(benchmark::State& bench) { PlayGames(bench, 4, true); }
+void BM_PlayTwoSeatsThrowIn(benchmark::State& bench) {
+  PlayGames(bench, 2, false);
+}
+void BM_PlayFourSeatsTransfer(benchmark::State& bench) {
+  PlayGames(bench, 4, true);
+}
 
 BENCHMARK(BM_PlayTwoSeatsThrowIn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlayFourSeatsTransfer)->Unit(benchmark::kMicrosecond);

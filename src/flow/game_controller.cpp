@@ -50,7 +50,8 @@ void GameController::UpdateServerDataOnceTurn() {
     if (local && local->dataplayer.playertype != PlayerType::CPU &&
         local->datagamescore.resultat == ScoreResultat::outgame && core.flagslocal.netscoresended &&
         local->datagamescore.score >= 1) {
-      if (core.serverController.netController) core.serverController.netController->SendScore(*local);
+      if (core.serverController.netController)
+        core.serverController.netController->SendScore(*local);
       core.flagslocal.netscoresended = false;
       if (state.gameTurn.gameFinishStatus.finishgame == 0 && view) view->ShowPlayerCard(*local);
     }
@@ -193,9 +194,13 @@ void GameController::ActionTake() {
   ActionSetTurn(false);
 }
 
-void GameController::PrepareFirstTurn() { turn::PrepareFirstTurn(*coreController); }
+void GameController::PrepareFirstTurn() {
+  turn::PrepareFirstTurn(*coreController);
+}
 
-void GameController::delayServerSendTurn() { StartRoutine("delaysend", delaysend()); }
+void GameController::delayServerSendTurn() {
+  StartRoutine("delaysend", delaysend());
+}
 
 void GameController::CheckOutPlayerHuman() {
   const GameState& state = coreController->gameState;

@@ -26,7 +26,9 @@ void CardsOnField::ClearAll() {
   ClearCardsPlayers();
 }
 
-void CardsOnField::ClearCardsPlayers() { cardshandlist.clear(); }
+void CardsOnField::ClearCardsPlayers() {
+  cardshandlist.clear();
+}
 
 void CardsOnField::PrepareFieldlist() {
   fieldlist.clear();
@@ -35,7 +37,9 @@ void CardsOnField::PrepareFieldlist() {
   fieldlist.emplace_back();
 }
 
-void CardsOnField::AddFieldlistLine() { fieldlist.emplace_back(); }
+void CardsOnField::AddFieldlistLine() {
+  fieldlist.emplace_back();
+}
 
 Cards* CardsOnField::GetAnyListWhereCard(const Card& card) {
   if (deck.Contains(card.cardindex)) return &deck;

@@ -11,10 +11,14 @@ namespace {
 const Cards kNoLine{};
 }
 
-CardsOnField& CardsController::Field() const { return coreController->gameState.cardsonfield; }
+CardsOnField& CardsController::Field() const {
+  return coreController->gameState.cardsonfield;
+}
 
 int CardsController::SortCards::Compare(const Card& card_a, const Card& card_b) const {
-  auto value = [this](const Card& c) { return c.rank + (trump != -1 && c.suit == trump ? 10000 : 0); };
+  auto value = [this](const Card& c) {
+    return c.rank + (trump != -1 && c.suit == trump ? 10000 : 0);
+  };
   int a = value(card_a), b = value(card_b);
   if (a != b) return a < b ? -1 : 1;
   if (card_a.suit != card_b.suit) return card_a.suit > card_b.suit ? -1 : 1;
@@ -38,7 +42,8 @@ void CardsController::PrepareDeck() {
       field.deck.cardslist.push_back(Card::Make(rank, suit));
     }
   }
-  for (int pass = 0; pass < 3; ++pass) ShuffleDeck();
+  for (int pass = 0; pass < 3; ++pass)
+    ShuffleDeck();
   field.trump = Card::Blank();
   field.secondtrump = Card::Blank();
 }
@@ -106,8 +111,8 @@ void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t
           (score.turntype != turntype && score.turntype != -1)) {
         continue;
       }
-      for (int32_t drawn = 0; drawn < maxcardsdistribution && hand->Count() < maxhand && !deck.empty();
-           ++drawn) {
+      for (int32_t drawn = 0;
+           drawn < maxcardsdistribution && hand->Count() < maxhand && !deck.empty(); ++drawn) {
         hand->cardslist.push_back(deck.front());
         deck.erase(deck.begin());
         ++handedOut;
@@ -230,7 +235,8 @@ void CardsController::ThrowCardByIndexLine(const std::vector<Card>& combocardsli
   CardsOnField& field = Field();
   Cards* line = field.Line(indexline);
   if (!line) return;
-  for (const Card& card : combocardslist) line->TakeCardFrom(field, card);
+  for (const Card& card : combocardslist)
+    line->TakeCardFrom(field, card);
 }
 
 bool CardsController::CheckCardOfReverce(const std::vector<Card>& cardhands) const {
@@ -291,7 +297,8 @@ bool CardsController::CheckEpaulettes() const {
   const GameState& state = coreController->gameState;
   const CardsOnField& field = state.cardsonfield;
   int32_t handsWithCards = 0;
-  for (const Cards& hand : field.cardshandlist) handsWithCards += hand.Empty() ? 0 : 1;
+  for (const Cards& hand : field.cardshandlist)
+    handsWithCards += hand.Empty() ? 0 : 1;
   const auto& attack = GetThrowline().cardslist;
   if (handsWithCards > 1 || !field.deck.Empty() || attack.size() != 2 || field.IsTrump(attack[0]) ||
       field.IsTrump(attack[1]) || attack[0].rank != attack[1].rank) {

@@ -24,7 +24,7 @@ enum Value : int32_t { CPU = 0, Human = 1, Online = 2, Tutorial = 3 };
 namespace GameType {
 enum Value : int32_t { Single = 0, Friend = 1, Net = 2, Tutorial = 3 };
 inline constexpr int32_t Count = 4;
-}
+} // namespace GameType
 namespace GameTurnEvent {
 enum Value : int32_t { turnplayers = 0, endcircle = 1, dealcards = 2, preparecards = 3 };
 }

@@ -144,9 +144,7 @@ struct Players {
   }
   int32_t Count() const { return static_cast<int32_t>(playerslist.size()); }
   // Seat `seat`; nullptr when there is no such seat.
-  Player* At(int32_t seat) {
-    return seat >= 0 && seat < Count() ? &playerslist[seat] : nullptr;
-  }
+  Player* At(int32_t seat) { return seat >= 0 && seat < Count() ? &playerslist[seat] : nullptr; }
   const Player* At(int32_t seat) const { return const_cast<Players*>(this)->At(seat); }
 
   friend bool operator==(const Players&, const Players&) = default;

@@ -8,8 +8,12 @@
 
 namespace durak {
 
-GameState& PlayersController::State() const { return coreController->gameState; }
-int32_t PlayersController::SeatCount() const { return State().players.Count(); }
+GameState& PlayersController::State() const {
+  return coreController->gameState;
+}
+int32_t PlayersController::SeatCount() const {
+  return State().players.Count();
+}
 
 bool PlayersController::InGame(const Player& player) {
   return player.datagamescore.resultat != ScoreResultat::outgame;
@@ -73,7 +77,8 @@ void PlayersController::SetTurntypeFirstPlayers() {
     if (defender->datagamescore.turnevent == PlayerTurnEvent::Trick) a = MoveNextIndex(a, seats);
   }
   if (a < 0 || a >= seats) a = 0;
-  for (Player& player : state.players.playerslist) player.datagamescore.turntype = PlayerTurnType::Throw;
+  for (Player& player : state.players.playerslist)
+    player.datagamescore.turntype = PlayerTurnType::Throw;
 
   const CardsOnField& field = state.cardsonfield;
   int32_t attacker = -1;
@@ -271,7 +276,8 @@ void PlayersController::AddOutOrderPlayers(const Player& player) {
 
 int32_t PlayersController::CheckCountPlayersInGamePlayers() const {
   int32_t count = 0;
-  for (const Player& player : State().players.playerslist) count += InGame(player) ? 1 : 0;
+  for (const Player& player : State().players.playerslist)
+    count += InGame(player) ? 1 : 0;
   return count;
 }
 

@@ -72,8 +72,8 @@ void ScoreController::CheckConditionScorePlayers() {
     }
   }
   for (Player& player : seats) {
-    if (player.datagamescore.resultat == ScoreResultat::outgame && player.datagamescore.score == 0 &&
-        player.netdatalogin.status != 0) {
+    if (player.datagamescore.resultat == ScoreResultat::outgame &&
+        player.datagamescore.score == 0 && player.netdatalogin.status != 0) {
       player.datagamescore.score = points;
       GameScoreToNetScore(player);
     }
@@ -94,7 +94,9 @@ void ScoreController::GameScoreToNetScore(Player& player) {
   DataTopScore::Data& row = GetNetScoreOnField(player);
   row.date = player.datagamescore.date;
   row.field = coreController->configSystem.indexfieldselectdefault;
-  row.exp += player.datagamescore.score;
+  // Saturate rather than wrap: a total at the top of the range stays there.
+  const int64_t total = int64_t{row.exp} + player.datagamescore.score;
+  row.exp = static_cast<int32_t>(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
 }
 
 void ScoreController::CheckDurak() {

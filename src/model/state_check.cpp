@@ -29,7 +29,8 @@ std::optional<std::string> FindStateFault(const GameState& state) {
       settings.indexmaxcardsindeck >= static_cast<int32_t>(tables::arraycountcards.size())) {
     return "indexmaxcardsindeck out of range";
   }
-  if (settings.indexmaxplayers < 0 || settings.MaxPlayers() > kMaxSeats) {
+  if (settings.indexmaxplayers < 0 ||
+      settings.indexmaxplayers > kMaxSeats - tables::offsetindexplayer) {
     return "indexmaxplayers out of range";
   }
   if (settings.maxcardsinhand < 0 || settings.maxcardsinhand > 52 ||

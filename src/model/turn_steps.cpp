@@ -11,10 +11,12 @@ int32_t RepeatedPositions::Remember(const CoreController& core) {
   std::string key;
   key.reserve(96);
   auto put = [&key](const Cards& cards) {
-    for (const Card& card : cards.cardslist) key.push_back(static_cast<char>(card.cardindex));
+    for (const Card& card : cards.cardslist)
+      key.push_back(static_cast<char>(card.cardindex));
     key.push_back('|');
   };
-  for (const Cards& hand : field.cardshandlist) put(hand);
+  for (const Cards& hand : field.cardshandlist)
+    put(hand);
   put(field.deck);
   key.push_back(static_cast<char>(field.beatoff.Count()));
   for (const Player& player : state.players.playerslist) {
@@ -106,7 +108,9 @@ void DealCards(CoreController& core, RepeatedPositions* positions) {
   }
 }
 
-void PrepareCards(CoreController& core) { PrepareFirstTurn(core); }
+void PrepareCards(CoreController& core) {
+  PrepareFirstTurn(core);
+}
 
 } // namespace turn
 } // namespace durak

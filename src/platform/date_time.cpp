@@ -53,7 +53,8 @@ std::optional<std::time_t> Parse(std::string_view text) {
   local.tm_sec = second;
   local.tm_isdst = -1;
   std::time_t moment = std::mktime(&local);
-  if (moment == static_cast<std::time_t>(-1) && !(year == 1969 || year == 1970)) return std::nullopt;
+  if (moment == static_cast<std::time_t>(-1) && !(year == 1969 || year == 1970))
+    return std::nullopt;
   // mktime rolls a day past the end of its month (2023/02/29) into the next one; no such date.
   if (local.tm_mday != day || local.tm_mon != month - 1) return std::nullopt;
   return moment;

@@ -22,7 +22,9 @@ namespace durak::json {
 using Json = nlohmann::ordered_json;
 
 template <class T>
-concept Record = requires(T& t) { T::Fields(t, [](const char*, auto&) {}); };
+concept Record = requires(T& t) {
+  T::Fields(t, [](const char*, auto&) {});
+};
 
 template <class T> void Write(Json& out, const T& value);
 template <class T> void Read(const Json& in, T& value);
@@ -49,7 +51,8 @@ template <class T> void Write(Json& out, const T& value) {
     }
   } else if constexpr (detail::IsVector<T>::value) {
     out = Json::array();
-    for (const auto& item : value) Write(out.emplace_back(), item);
+    for (const auto& item : value)
+      Write(out.emplace_back(), item);
   } else {
     static_assert(std::is_same_v<T, bool> || std::is_same_v<T, int32_t> ||
                       std::is_same_v<T, float> || std::is_same_v<T, std::string>,
@@ -77,7 +80,8 @@ template <class T> void Read(const Json& in, T& value) {
     if (!in.is_array()) throw detail::ShapeError{};
     T items;
     items.reserve(in.size());
-    for (const auto& item : in) Read(item, items.emplace_back());
+    for (const auto& item : in)
+      Read(item, items.emplace_back());
     value = std::move(items);
   } else if constexpr (std::is_same_v<T, bool>) {
     if (!in.is_boolean()) throw detail::ShapeError{};
@@ -110,7 +114,9 @@ template <class T> Json ToJson(const T& value) {
   return out;
 }
 
-template <class T> std::string ToText(const T& value) { return ToJson(value).dump(); }
+template <class T> std::string ToText(const T& value) {
+  return ToJson(value).dump();
+}
 
 // Reads a record from a parsed document into a fresh default record, which then replaces `value`;
 // keys the document lacks read as the defaults. On failure `value` keeps what it held.

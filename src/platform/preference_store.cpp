@@ -24,7 +24,9 @@ int32_t PreferenceStore::GetInt(std::string_view key, int32_t fallback) const {
   return fallback;
 }
 
-bool PreferenceStore::HasKey(std::string_view key) const { return Find(key) != nullptr; }
+bool PreferenceStore::HasKey(std::string_view key) const {
+  return Find(key) != nullptr;
+}
 
 void PreferenceStore::SetString(std::string_view key, std::string_view value) {
   pending_[std::string(key)] = Value(std::string(value));
@@ -34,7 +36,9 @@ void PreferenceStore::SetInt(std::string_view key, int32_t value) {
   pending_[std::string(key)] = Value(value);
 }
 
-void PreferenceStore::DeleteKey(std::string_view key) { pending_[std::string(key)] = std::nullopt; }
+void PreferenceStore::DeleteKey(std::string_view key) {
+  pending_[std::string(key)] = std::nullopt;
+}
 
 bool PreferenceStore::Save() {
   if (pending_.empty()) return true;
@@ -89,7 +93,9 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::Open(const std::st
   return store;
 }
 
-SqlitePreferenceStore::~SqlitePreferenceStore() { sqlite3_close(db_); }
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+  sqlite3_close(db_);
+}
 
 bool SqlitePreferenceStore::Load() {
   Statement select(db_, "SELECT key, text_value, int_value FROM prefs");
@@ -102,7 +108,8 @@ bool SqlitePreferenceStore::Load() {
           key, Value(std::string(reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1)),
                                  sqlite3_column_bytes(select.stmt, 1))));
     } else {
-      values_.insert_or_assign(key, Value(static_cast<int32_t>(sqlite3_column_int(select.stmt, 2))));
+      values_.insert_or_assign(key,
+                               Value(static_cast<int32_t>(sqlite3_column_int(select.stmt, 2))));
     }
   }
   return rc == SQLITE_DONE;

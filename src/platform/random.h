@@ -22,7 +22,8 @@ class SeededRandom final : public Random {
 public:
   explicit SeededRandom(uint64_t seed) { Seed(seed); }
   // Seeded from the operating system.
-  SeededRandom() : SeededRandom((uint64_t{std::random_device{}()} << 32) ^ std::random_device{}()) {}
+  SeededRandom()
+      : SeededRandom((uint64_t{std::random_device{}()} << 32) ^ std::random_device{}()) {}
 
   void Seed(uint64_t seed) {
     s0_ = SplitMix(seed);

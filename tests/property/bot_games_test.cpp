@@ -27,7 +27,8 @@ std::vector<Rules> AllRuleCombinations() {
       if (tables::arraycountcards[deck] < 6 * seats) continue; // the setup never offers these
       for (int32_t trump = 0; trump < 3; ++trump) {
         for (int32_t throwall = 0; throwall < 3; ++throwall) {
-          for (bool reverce : {false, true}) all.push_back({deck, seats, trump, throwall, reverce});
+          for (bool reverce : {false, true})
+            all.push_back({deck, seats, trump, throwall, reverce});
         }
       }
     }
@@ -58,8 +59,10 @@ void ExpectCardsConserved(const GameState& state, const std::string& where) {
   };
   visit(field.deck);
   visit(field.beatoff);
-  for (const Cards& hand : field.cardshandlist) visit(hand);
-  for (const Cards& line : field.fieldlist) visit(line);
+  for (const Cards& hand : field.cardshandlist)
+    visit(hand);
+  for (const Cards& line : field.fieldlist)
+    visit(line);
   const int32_t size = state.gameSettings.MaxCardsDeck();
   ASSERT_EQ(count, size) << where;
   const int32_t lowest = 2 + (52 - size) / 4;
@@ -116,7 +119,8 @@ void PlayOneGame(const Rules& rules, uint64_t seed, Totals& totals) {
     }();
     failed = ::testing::Test::HasFatalFailure();
     handsBefore.clear();
-    for (const Cards& hand : state.cardsonfield.cardshandlist) handsBefore.push_back(hand.Count());
+    for (const Cards& hand : state.cardsonfield.cardshandlist)
+      handsBefore.push_back(hand.Count());
     eventBefore = state.gameTurn.gameturnevent;
   });
 
