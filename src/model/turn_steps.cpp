@@ -1,5 +1,7 @@
 #include "model/turn_steps.h"
 
+#include <algorithm>
+
 #include "model/core_controller.h"
 #include "model/enums.h"
 
@@ -69,6 +71,35 @@ void TimeOut(CoreController& core) {
     Take(core);
   } else if (player->datagamescore.turntype == PlayerTurnType::Throw) {
     Pass(core);
+  }
+}
+
+std::vector<CardMove> CardMoves(const CoreController& core, const Player& player) {
+  const CardsController& cards = core.cardsController;
+  const bool reverce = core.gameState.gameSettings.reverce;
+  std::vector<CardMove> moves;
+  std::vector<int32_t> seen;
+  for (const Card& card : core.logic.GetThrowCardsByTurnType(player)) {
+    // A trump of the attacked rank is both a cover and a transfer candidate.
+    if (std::find(seen.begin(), seen.end(), card.cardindex) != seen.end()) continue;
+    seen.push_back(card.cardindex);
+    const std::vector<Card> one{card};
+    if (reverce && cards.CheckCardOfReverce(one)) {
+      moves.push_back({card, true});
+      if (cards.CheckCardOfReverceTrump(one)) moves.push_back({card, false});
+    } else {
+      moves.push_back({card, false});
+    }
+  }
+  return moves;
+}
+
+void PlayCardMove(CoreController& core, Player& player, const CardMove& move) {
+  const std::vector<Card> one{move.card};
+  if (move.transfer) {
+    Transfer(core, player, one);
+  } else {
+    PlayCards(core, player, one);
   }
 }
 

@@ -48,6 +48,19 @@ void Pass(CoreController& core);
 void Take(CoreController& core);
 // The turn time ran out: the defender takes, an attacker passes.
 void TimeOut(CoreController& core);
+// A card a person on move may play, and whether it transfers the attack. The same card may be
+// offered twice: a trump that can transfer while the defender could also beat everything either
+// transfers or covers, as the person chooses.
+struct CardMove {
+  Card card;
+  bool transfer = false;
+  friend bool operator==(const CardMove&, const CardMove&) = default;
+};
+// Every card move open to `player` (the seat on move), in the order of his candidate cards.
+std::vector<CardMove> CardMoves(const CoreController& core, const Player& player);
+// Plays one of those moves: PlayCards, or Transfer when it transfers.
+void PlayCardMove(CoreController& core, Player& player, const CardMove& move);
+
 // After an action: the turn moves on, and the cover line exists from the round's first move on.
 void SetTurn(CoreController& core);
 

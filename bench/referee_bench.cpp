@@ -1,0 +1,95 @@
+// Validating one posted turn: the server's cost per move of an online game.
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+#include <utility>
+
+#include "games/referee.h"
+#include "games/server_game.h"
+#include "model/core_controller.h"
+#include "model/enums.h"
+#include "model/turn_steps.h"
+
+namespace durak::games {
+namespace {
+
+GameOptions ClientsOnly() {
+  GameOptions options;
+  options.serverStep = 1e9;
+  return options;
+}
+
+// The post of the device on move: its last card move, or Take/Pass, then the turn moves on;
+// round steps as they come.
+std::optional<GameState> HonestPost(const GameState& stored) {
+  CoreController core;
+  core.gameState = stored;
+  core.logic.ActiveLogic();
+  Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
+  if (!onMove) return std::nullopt;
+  switch (stored.gameTurn.gameturnevent) {
+  case GameTurnEvent::endcircle:
+    turn::EndCircle(core);
+    return core.gameState;
+  case GameTurnEvent::dealcards:
+    turn::DealCards(core, nullptr);
+    return core.gameState;
+  default:
+    break;
+  }
+  const std::vector<turn::CardMove> moves = turn::CardMoves(core, *onMove);
+  if (!moves.empty()) {
+    turn::PlayCardMove(core, *onMove, moves.back());
+  } else if (onMove->datagamescore.turntype == PlayerTurnType::Cover) {
+    turn::Take(core);
+  } else {
+    turn::Pass(core);
+  }
+  turn::SetTurn(core);
+  return core.gameState;
+}
+
+// A 4-seat transfer game ten turns in. An honest post is found among the steps open to the
+// poster; a dishonest one (a changed deck) is compared against every one of them.
+void JudgeOnePostedTurn(benchmark::State& bench, bool honest) {
+  GameState made;
+  made.gameSettings.indexgametype = GameType::Net;
+  made.gameSettings.indexmaxplayers = 2;
+  made.gameSettings.indextimerstarted = 2;
+  made.gameSettings.reverce = true;
+  made.players.AddNew();
+  auto game = ServerGame::Make("b", made, "1", 0.0, ClientsOnly());
+  for (int32_t seat = 1; seat < 4; ++seat)
+    game->Join(Player{}, std::to_string(seat + 1), 0.0);
+  for (int32_t step = 0; step < 9; ++step) {
+    const GameState& stored = game->State();
+    const std::string poster =
+        stored.players.playerslist[stored.gameTurn.playerturnindex].netdatalogin.netindex;
+    game->PostTurn(poster, *HonestPost(stored), 0.0);
+  }
+  const GameState stored = game->State();
+  const std::string poster =
+      stored.players.playerslist[stored.gameTurn.playerturnindex].netdatalogin.netindex;
+  GameState posted = *HonestPost(stored);
+  if (!honest)
+    std::swap(posted.cardsonfield.deck.cardslist[0], posted.cardsonfield.deck.cardslist[1]);
+  const RepeatedPositions positions;
+  for (auto _ : bench) {
+    Referee referee(stored, positions);
+    Ruling ruling = referee.Judge(poster, posted);
+    if (ruling.Accepted() != honest) bench.SkipWithError(ruling.reason.c_str());
+    benchmark::DoNotOptimize(ruling);
+  }
+}
+void BM_JudgeHonestPost(benchmark::State& bench) {
+  JudgeOnePostedTurn(bench, true);
+}
+void BM_JudgeRefusedPost(benchmark::State& bench) {
+  JudgeOnePostedTurn(bench, false);
+}
+BENCHMARK(BM_JudgeHonestPost)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JudgeRefusedPost)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace durak::games

@@ -1,0 +1,269 @@
+#include "server/api/account_api.h"
+
+#include "model/player.h"
+#include "platform/json.h"
+#include "server/api/text_rules.h"
+#include "server/log.h"
+#include "server/store/secrets.h"
+
+namespace durak::server {
+
+namespace {
+
+constexpr int64_t kConfirmationLifetime = 2 * 24 * 3600;
+// Argon2 accepts any length, but hashing megabytes per request is a denial of service.
+constexpr std::size_t kMaxPassword = 1024;
+
+Reply LoginReply(const char* code, const Account* account = nullptr) {
+  NetDataLogin reply;
+  reply.error = code;
+  if (account) {
+    reply.gametoken = account->gametoken;
+    reply.regtoken = account->regtoken;
+    reply.netindex = std::to_string(account->id);
+  }
+  return Reply::Json(json::ToText(reply));
+}
+
+Reply Refused() {
+  return Reply::Code(codes::kRefused, 403);
+}
+
+std::string PageHtml(const std::string& title, const std::string& text) {
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+         "content=\"width=device-width\"><title>" +
+         title + "</title></head><body><h1>" + title + "</h1><p>" + text + "</p></body></html>\n";
+}
+
+class AccountApi {
+public:
+  explicit AccountApi(ApiContext& context) : c_(context) {}
+
+  Reply LoginFree(const Request& r) {
+    const std::string version = r.form.Text("netversion");
+    if (!VersionAtLeast(version, c_.config.minVersion)) {
+      LogEvent("login_old_version", {{"version", version}});
+      return LoginReply(codes::kOldVersion);
+    }
+    std::optional<Account> account =
+        Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    if (!account) {
+      NewAccount guest;
+      guest.activation = static_cast<int32_t>(Activation::Guest);
+      guest.gametoken = RandomToken();
+      guest.regtoken = RandomToken();
+      auto id = c_.store.CreateAccount(guest);
+      if (!id) return Reply::Code("storage error", 500);
+      account = c_.store.AccountById(*id);
+      if (!account) return Reply::Code("storage error", 500);
+      LogEvent("guest_created", {{"account", std::to_string(*id)}});
+    }
+    const int64_t now = c_.now();
+    c_.store.RecordSignIn(account->id, version.substr(0, 32), r.form.Text("gamename").substr(0, 64),
+                          now);
+    c_.store.TouchSession(account->id, "-1", now);
+    LogEvent("login_guest", {{"account", std::to_string(account->id)},
+                             {"activation", std::to_string(account->activation)}});
+    return LoginReply(codes::kGuestIn, &*account);
+  }
+
+  Reply Login(const Request& r) {
+    const std::string password = r.form.Text("password");
+    auto email = NormalizeEmail(r.form.Text("login"));
+    // A fresh app sends its empty settings when the online panel opens; "103" moves it on to a
+    // guest account, where "401" would leave it waiting for the login dialog.
+    if (!email || password.empty() || password.size() > kMaxPassword) {
+      VerifyPassword("", password.substr(0, kMaxPassword));
+      return LoginReply(codes::kWrongLogin);
+    }
+    auto account = c_.store.AccountByEmail(*email);
+    const bool match = VerifyPassword(account ? account->passwordHash : "", password);
+    if (!account || !match) {
+      LogEvent("login_refused", {{"reason", "credentials"}});
+      return LoginReply(codes::kWrongLogin);
+    }
+    // Someone at a table under this account on a device that never signed in with the password:
+    // either the owner on a second phone or somebody else; the reset is the way out.
+    if (c_.store.InActiveGame(account->id) &&
+        !TokensEqual(r.form.Text("regtoken"), account->regtoken)) {
+      LogEvent("login_refused", {{"reason", "in_game"}, {"account", std::to_string(account->id)}});
+      return LoginReply(codes::kInGame);
+    }
+    LogEvent("login_email", {{"account", std::to_string(account->id)}});
+    return LoginReply(codes::kEmailIn, &*account);
+  }
+
+  Reply Registration(const Request& r) {
+    const std::string login = r.form.Text("login");
+    const std::string password = r.form.Text("password");
+    if (login.empty() || password.empty()) return LoginReply(codes::kNeedLogin);
+    auto email = NormalizeEmail(login);
+    if (!email || password.size() > kMaxPassword) return LoginReply(codes::kWrongLogin);
+    if (c_.store.AccountByEmail(*email)) return LoginReply(codes::kWrongLogin);
+    auto hash = HashPassword(password);
+    if (!hash) return Reply::Code("storage error", 500);
+
+    NewAccount account;
+    account.name = CleanPlayerName(r.form.Text("playername"));
+    account.email = *email;
+    account.passwordHash = *hash;
+    account.activation = static_cast<int32_t>(Activation::Unconfirmed);
+    account.gametoken = RandomToken();
+    account.regtoken = RandomToken();
+    auto id = c_.store.CreateAccount(account);
+    if (!id) return LoginReply(codes::kWrongLogin); // the address was taken a moment ago
+    LogEvent("account_registered", {{"account", std::to_string(*id)}});
+    SendLink(*id, *email, ConfirmationKind::Registration, "");
+    return LoginReply(codes::kRegistered);
+  }
+
+  Reply PasswordDrop(const Request& r) {
+    const std::string login = r.form.Text("login");
+    const std::string password = r.form.Text("password");
+    if (login.empty() || password.empty()) return LoginReply(codes::kNeedLogin);
+    auto email = NormalizeEmail(login);
+    if (!email || password.size() > kMaxPassword) return LoginReply(codes::kWrongLogin);
+    // The same answer whether or not the address has an account, so the reset form cannot be
+    // used to find out who plays here.
+    if (auto account = c_.store.AccountByEmail(*email)) {
+      auto hash = HashPassword(password);
+      if (!hash) return Reply::Code("storage error", 500);
+      SendLink(account->id, *email, ConfirmationKind::PasswordReset, *hash);
+      LogEvent("password_reset_requested", {{"account", std::to_string(account->id)}});
+    }
+    return LoginReply(codes::kResetSent);
+  }
+
+  Reply DataGetScore(const Request& r) {
+    Player sent;
+    if (!json::FromText(r.form.Text("data"), sent)) return Reply::Code("bad request", 400);
+    // The token travels as its own field; older forms carry it only inside the record.
+    const std::string token =
+        r.form.Has("regtoken") ? r.form.Text("regtoken") : sent.netdatalogin.regtoken;
+    auto account = Authenticate(c_.store, sent.netdatalogin.netindex, token);
+    if (!account) return Refused();
+
+    // A guest is named after the device as the app reports it; a registered player keeps the
+    // name of the registration.
+    if (account->activation == static_cast<int32_t>(Activation::Guest) || account->name.empty()) {
+      std::string name = CleanPlayerName(sent.dataplayer.playername);
+      if (!name.empty() && name != account->name && c_.store.RenameAccount(account->id, name)) {
+        account->name = name;
+      }
+    }
+    std::string scorename = r.form.Text("scorename");
+    if (scorename.empty() || scorename.size() > 64) scorename = c_.config.scoreName;
+
+    Player reply;
+    reply.dataplayer.playerindex = sent.dataplayer.playerindex;
+    reply.dataplayer.playertype = 2;
+    reply.dataplayer.playername =
+        account->name.empty() ? "Player" + std::to_string(account->id) : account->name;
+    if (auto stats = c_.store.Statistics(account->id, scorename)) {
+      json::FromText(*stats, reply.datatopscore);
+    }
+    reply.netdatalogin.netindex = std::to_string(account->id);
+    reply.netparameters.activation = account->activation;
+    reply.netparameters.verify = account->verify;
+    reply.netparameters.friendslistindex = c_.store.Friends(account->id);
+    reply.netparameters.likerslistindex = c_.store.Likers(account->id);
+    c_.store.TouchSession(account->id, "-1", c_.now());
+    return Reply::Json(json::ToText(reply));
+  }
+
+  Reply LoginClose(const Request& r) {
+    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    if (!account) return Refused();
+    c_.store.CloseSession(account->id, c_.now());
+    LogEvent("logout", {{"account", std::to_string(account->id)}});
+    return Reply::Code("0");
+  }
+
+  Reply ConfirmPage(const Request& r) {
+    const std::string token = r.query.Text("token");
+    std::optional<ConfirmationKind> done;
+    if (token.size() == 64) done = c_.store.Confirm(token, c_.now(), RandomToken());
+    if (!done) {
+      return Reply::Html(PageHtml("Ссылка недействительна / Link not valid",
+                                  "Ссылка устарела или уже использована. The link has expired "
+                                  "or was used already."),
+                         404);
+    }
+    if (*done == ConfirmationKind::Registration) {
+      LogEvent("account_confirmed");
+      return Reply::Html(PageHtml("Регистрация подтверждена / Registration confirmed",
+                                  "Теперь войдите в игре с вашей почтой и паролем. Now log in "
+                                  "in the game with your e-mail and password."));
+    }
+    LogEvent("password_reset_done");
+    return Reply::Html(PageHtml("Пароль изменён / Password changed",
+                                "Войдите в игре с новым паролем. Log in in the game with your "
+                                "new password."));
+  }
+
+private:
+  void SendLink(int64_t account, const std::string& email, ConfirmationKind kind,
+                const std::string& passwordHash) {
+    Confirmation confirmation;
+    confirmation.token = RandomToken(32);
+    confirmation.accountId = account;
+    confirmation.kind = kind;
+    confirmation.passwordHash = passwordHash;
+    confirmation.expires = c_.now() + kConfirmationLifetime;
+    if (!c_.store.AddConfirmation(confirmation)) {
+      LogEvent("confirmation_failed", {{"account", std::to_string(account)}});
+      return;
+    }
+    const std::string link =
+        c_.config.publicUrl + "/" + kConfirmPath + "?token=" + confirmation.token;
+    Mail mail;
+    mail.to = email;
+    if (kind == ConfirmationKind::Registration) {
+      mail.subject = "Durak: подтверждение регистрации / confirm your registration";
+      mail.body = "Чтобы подтвердить регистрацию, откройте ссылку:\n"
+                  "To confirm your registration, open this link:\n\n" +
+                  link +
+                  "\n\nЕсли вы не регистрировались, ничего не делайте.\n"
+                  "If you did not register, ignore this message.\n";
+    } else {
+      mail.subject = "Durak: смена пароля / password reset";
+      mail.body = "Чтобы установить новый пароль, откройте ссылку:\n"
+                  "To set your new password, open this link:\n\n" +
+                  link +
+                  "\n\nЕсли вы не просили сменить пароль, ничего не делайте.\n"
+                  "If you did not ask for a new password, ignore this message.\n";
+    }
+    c_.mailer.Send(mail);
+  }
+
+  ApiContext& c_;
+};
+
+} // namespace
+
+std::optional<Account> Authenticate(Store& store, std::string_view netindex,
+                                    std::string_view regtoken) {
+  auto id = ParseId(netindex);
+  if (!id || regtoken.empty()) return std::nullopt;
+  auto account = store.AccountById(*id);
+  if (!account || !TokensEqual(regtoken, account->regtoken)) return std::nullopt;
+  return account;
+}
+
+void AddAccountRoutes(Router& router, ApiContext& context) {
+  auto api = std::make_shared<AccountApi>(context);
+  auto bind = [api](Reply (AccountApi::*method)(const Request&)) {
+    return [api, method](const Request& r) { return ((*api).*method)(r); };
+  };
+  using A = Router::Access;
+  router.Add("multiv3/multilogin/loginfree.php", A::Client, bind(&AccountApi::LoginFree));
+  router.Add("multiv3/multilogin/login.php", A::Client, bind(&AccountApi::Login));
+  router.Add("multiv3/multilogin/accountregistration.php", A::Client,
+             bind(&AccountApi::Registration));
+  router.Add("multiv3/multilogin/passworddrop.php", A::Client, bind(&AccountApi::PasswordDrop));
+  router.Add("multiv3/multilogin/datagetscore.php", A::Client, bind(&AccountApi::DataGetScore));
+  router.Add("multiv3/multilogin/loginclose.php", A::Client, bind(&AccountApi::LoginClose));
+  router.Add(kConfirmPath, A::Page, bind(&AccountApi::ConfirmPage));
+}
+
+} // namespace durak::server

@@ -1,0 +1,26 @@
+#pragma once
+// Checks on text that players send: names, e-mail addresses, ids and app versions.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace durak::server {
+
+// The name rule the app applies to its own names: the first 20 characters, then only Latin
+// letters, digits and the Cyrillic letters а-я, А-Я. Invalid UTF-8 is dropped byte by byte.
+std::string CleanPlayerName(std::string_view text);
+
+// Trimmed and lower-cased (ASCII), or nullopt when it cannot be an address: no single '@' with
+// text on both sides, a dot-less domain, a space or control character, or over 254 bytes.
+std::optional<std::string> NormalizeEmail(std::string_view text);
+
+// A player or game id: 1 to 18 decimal digits, no sign, no spaces.
+std::optional<int64_t> ParseId(std::string_view text);
+
+// Compares dotted version numbers ("0.10.2" > "0.9"); missing parts count as 0 and a text that
+// is not a version counts as 0.
+bool VersionAtLeast(std::string_view version, std::string_view minimum);
+
+} // namespace durak::server

@@ -1,0 +1,47 @@
+#pragma once
+// Command-line configuration. Every flag --some-name can also come from the environment as
+// DURAK_SOME_NAME; a flag on the command line wins over the environment.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace durak::server {
+
+struct Config {
+  std::string listenHost = "127.0.0.1";
+  uint16_t listenPort = 8080;
+  std::string database = "durak.sqlite";
+  std::string secretCode; // from --secret-code-file or DURAK_SECRET_CODE; never logged
+  std::string gameName = "durak";
+  std::string scoreName = "durak";
+  std::string minVersion = "0";
+  std::string smtp; // smtp:// or smtps:// address; empty: mail goes to the outbox
+  std::string mailFrom = "durak@localhost";
+  std::string outbox = "outbox";
+  std::string avatars = "avatars";
+  std::string publicUrl; // empty: http:// + the bound address, known once listening
+  int lobbyWait = 20;
+  int leaveAfter = 15;
+  int threads = 4;
+  double rateConnection = 20;
+  double rateAddress = 50;
+  double rateAccount = 10;
+};
+
+struct ConfigResult {
+  std::optional<Config> config; // nullopt: do not start
+  std::string message;          // help text, or the reason for refusing
+  int exitCode = 0;
+};
+
+using EnvLookup = std::function<std::optional<std::string>(const std::string& name)>;
+
+ConfigResult ParseConfig(const std::vector<std::string>& args, const EnvLookup& env);
+
+// The usage text that --help prints.
+std::string ConfigHelp();
+
+} // namespace durak::server

@@ -1,0 +1,284 @@
+#include "server_game.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "crypto_random.h"
+#include "model/core_controller.h"
+#include "model/enums.h"
+#include "model/game_setup.h"
+#include "model/state_check.h"
+#include "platform/date_time.h"
+#include "text/localization_text.h"
+
+namespace durak::games {
+
+namespace {
+
+constexpr int32_t kEnglish = 1;
+constexpr std::string_view kFreeSeat = "none";
+
+// A root for one piece of the server's own work, drawing from the CSPRNG.
+void PrepareRoot(CoreController& core, const GameState& state) {
+  core.SetRandom(std::make_unique<CryptoRandom>());
+  core.configSystem.systemlanguage = kEnglish;
+  core.gameState = state;
+}
+
+void FreeSeat(Player& seat, int32_t index) {
+  seat = Player{};
+  seat.dataplayer.playerindex = index;
+  seat.dataplayer.playertype = PlayerType::Online;
+  seat.dataplayer.playername = "...";
+  seat.netdatalogin.netindex = std::string(kFreeSeat);
+  seat.datagamescore.resultat = ScoreResultat::ingame;
+}
+
+// The record a person sits down with: his own name, statistics and tokens, but the seat, type,
+// login and game score are the server's.
+void SeatPerson(Player& seat, const Player& player, int32_t index, std::string_view account) {
+  seat = player;
+  seat.dataplayer.playerindex = index;
+  seat.dataplayer.playertype = PlayerType::Online;
+  seat.netdatalogin.netindex = std::string(account);
+  seat.netdatalogin.status = PlayerNetStatus::ingame;
+  seat.datagamescore = DataGameScore{};
+  seat.datagamescore.resultat = ScoreResultat::ingame;
+}
+
+bool InFriendsList(const Player& host, std::string_view account) {
+  int32_t id = 0;
+  const auto [end, error] = std::from_chars(account.data(), account.data() + account.size(), id);
+  if (error != std::errc{} || end != account.data() + account.size()) return false;
+  const std::vector<int32_t>& friends = host.netparameters.friendslistindex;
+  return std::find(friends.begin(), friends.end(), id) != friends.end();
+}
+
+} // namespace
+
+GameState ViewFor(const GameState& state, std::string_view account) {
+  GameState view = state;
+  for (Player& player : view.players.playerslist) {
+    if (player.netdatalogin.netindex == account && account != kFreeSeat) continue;
+    player.netdatalogin.regtoken.clear();
+    player.netdatalogin.gametoken.clear();
+  }
+  return view;
+}
+
+ServerGame::ServerGame(std::string id, GameOptions options, double now)
+    : id_(std::move(id)), options_(options), madeAt_(now), turnAt_(now) {}
+
+std::unique_ptr<ServerGame> ServerGame::Make(std::string id, const GameState& made,
+                                             std::string_view host, double now,
+                                             GameOptions options) {
+  if (host.empty() || host == kFreeSeat) return nullptr;
+  GameState lobby;
+  lobby.gameSettings = made.gameSettings;
+  lobby.gameSettings.indexgametype = GameType::Net;
+  if (FindStateFault(lobby)) return nullptr;
+  const int32_t seats = lobby.gameSettings.MaxPlayers();
+  if (seats < 2) return nullptr;
+
+  std::unique_ptr<ServerGame> game(new ServerGame(std::move(id), options, now));
+  lobby.players.playerslist.resize(static_cast<size_t>(seats));
+  for (int32_t seat = 0; seat < seats; ++seat)
+    FreeSeat(lobby.players.playerslist[seat], seat);
+  SeatPerson(lobby.players.playerslist[0], made.players.At(0) ? *made.players.At(0) : Player{}, 0,
+             host);
+  lobby.gameTurn.netindex = game->id_;
+  game->state_ = std::move(lobby);
+  game->lastSeen_[std::string(host)] = now;
+  return game;
+}
+
+bool ServerGame::Full() const {
+  const auto& seats = state_.players.playerslist;
+  return std::none_of(seats.begin(), seats.end(),
+                      [](const Player& p) { return p.netdatalogin.netindex == kFreeSeat; });
+}
+
+std::optional<int32_t> ServerGame::Join(const Player& player, std::string_view account, double now,
+                                        const FriendCheck& friends) {
+  if (closed_ || account.empty() || account == kFreeSeat) return std::nullopt;
+  if (const int32_t seat = SeatOf(state_, account); seat >= 0) {
+    lastSeen_[std::string(account)] = now;
+    return seat;
+  }
+  if (Started()) return std::nullopt;
+  const Player& host = state_.players.playerslist[0];
+  if (state_.gameSettings.onlyfriends) {
+    const bool admitted =
+        friends ? friends(host.netdatalogin.netindex, account) : InFriendsList(host, account);
+    if (!admitted) return std::nullopt;
+  }
+  for (Player& seat : state_.players.playerslist) {
+    if (seat.netdatalogin.netindex != kFreeSeat) continue;
+    const int32_t index = seat.dataplayer.playerindex;
+    SeatPerson(seat, player, index, account);
+    lastSeen_[std::string(account)] = now;
+    if (Full()) Start(now);
+    return index;
+  }
+  return std::nullopt;
+}
+
+void ServerGame::Start(double now) {
+  CoreController core;
+  PrepareRoot(core, state_);
+  setup::ResetCounters(core);
+  for (Player& seat : core.gameState.players.playerslist) {
+    if (seat.netdatalogin.netindex == kFreeSeat) {
+      seat.dataplayer.playertype = PlayerType::CPU;
+      seat.dataplayer.playername = std::string(LocalizationText::index93.In(kEnglish));
+    }
+    seat.datagamescore.resultat = ScoreResultat::ingame;
+  }
+  turn::PrepareFirstTurn(core);
+  GameTurn& turn = core.gameState.gameTurn;
+  turn.gameturnindex = 1;
+  turn.netindex = id_;
+  turn.timestreamsecond = 0;
+  turn.datetimestart = datetime::NowText();
+  CanonicaliseHands(core.gameState);
+  positions_.Clear();
+  Store(std::move(core.gameState), std::nullopt, now);
+}
+
+void ServerGame::Store(GameState state, std::optional<RepeatedPositions> positions, double now) {
+  if (positions) positions_ = std::move(*positions);
+  state_ = std::move(state);
+  history_.push_back(state_);
+  turnAt_ = now;
+  if (Finished() && finishedAt_ == 0) finishedAt_ = now;
+}
+
+void ServerGame::MarkLeft(int32_t seat, double now) {
+  CoreController core;
+  PrepareRoot(core, state_);
+  core.gameState.players.playerslist[seat].netdatalogin.status = PlayerNetStatus::leftgame;
+  core.playersController.MarkLeftPlayers();
+  core.gameState.gameTurn.gameturnindex += 1;
+  core.gameState.gameTurn.timestreamsecond = 0;
+  CanonicaliseHands(core.gameState);
+  Store(std::move(core.gameState), std::nullopt, now);
+}
+
+void ServerGame::LobbyLeave(int32_t seat) {
+  if (seat == 0) {
+    closed_ = true; // the host's game goes with him
+    return;
+  }
+  lastSeen_.erase(state_.players.playerslist[seat].netdatalogin.netindex);
+  FreeSeat(state_.players.playerslist[seat], seat);
+}
+
+void ServerGame::CheckLeft(double now) {
+  for (int32_t seat = 0; seat < state_.players.Count() && !closed_; ++seat) {
+    const Player& player = state_.players.playerslist[seat];
+    if (!PersonSeat(player) || player.netdatalogin.status == PlayerNetStatus::leftgame) continue;
+    auto seen = lastSeen_.find(player.netdatalogin.netindex);
+    if (seen == lastSeen_.end() || now - seen->second < options_.leaveAfter) continue;
+    if (!Started()) {
+      LobbyLeave(seat);
+    } else if (!Finished()) {
+      MarkLeft(seat, now);
+    }
+  }
+}
+
+void ServerGame::ServerSteps(double now) {
+  while (Started() && !Finished()) {
+    const int32_t limit = state_.gameSettings.CountTimer();
+    const double timeOutAt = turnAt_ + limit + options_.timeOutGrace;
+    const bool timeUp = limit > 0 && now >= timeOutAt;
+    Referee referee(state_, positions_);
+    const std::optional<Step> step = referee.ServerStep(timeUp);
+    if (!step) return;
+    const double due = step->kind == StepKind::TimeOut ? timeOutAt : turnAt_ + options_.serverStep;
+    if (now < due) return;
+    Referee::Outcome outcome = referee.Apply(*step);
+    // The next turn begins when this one was due, so a chain of bot moves keeps its pace even
+    // when ticks come late.
+    Store(std::move(outcome.state), std::move(outcome.positions), due);
+  }
+}
+
+void ServerGame::CheckClose(double now) {
+  if (closed_ || !Started()) return;
+  bool anyoneThere = false;
+  bool allPolledEnd = true;
+  for (const Player& player : state_.players.playerslist) {
+    if (!PersonSeat(player) || player.netdatalogin.status == PlayerNetStatus::leftgame) continue;
+    anyoneThere = true;
+    auto seen = lastSeen_.find(player.netdatalogin.netindex);
+    if (seen == lastSeen_.end() || seen->second <= finishedAt_) allPolledEnd = false;
+  }
+  if (!Finished()) {
+    closed_ = !anyoneThere; // everybody left: nobody to play for
+    return;
+  }
+  const double since = now - finishedAt_;
+  closed_ = since >= options_.keepFinished || (allPolledEnd && since >= options_.lingerFinished);
+}
+
+void ServerGame::Tick(double now) {
+  if (closed_) return;
+  CheckLeft(now);
+  if (closed_) return;
+  if (!Started()) {
+    if (Full() || (state_.gameSettings.robotplay && now - madeAt_ >= options_.lobbyWait)) {
+      Start(now);
+    } else {
+      return;
+    }
+  }
+  ServerSteps(now);
+  CheckClose(now);
+}
+
+std::optional<GameState> ServerGame::Poll(std::string_view account, double now) {
+  Tick(now);
+  if (closed_) return std::nullopt;
+  const int32_t seat = SeatOf(state_, account);
+  if (seat < 0) return std::nullopt;
+  lastSeen_[std::string(account)] = now;
+  GameState view = ViewFor(state_, account);
+  const double since = now - (Started() ? turnAt_ : madeAt_);
+  view.gameTurn.timestreamsecond = static_cast<int32_t>(std::max(0.0, std::floor(since)));
+  return view;
+}
+
+Ruling ServerGame::PostTurn(std::string_view account, const GameState& posted, double now) {
+  if (closed_) {
+    Ruling ruling;
+    ruling.refusal = Refusal::Finished;
+    ruling.reason = "the game is closed";
+    return ruling;
+  }
+  if (SeatOf(state_, account) >= 0) lastSeen_[std::string(account)] = now;
+  Referee referee(state_, positions_);
+  Ruling ruling = referee.Judge(account, posted);
+  if (ruling.Accepted()) {
+    Store(ruling.state, ruling.positions, now);
+  }
+  return ruling;
+}
+
+void ServerGame::Close(std::string_view account, double now) {
+  const int32_t seat = SeatOf(state_, account);
+  if (closed_ || seat < 0) return;
+  if (!Started()) {
+    LobbyLeave(seat);
+  } else if (!Finished()) {
+    if (state_.players.playerslist[seat].netdatalogin.status != PlayerNetStatus::leftgame) {
+      MarkLeft(seat, now);
+    }
+  } else {
+    lastSeen_[std::string(account)] = now;
+  }
+  CheckClose(now);
+}
+
+} // namespace durak::games

@@ -1,0 +1,102 @@
+#pragma once
+// One online game on the server, from the host's gamemake to its closing, independent of HTTP
+// and storage. Time comes in as seconds (`now`, any monotonic origin) so tests can drive it.
+//
+// Not synchronised: the caller serialises the calls for one game (one lock per game); different
+// games share nothing.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/game_state.h"
+#include "model/turn_steps.h"
+#include "referee.h"
+
+namespace durak::games {
+
+struct GameOptions {
+  double lobbyWait = 20;  // a game that admits bots starts this long after it was made
+  double leaveAfter = 30; // a player silent this long has left
+  double serverStep =
+      0.5; // the server takes a due bot move or round step this long after the turn began
+  double timeOutGrace = 2;   // the automatic Take or Pass comes this long after the turn time
+  double keepFinished = 30;  // a finished game is kept at most this long for the last polls
+  double lingerFinished = 5; // ...and at least this long once every player has polled it
+};
+
+// Is `account` admitted to a friends-only game made by `host`.
+using FriendCheck = std::function<bool(std::string_view host, std::string_view account)>;
+
+// The state as `account` may see it: every other seat's `regtoken` and `gametoken` are empty.
+GameState ViewFor(const GameState& state, std::string_view account);
+
+class ServerGame {
+public:
+  // A game made by `host` with the rules of `made` (the host's posted state; its seat 0 is the
+  // host's record). Nullptr when the rules are out of range.
+  static std::unique_ptr<ServerGame> Make(std::string id, const GameState& made,
+                                          std::string_view host, double now,
+                                          GameOptions options = {});
+
+  // Seats `player` for `account` on the first free seat and returns the seat; nullopt when the
+  // game is running, full, or friends-only and the account is not admitted. Without `friends`
+  // the host's own friends list (seat 0's `friendslistindex`) decides. An account already seated
+  // gets its seat again. A full game starts at once.
+  std::optional<int32_t> Join(const Player& player, std::string_view account, double now,
+                              const FriendCheck& friends = {});
+
+  // The state for a poll by `account` (nullopt when it has no seat), after the server's own due
+  // work; `timestreamsecond` counts the seconds of the current turn (of the lobby before start).
+  std::optional<GameState> Poll(std::string_view account, double now);
+
+  // A posted turn; stored only when accepted.
+  Ruling PostTurn(std::string_view account, const GameState& posted, double now);
+
+  // The player leaves: a free seat again in the lobby (the whole game when it is the host's),
+  // a left seat in a running game.
+  void Close(std::string_view account, double now);
+
+  // The server's own work that is due at `now`: the start, left players, bot moves, round steps,
+  // automatic Take or Pass, closing.
+  void Tick(double now);
+
+  const std::string& Id() const { return id_; }
+  const GameState& State() const { return state_; }
+  // Every state the game has stored since its start, in order.
+  const std::vector<GameState>& History() const { return history_; }
+  bool Started() const { return state_.gameTurn.gameturnindex > 0; }
+  bool Finished() const { return state_.gameTurn.gameFinishStatus.finishgame > 0; }
+  bool Closed() const { return closed_; }
+  // When the current turn began (the game was made, before the start).
+  double TurnStartedAt() const { return Started() ? turnAt_ : madeAt_; }
+
+private:
+  ServerGame(std::string id, GameOptions options, double now);
+  void Start(double now);
+  void Store(GameState state, std::optional<RepeatedPositions> positions, double now);
+  void MarkLeft(int32_t seat, double now);
+  void LobbyLeave(int32_t seat);
+  void CheckLeft(double now);
+  void ServerSteps(double now);
+  void CheckClose(double now);
+  bool Full() const;
+
+  std::string id_;
+  GameOptions options_;
+  GameState state_;
+  RepeatedPositions positions_;
+  std::vector<GameState> history_;
+  std::unordered_map<std::string, double> lastSeen_; // account -> last poll or post
+  double madeAt_ = 0;
+  double turnAt_ = 0;     // when the current turn began
+  double finishedAt_ = 0; // when the game was finished
+  bool closed_ = false;
+};
+
+} // namespace durak::games

@@ -1,0 +1,48 @@
+#pragma once
+// HTTP/1.1 with keep-alive on Boost.Beast. One io_context run by a few threads; each connection
+// is a chain of asynchronous reads and writes, so an idle polling client costs a socket and a
+// small buffer, never a thread. Handlers run on the worker threads and may block briefly (the
+// database, password hashing).
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/http/rate_limit.h"
+#include "server/http/router.h"
+
+namespace durak::server {
+
+struct HttpOptions {
+  std::string host = "127.0.0.1";
+  uint16_t port = 8080; // 0: the system picks one
+  int threads = 4;
+  std::size_t bodyLimit = 256 * 1024;
+  std::chrono::seconds idleTimeout{60};
+  RateLimit perConnection{20, 40};
+  RateLimit perAddress{50, 100};
+  RateLimit perAccount{10, 30};
+};
+
+class HttpServer {
+public:
+  HttpServer(HttpOptions options, const Router& router);
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds and listens; returns the bound port. Throws std::system_error when the address is taken.
+  uint16_t Listen();
+  // Runs the worker threads until Stop() or SIGINT/SIGTERM; returns when they have all finished.
+  void Run();
+  // Stops accepting and ends the run; requests being handled finish first. Thread-safe.
+  void Stop();
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+} // namespace durak::server

@@ -1,0 +1,69 @@
+#pragma once
+// Requests and replies as the handlers see them, and the table that maps a path to a handler.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/http/form.h"
+
+namespace durak::server {
+
+struct Request {
+  std::string method; // "GET", "POST", ...
+  std::string path;   // without the leading '/' and without the query
+  Form query;
+  Form form;          // the URL-encoded body of a POST
+  std::string remote; // the peer's address, for logs and rate limits
+};
+
+struct Reply {
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/plain; charset=utf-8";
+
+  // A bare code string such as "1003", which the client compares as the whole body.
+  static Reply Code(std::string code, int status = 200) { return {status, std::move(code)}; }
+  static Reply Json(std::string text) {
+    return {200, std::move(text), "application/json; charset=utf-8"};
+  }
+  static Reply Html(std::string text, int status = 200) {
+    return {status, std::move(text), "text/html; charset=utf-8"};
+  }
+};
+
+using Handler = std::function<Reply(const Request&)>;
+
+class Router {
+public:
+  enum class Access {
+    Client, // an app endpoint: POST only, the form must carry the client secret
+    Page,   // a page or file a browser opens: GET, no client secret
+  };
+
+  // `secretCode` is the client secret every Client route demands as the "secret_code" field.
+  explicit Router(std::string secretCode);
+
+  void Add(std::string path, Access access, Handler handler);
+
+  // Finds the route, applies the method and secret checks, and runs the handler.
+  // `prefix` routes (ending in '/') match any path below them.
+  Reply Dispatch(const Request& request) const;
+
+  // Whether `given` is the client secret, in time independent of where they differ.
+  bool SecretMatches(std::string_view given) const;
+
+private:
+  struct Route {
+    Access access;
+    Handler handler;
+  };
+  const Route* Find(std::string_view path) const;
+
+  std::string secretDigest_;
+  std::map<std::string, Route, std::less<>> routes_;
+};
+
+} // namespace durak::server

@@ -1,0 +1,113 @@
+// durak-server: the game server the app's online mode talks to.
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "server/api/account_api.h"
+#include "server/config.h"
+#include "server/http/http_server.h"
+#include "server/log.h"
+#include "server/store/secrets.h"
+#include "server/store/sqlite_store.h"
+
+using namespace durak::server;
+
+namespace {
+
+// Avatar pictures: "image/users/av<id>.png", from the avatar directory.
+Reply Avatar(const Config& config, const Request& r) {
+  std::string_view name = r.path;
+  name.remove_prefix(std::string_view("image/users/").size());
+  if (!name.starts_with("av") || !name.ends_with(".png")) return Reply::Code("not found", 404);
+  const std::string_view digits = name.substr(2, name.size() - 6);
+  if (digits.empty() || digits.size() > 18 ||
+      digits.find_first_not_of("0123456789") != std::string_view::npos) {
+    return Reply::Code("not found", 404);
+  }
+  std::ifstream in(std::filesystem::path(config.avatars) / std::string(name), std::ios::binary);
+  if (!in) return Reply::Code("not found", 404);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return {200, bytes.str(), "image/png"};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  ConfigResult parsed =
+      ParseConfig(args, [](const std::string& name) -> std::optional<std::string> {
+        const char* value = std::getenv(name.c_str());
+        if (!value) return std::nullopt;
+        return std::string(value);
+      });
+  if (!parsed.config) {
+    (parsed.exitCode == 0 ? std::cout : std::cerr)
+        << parsed.message << (parsed.message.ends_with('\n') ? "" : "\n");
+    return parsed.exitCode;
+  }
+  Config config = std::move(*parsed.config);
+  // Nothing below should ever see the environment's copy of the secret again.
+  unsetenv("DURAK_SECRET_CODE");
+
+  if (!SecretsInit()) {
+    LogEvent("start_failed", {{"reason", "libsodium could not be initialised"}});
+    return 1;
+  }
+
+  std::string error;
+  auto store = SqliteStore::Open(config.database, error);
+  if (!store) {
+    LogEvent("start_failed",
+             {{"reason", "database"}, {"database", config.database}, {"error", error}});
+    return 1;
+  }
+
+  std::unique_ptr<Mailer> mailer = config.smtp.empty()
+                                       ? MakeOutboxMailer(config.outbox, config.mailFrom)
+                                       : MakeSmtpMailer(config.smtp, config.mailFrom);
+
+  HttpOptions options;
+  options.host = config.listenHost;
+  options.port = config.listenPort;
+  options.threads = config.threads;
+  options.perConnection = {config.rateConnection, config.rateConnection * 2};
+  options.perAddress = {config.rateAddress, config.rateAddress * 2};
+  options.perAccount = {config.rateAccount, config.rateAccount * 3};
+
+  Router router(config.secretCode);
+  ApiContext context{*store, *mailer, config,
+                     [] { return static_cast<int64_t>(std::time(nullptr)); }};
+  router.Add("health", Router::Access::Page, [](const Request&) { return Reply::Code("ok"); });
+  router.Add("image/users/", Router::Access::Page,
+             [&config](const Request& r) { return Avatar(config, r); });
+  AddAccountRoutes(router, context);
+
+  HttpServer server(options, router);
+  uint16_t port = 0;
+  try {
+    port = server.Listen();
+  } catch (const std::exception& e) {
+    LogEvent("start_failed", {{"reason", "listen"}, {"error", e.what()}});
+    return 1;
+  }
+  if (config.publicUrl.empty()) {
+    config.publicUrl = "http://" + config.listenHost + ":" + std::to_string(port);
+  }
+  std::cout << "listening on " << config.listenHost << ":" << port << std::endl;
+  LogEvent("started", {{"listen", config.listenHost + ":" + std::to_string(port)},
+                       {"database", config.database},
+                       {"threads", std::to_string(config.threads)},
+                       {"mail", config.smtp.empty() ? "outbox" : "smtp"}});
+  server.Run();
+  store.reset();
+  LogEvent("stopped");
+  return 0;
+}

@@ -1,0 +1,385 @@
+// The real durak-server over HTTP on 127.0.0.1, with a temporary database and outbox.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "model/player.h"
+#include "platform/json.h"
+#include "server_process.h"
+
+namespace durak::server::testing {
+namespace {
+
+const std::string kLogin = "/multiv3/multilogin/";
+
+class ServerTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(server_.Start()) << server_.Log(); }
+
+  HttpResult Post(const std::string& script, Fields fields) {
+    fields.insert(fields.begin(), {"secret_code", kSecret});
+    Client client(server_.Port());
+    return client.Post(kLogin + script + "?timestamp=638712345678901234", fields);
+  }
+
+  NetDataLogin LoginReply(const HttpResult& result) {
+    NetDataLogin reply;
+    EXPECT_EQ(result.status, 200) << result.body;
+    EXPECT_TRUE(json::FromText(result.body, reply)) << result.body;
+    EXPECT_EQ(result.contentType.rfind("application/json", 0), 0u);
+    return reply;
+  }
+
+  NetDataLogin Guest(const std::string& netindex = "", const std::string& regtoken = "",
+                     const std::string& version = "0.1.0") {
+    return LoginReply(Post("loginfree.php", {{"netindex", netindex},
+                                             {"regtoken", regtoken},
+                                             {"gametoken", ""},
+                                             {"netversion", version},
+                                             {"gamename", "durak"}}));
+  }
+
+  std::optional<Player> AccountData(const NetDataLogin& login, const std::string& name = "Phone") {
+    Player me;
+    me.dataplayer.playername = name;
+    me.netdatalogin = login;
+    auto result = Post("datagetscore.php", {{"scorename", "durak"},
+                                            {"lang", "0"},
+                                            {"data", json::ToText(me)},
+                                            {"regtoken", login.regtoken}});
+    if (result.status != 200) return std::nullopt;
+    Player reply;
+    if (!json::FromText(result.body, reply)) return std::nullopt;
+    return reply;
+  }
+
+  std::string Register(const std::string& email, const std::string& password) {
+    return LoginReply(Post("accountregistration.php",
+                           {{"login", email}, {"password", password}, {"playername", "Ivan"}}))
+        .error.value_or("null");
+  }
+
+  NetDataLogin EmailLogin(const std::string& email, const std::string& password,
+                          const std::string& regtoken = "") {
+    return LoginReply(
+        Post("login.php", {{"login", email}, {"password", password}, {"regtoken", regtoken}}));
+  }
+
+  // The link of the newest mail, as a request target.
+  std::string LatestLink() {
+    auto mails = server_.Mails();
+    if (mails.empty()) return "";
+    std::smatch match;
+    static const std::regex link(R"(http://127\.0\.0\.1:\d+(/\S+))");
+    if (!std::regex_search(mails.back(), match, link)) return "";
+    return match[1];
+  }
+
+  bool Healthy() {
+    Client client(server_.Port());
+    auto result = client.Get("/health");
+    return result.status == 200 && result.body == "ok";
+  }
+
+  ServerProcess server_;
+};
+
+TEST_F(ServerTest, HealthUnknownPathsAndTheClientSecret) {
+  Client client(server_.Port());
+  auto health = client.Get("/health");
+  EXPECT_EQ(health.status, 200);
+  EXPECT_EQ(health.body, "ok");
+  EXPECT_EQ(client.Get("/nothing/here.php").status, 404);
+  EXPECT_EQ(client.Post(kLogin + "nosuchscript.php", {{"secret_code", kSecret}}).status, 404);
+
+  struct Case {
+    const char* name;
+    Fields fields;
+  };
+  const std::string almost = std::string(kSecret).substr(0, 36) + "X";
+  for (const Case& c : {
+           Case{"missing", {{"login", "a@b.ru"}}},
+           Case{"empty", {{"secret_code", ""}}},
+           Case{"wrong_last_char", {{"secret_code", almost}}},
+           Case{"prefix", {{"secret_code", std::string(kSecret).substr(0, 10)}}},
+           Case{"longer", {{"secret_code", std::string(kSecret) + "x"}}},
+           Case{"second_copy_ignored", {{"secret_code", "no"}, {"secret_code", kSecret}}},
+       }) {
+    for (const char* script : {"login.php", "loginfree.php", "datagetscore.php"}) {
+      auto result = client.Post(kLogin + script, c.fields);
+      EXPECT_EQ(result.status, 403) << c.name << " " << script;
+      EXPECT_EQ(result.body, "1003") << c.name << " " << script;
+    }
+    auto game = client.Post("/multiv3/multigame/gamelist.php", c.fields);
+    EXPECT_NE(game.status, 200) << c.name;
+  }
+  // All of it went over one keep-alive connection.
+  EXPECT_TRUE(client.Connected());
+  EXPECT_EQ(server_.Log().find(kSecret), std::string::npos);
+}
+
+TEST_F(ServerTest, OversizedBodyIs413AndTheServerStaysUp) {
+  Client client(server_.Port());
+  const std::string body =
+      "secret_code=" + std::string(kSecret) + "&data=" + std::string(300 * 1024, 'a');
+  auto result = client.Send("POST", kLogin + "datagetscore.php", body);
+  EXPECT_EQ(result.status, 413);
+  // Just under the limit is read and answered.
+  Client near(server_.Port());
+  auto ok = near.Send("POST", kLogin + "login.php",
+                      "secret_code=" + std::string(kSecret) + "&x=" + std::string(255 * 1024, 'a'));
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_TRUE(Healthy());
+}
+
+TEST_F(ServerTest, GuestLoginAndReloginWithTheSameTokens) {
+  const NetDataLogin first = Guest();
+  EXPECT_EQ(first.error, "2");
+  EXPECT_FALSE(first.netindex.empty());
+  EXPECT_EQ(first.regtoken.size(), 32u);
+  EXPECT_EQ(first.gametoken.size(), 32u);
+  EXPECT_NE(first.regtoken, first.gametoken);
+
+  const NetDataLogin again = Guest(first.netindex, first.regtoken);
+  EXPECT_EQ(again.error, "2");
+  EXPECT_EQ(again.netindex, first.netindex);
+  EXPECT_EQ(again.regtoken, first.regtoken);
+  EXPECT_EQ(again.gametoken, first.gametoken);
+
+  // Someone else's id without its token gets an account of its own, not that one.
+  const NetDataLogin other = Guest(first.netindex, "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(other.error, "2");
+  EXPECT_NE(other.netindex, first.netindex);
+  EXPECT_NE(other.regtoken, first.regtoken);
+
+  auto data = AccountData(first, "ABC Phone-7 (Rev 2) 128");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->netparameters.activation, 0);
+  EXPECT_EQ(data->dataplayer.playername, "ABCPhone7Rev2");
+  EXPECT_EQ(data->netdatalogin.netindex, first.netindex);
+  EXPECT_TRUE(data->netdatalogin.regtoken.empty()) << "tokens are not echoed";
+
+  NetDataLogin forged = first;
+  forged.regtoken = other.regtoken;
+  Player me;
+  me.netdatalogin = forged;
+  for (const Fields& fields : {
+           Fields{{"data", json::ToText(me)}, {"regtoken", other.regtoken}},
+           Fields{{"data", json::ToText(me)}},
+           Fields{{"data", "{not json"}},
+       }) {
+    auto result = Post("datagetscore.php", fields);
+    EXPECT_NE(result.status, 200) << result.body;
+  }
+  auto close =
+      Post("loginclose.php",
+           {{"netindex", first.netindex}, {"game_id", "-1"}, {"regtoken", other.regtoken}});
+  EXPECT_EQ(close.status, 403);
+  EXPECT_EQ(close.body, "1003");
+  close = Post("loginclose.php",
+               {{"netindex", first.netindex}, {"game_id", "-1"}, {"regtoken", first.regtoken}});
+  EXPECT_EQ(close.status, 200);
+  EXPECT_EQ(server_.Log().find(first.regtoken), std::string::npos);
+}
+
+TEST_F(ServerTest, RegistrationConfirmationAndEmailLogin) {
+  EXPECT_EQ(Register("", "pw"), "401");
+  EXPECT_EQ(Register("ivan@mail.ru", ""), "401");
+  EXPECT_EQ(Register("not-an-address", "pw"), "103");
+  EXPECT_TRUE(server_.Mails().empty());
+
+  EXPECT_EQ(Register("Ivan@Mail.ru", "s3cret pass"), "1");
+  ASSERT_EQ(server_.Mails().size(), 1u);
+  EXPECT_NE(server_.Mails()[0].find("To: ivan@mail.ru"), std::string::npos);
+  EXPECT_EQ(Register("ivan@mail.ru", "other"), "103") << "already registered";
+  EXPECT_EQ(server_.Mails().size(), 1u);
+
+  // Before the link is opened the account logs in, but as unconfirmed.
+  NetDataLogin login = EmailLogin("ivan@mail.ru", "s3cret pass");
+  EXPECT_EQ(login.error, "3");
+  auto data = AccountData(Guest(login.netindex, login.regtoken));
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->netparameters.activation, 1);
+  EXPECT_EQ(data->dataplayer.playername, "Ivan") << "the registered name, not the device's";
+
+  const std::string link = LatestLink();
+  ASSERT_FALSE(link.empty());
+  Client browser(server_.Port());
+  auto page = browser.Get(link);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.contentType.rfind("text/html", 0), 0u);
+  EXPECT_EQ(browser.Get(link).status, 404) << "a link works once";
+  EXPECT_EQ(browser.Get(kLogin + "confirm.php?token=abc").status, 404);
+
+  login = EmailLogin("IVAN@mail.ru ", "s3cret pass");
+  EXPECT_EQ(login.error, "3");
+  const NetDataLogin guest = Guest(login.netindex, login.regtoken);
+  EXPECT_EQ(guest.netindex, login.netindex);
+  data = AccountData(guest);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->netparameters.activation, 2);
+
+  struct Case {
+    const char* name;
+    std::string email, password, code;
+  };
+  for (const Case& c : {
+           Case{"wrong_password", "ivan@mail.ru", "s3cret pasS", "103"},
+           Case{"unknown", "petr@mail.ru", "s3cret pass", "103"},
+           Case{"empty", "", "", "103"},
+           Case{"injection", "' OR '1'='1", "' OR '1'='1", "103"},
+           Case{"injection_in_address", "ivan@mail.ru' --", "x", "103"},
+       }) {
+    EXPECT_EQ(EmailLogin(c.email, c.password).error, c.code) << c.name;
+  }
+  EXPECT_EQ(server_.Log().find("s3cret"), std::string::npos);
+}
+
+TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLink) {
+  ASSERT_EQ(Register("olga@mail.ru", "old password"), "1");
+  Client browser(server_.Port());
+  ASSERT_EQ(browser.Get(LatestLink()).status, 200);
+  const NetDataLogin before = EmailLogin("olga@mail.ru", "old password");
+  ASSERT_EQ(before.error, "3");
+
+  EXPECT_EQ(
+      LoginReply(Post("passworddrop.php", {{"password", ""}, {"login", "olga@mail.ru"}})).error,
+      "401");
+  // Unknown addresses get the same answer and no mail.
+  EXPECT_EQ(
+      LoginReply(Post("passworddrop.php", {{"password", "x"}, {"login", "nobody@mail.ru"}})).error,
+      "400");
+  EXPECT_EQ(server_.Mails().size(), 1u);
+  EXPECT_EQ(LoginReply(
+                Post("passworddrop.php", {{"password", "new password"}, {"login", "olga@mail.ru"}}))
+                .error,
+            "400");
+  ASSERT_EQ(server_.Mails().size(), 2u);
+  EXPECT_EQ(EmailLogin("olga@mail.ru", "new password").error, "103") << "not before the link";
+  EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "3");
+
+  ASSERT_EQ(browser.Get(LatestLink()).status, 200);
+  EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "103");
+  const NetDataLogin after = EmailLogin("olga@mail.ru", "new password");
+  EXPECT_EQ(after.error, "3");
+  EXPECT_EQ(after.netindex, before.netindex);
+  EXPECT_NE(after.regtoken, before.regtoken) << "a reset signs other devices out";
+  EXPECT_NE(Guest(before.netindex, before.regtoken).netindex, before.netindex);
+}
+
+TEST_F(ServerTest, MalformedRequestsAreAnsweredAndTheServerStaysUp) {
+  const std::string secret = "secret_code=" + std::string(kSecret);
+  std::string manyFields = secret;
+  for (int i = 0; i < 400; ++i)
+    manyFields += "&f" + std::to_string(i) + "=1";
+  struct Case {
+    const char* name;
+    std::string script, body;
+  };
+  for (const Case& c : {
+           Case{"bad_escapes", "loginfree.php", secret + "&netindex=%zz%&regtoken=%%%"},
+           Case{"binary", "login.php", secret + "&login=\x01\x02\xff\xfe&password=\x80"},
+           Case{"too_many_fields", "login.php", manyFields},
+           Case{"huge_id", "loginfree.php",
+                secret + "&netindex=99999999999999999999999&regtoken=x"},
+           Case{"negative_id", "loginfree.php", secret + "&netindex=-1&regtoken=x"},
+           Case{"data_not_json", "datagetscore.php", secret + "&data=%7B%7B%7B"},
+           Case{"data_wrong_shape", "datagetscore.php",
+                secret + "&data=%7B%22netdatalogin%22%3A5%7D"},
+           Case{"data_huge_int", "datagetscore.php",
+                secret + "&data=%7B%22dataplayer%22%3A%7B%22playerindex%22%3A1e99%7D%7D"},
+           Case{"no_fields", "accountregistration.php", secret},
+           Case{"sql", "accountregistration.php",
+                secret + "&login=x%40y.ru%27%29%3BDROP+TABLE+accounts%3B--&password=p"},
+       }) {
+    Client client(server_.Port());
+    auto result = client.Send("POST", kLogin + c.script, c.body);
+    EXPECT_TRUE(result.status == 200 || (result.status >= 400 && result.status < 500))
+        << c.name << " " << result.status;
+    ASSERT_TRUE(Healthy()) << c.name;
+  }
+  // A request that is not HTTP at all.
+  {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::socket socket(ioc);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), server_.Port()});
+    const std::string junk = "\x16\x03\x01 not http at all\r\n\r\n";
+    boost::asio::write(socket, boost::asio::buffer(junk));
+    char reply[64];
+    boost::system::error_code ec;
+    socket.read_some(boost::asio::buffer(reply), ec);
+  }
+  EXPECT_TRUE(Healthy());
+  // The registration with the odd address stored it verbatim and nothing else happened.
+  const NetDataLogin guest = Guest();
+  EXPECT_EQ(guest.error, "2");
+  EXPECT_EQ(Register("x@y.ru');drop table accounts;--", "p"), "103") << "already there";
+}
+
+TEST_F(ServerTest, RepeatedRequestsOnOneConnectionAreLimited) {
+  ASSERT_EQ(server_.Stop(SIGTERM), 0);
+  ASSERT_TRUE(server_.Start({"--rate-connection=2", "--rate-address=1000"}));
+  Client client(server_.Port());
+  int limited = 0;
+  for (int i = 0; i < 20; ++i) {
+    auto result = client.Get("/health");
+    if (result.status == 429) ++limited;
+    ASSERT_NE(result.status, 0);
+  }
+  EXPECT_GE(limited, 10);
+  EXPECT_TRUE(client.Connected()) << "a limited client keeps its connection";
+}
+
+TEST_F(ServerTest, OldAppVersionIsRefused) {
+  ASSERT_EQ(server_.Stop(SIGTERM), 0);
+  ASSERT_TRUE(server_.Start({"--min-version=0.2.0"}));
+  for (const char* version : {"0.1.0", "0", "", "abc"}) {
+    const NetDataLogin reply = Guest("", "", version);
+    EXPECT_EQ(reply.error, "1000") << version;
+    EXPECT_TRUE(reply.netindex.empty());
+  }
+  EXPECT_EQ(Guest("", "", "0.2.0").error, "2");
+  EXPECT_EQ(Guest("", "", "1.0").error, "2");
+}
+
+TEST_F(ServerTest, SigtermShutsDownCleanly) {
+  Client idle(server_.Port()); // an idle keep-alive connection must not hold the shutdown up
+  ASSERT_TRUE(idle.Connected());
+  auto status = server_.Stop(SIGTERM, std::chrono::seconds(5));
+  ASSERT_TRUE(status.has_value()) << "did not exit";
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
+  EXPECT_NE(server_.Log().find("event=stopped"), std::string::npos);
+}
+
+TEST_F(ServerTest, KilledServerKeepsEveryAnsweredWrite) {
+  const NetDataLogin guest = Guest();
+  ASSERT_EQ(Register("kill@mail.ru", "pw"), "1");
+  auto status = server_.Stop(SIGKILL);
+  ASSERT_TRUE(status && WIFSIGNALED(*status));
+
+  ASSERT_TRUE(server_.Start()) << server_.Log();
+  const NetDataLogin again = Guest(guest.netindex, guest.regtoken);
+  EXPECT_EQ(again.netindex, guest.netindex);
+  EXPECT_EQ(again.gametoken, guest.gametoken);
+  EXPECT_EQ(EmailLogin("kill@mail.ru", "pw").error, "3");
+  Client browser(server_.Port());
+  EXPECT_EQ(browser.Get(LatestLink()).status, 200) << "the link from before the kill still works";
+}
+
+TEST(ServerStart, RefusesWithoutASecret) {
+  const std::string binary = DURAK_SERVER_BINARY;
+  for (const std::string& args : {std::string(""), std::string(" --secret-code-file=/nonexistent"),
+                                  std::string(" --listen=nonsense")}) {
+    const std::string command = "env -u DURAK_SECRET_CODE " + binary + args +
+                                " --database=/nonexistent/x.sqlite >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << args;
+  }
+  const int help = std::system((binary + " --help | grep -q -- --leave-after").c_str());
+  EXPECT_EQ(help, 0);
+}
+
+} // namespace
+} // namespace durak::server::testing

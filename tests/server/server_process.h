@@ -1,0 +1,229 @@
+#pragma once
+// The real durak-server binary on 127.0.0.1 with its own temporary directory (database, secret
+// file, outbox), and a small blocking HTTP client to talk to it.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+extern char** environ;
+
+namespace durak::server::testing {
+
+inline constexpr const char* kSecret = "Test_secret_0123456789abcdefghijklmno";
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+inline std::string Encode(std::string_view text) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    }
+  }
+  return out;
+}
+
+inline std::string FormBody(const Fields& fields) {
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    if (!body.empty()) body += '&';
+    body += Encode(name) + "=" + Encode(value);
+  }
+  return body;
+}
+
+struct HttpResult {
+  int status = 0; // 0: no answer
+  std::string body;
+  std::string contentType;
+};
+
+// One keep-alive connection.
+class Client {
+public:
+  explicit Client(uint16_t port) : stream_(ioc_) {
+    boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
+    boost::beast::error_code ec;
+    stream_.connect(endpoint, ec);
+    connected_ = !ec;
+  }
+  bool Connected() const { return connected_; }
+
+  HttpResult Send(const std::string& method, const std::string& target, const std::string& body,
+                  const std::string& contentType = "application/x-www-form-urlencoded") {
+    namespace http = boost::beast::http;
+    HttpResult result;
+    if (!connected_) return result;
+    http::request<http::string_body> req{http::string_to_verb(method), target, 11};
+    req.set(http::field::host, "127.0.0.1");
+    req.keep_alive(true);
+    if (!body.empty() || method == "POST") {
+      req.set(http::field::content_type, contentType);
+      req.body() = body;
+      req.prepare_payload();
+    }
+    boost::beast::error_code ec;
+    stream_.expires_after(std::chrono::seconds(20));
+    http::write(stream_, req, ec);
+    if (ec) return result;
+    http::response_parser<http::string_body> parser;
+    parser.body_limit(16 * 1024 * 1024);
+    http::read(stream_, buffer_, parser, ec);
+    if (ec) {
+      connected_ = false;
+      return result;
+    }
+    auto& res = parser.get();
+    result.status = static_cast<int>(res.result_int());
+    result.body = res.body();
+    result.contentType = std::string(res[http::field::content_type]);
+    if (!res.keep_alive()) connected_ = false;
+    return result;
+  }
+
+  HttpResult Post(const std::string& path, const Fields& fields) {
+    return Send("POST", path, FormBody(fields));
+  }
+  HttpResult Get(const std::string& target) { return Send("GET", target, ""); }
+
+private:
+  boost::asio::io_context ioc_;
+  boost::beast::tcp_stream stream_;
+  boost::beast::flat_buffer buffer_;
+  bool connected_ = false;
+};
+
+class ServerProcess {
+public:
+  // A fresh directory; Start() may be called again after Kill() or Terminate() on the same one.
+  ServerProcess() {
+    char pattern[] = "/tmp/durak-server-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    std::ofstream(dir_ / "secret") << kSecret << "\n";
+  }
+  ~ServerProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  const std::filesystem::path& Dir() const { return dir_; }
+  uint16_t Port() const { return port_; }
+
+  // Starts the binary with the standard flags plus `extra`; false when no "listening on" line
+  // came within ten seconds.
+  bool Start(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {DURAK_SERVER_BINARY,
+                                     "--listen=127.0.0.1:0",
+                                     "--database=" + (dir_ / "db.sqlite").string(),
+                                     "--secret-code-file=" + (dir_ / "secret").string(),
+                                     "--outbox=" + (dir_ / "outbox").string(),
+                                     "--avatars=" + (dir_ / "avatars").string(),
+                                     "--threads=2"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    int out[2];
+    if (pipe(out) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string log = (dir_ / "stderr.log").string();
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    std::vector<char*> argv;
+    for (auto& a : args)
+      argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+      close(out[0]);
+      pid_ = -1;
+      return false;
+    }
+    // Read the first line; a server that does not start closes the pipe and ends the read.
+    std::string line;
+    char c;
+    while (line.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
+      line += c;
+    close(out[0]);
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (!line.starts_with(prefix)) return false;
+    port_ = static_cast<uint16_t>(std::stoi(line.substr(prefix.size())));
+    return true;
+  }
+
+  // Sends `signal` and waits up to `wait` for the exit; the exit status, or nullopt if it hung.
+  std::optional<int> Stop(int signal, std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+    if (pid_ <= 0) return std::nullopt;
+    kill(pid_, signal);
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return status;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+
+  std::string Log() const {
+    std::ifstream in(dir_ / "stderr.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  // The outbox's mails, oldest first.
+  std::vector<std::string> Mails() const {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "outbox", ec)) {
+      if (entry.path().extension() == ".eml") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> mails;
+    for (const auto& file : files) {
+      std::ifstream in(file);
+      std::stringstream text;
+      text << in.rdbuf();
+      mails.push_back(text.str());
+    }
+    return mails;
+  }
+
+private:
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  uint16_t port_ = 0;
+};
+
+} // namespace durak::server::testing

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+#include "server/store/secrets.h"
+#include "server/store/sqlite_store.h"
+
+namespace durak::server {
+namespace {
+
+class SqliteStoreTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(SecretsInit());
+    char pattern[] = "/tmp/durak-store-test-XXXXXX";
+    dir_ = mkdtemp(pattern);
+    path_ = (dir_ / "db.sqlite").string();
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::unique_ptr<SqliteStore> Open() {
+    std::string error;
+    auto store = SqliteStore::Open(path_, error);
+    EXPECT_TRUE(store) << error;
+    return store;
+  }
+
+  int64_t NewEmailAccount(Store& store, const std::string& email) {
+    NewAccount a;
+    a.email = email;
+    a.activation = 1;
+    a.gametoken = RandomToken();
+    a.regtoken = RandomToken();
+    return store.CreateAccount(a).value_or(-1);
+  }
+
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST_F(SqliteStoreTest, ReopeningKeepsDataAndSchemaVersion) {
+  int64_t id = 0;
+  {
+    auto store = Open();
+    id = NewEmailAccount(*store, "a@b.ru");
+    ASSERT_GT(id, 0);
+  }
+  auto store = Open();
+  ASSERT_TRUE(store);
+  auto account = store->AccountByEmail("a@b.ru");
+  ASSERT_TRUE(account);
+  EXPECT_EQ(account->id, id);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
+  ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(stmt, 0), SqliteStore::kSchemaVersion);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+
+TEST_F(SqliteStoreTest, RefusesADatabaseFromANewerServer) {
+  Open().reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  sqlite3_exec(db, "PRAGMA user_version=99", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  std::string error;
+  EXPECT_FALSE(SqliteStore::Open(path_, error));
+  EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+TEST_F(SqliteStoreTest, EmailIsUniqueButGuestsAreNot) {
+  auto store = Open();
+  EXPECT_GT(NewEmailAccount(*store, "a@b.ru"), 0);
+  EXPECT_EQ(NewEmailAccount(*store, "a@b.ru"), -1);
+  NewAccount guest;
+  guest.gametoken = guest.regtoken = "t";
+  EXPECT_TRUE(store->CreateAccount(guest));
+  EXPECT_TRUE(store->CreateAccount(guest));
+  EXPECT_FALSE(store->AccountByEmail(""));
+}
+
+TEST_F(SqliteStoreTest, ConfirmationWorksOnceAndNotAfterExpiry) {
+  auto store = Open();
+  const int64_t id = NewEmailAccount(*store, "a@b.ru");
+  const int64_t now = 1'000'000;
+  ASSERT_TRUE(store->AddConfirmation({"tok1", id, ConfirmationKind::Registration, "", now + 10}));
+  ASSERT_TRUE(
+      store->AddConfirmation({"tok2", id, ConfirmationKind::PasswordReset, "newhash", now + 10}));
+  ASSERT_TRUE(store->AddConfirmation({"old", id, ConfirmationKind::Registration, "", now - 1}));
+
+  EXPECT_FALSE(store->Confirm("old", now, "r"));
+  EXPECT_EQ(store->AccountById(id)->activation, 1);
+  EXPECT_EQ(store->Confirm("tok1", now, "r"), ConfirmationKind::Registration);
+  EXPECT_EQ(store->AccountById(id)->activation, 2);
+  EXPECT_FALSE(store->Confirm("tok1", now, "r")) << "a link works once";
+
+  const std::string before = store->AccountById(id)->regtoken;
+  EXPECT_EQ(store->Confirm("tok2", now, "fresh"), ConfirmationKind::PasswordReset);
+  auto account = store->AccountById(id);
+  EXPECT_EQ(account->passwordHash, "newhash");
+  EXPECT_EQ(account->regtoken, "fresh");
+  EXPECT_NE(before, "fresh");
+  EXPECT_FALSE(store->Confirm("no such token", now, "r"));
+}
+
+TEST_F(SqliteStoreTest, TextIsStoredVerbatim) {
+  auto store = Open();
+  const int64_t id = NewEmailAccount(*store, "x@y.ru");
+  const std::string name = "Robert'); DROP TABLE accounts;--";
+  ASSERT_TRUE(store->RenameAccount(id, name));
+  EXPECT_EQ(store->AccountById(id)->name, name);
+  ASSERT_TRUE(store->PutStatistics(id, "durak", R"({"datalist":[]})"));
+  ASSERT_TRUE(store->PutStatistics(id, "durak", R"({"datalist":[{"exp":5}]})"));
+  EXPECT_EQ(store->Statistics(id, "durak"), R"({"datalist":[{"exp":5}]})");
+  EXPECT_FALSE(store->Statistics(id, "other"));
+}
+
+TEST(Secrets, TokensAndPasswords) {
+  ASSERT_TRUE(SecretsInit());
+  const std::string a = RandomToken(), b = RandomToken();
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_EQ(a.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(TokensEqual(a, a));
+  EXPECT_FALSE(TokensEqual(a, b));
+  EXPECT_FALSE(TokensEqual(a, a.substr(1)));
+
+  auto hash = HashPassword("correct horse");
+  ASSERT_TRUE(hash);
+  EXPECT_TRUE(hash->starts_with("$argon2id$"));
+  EXPECT_EQ(hash->find("correct"), std::string::npos);
+  EXPECT_TRUE(VerifyPassword(*hash, "correct horse"));
+  EXPECT_FALSE(VerifyPassword(*hash, "correct horsE"));
+  EXPECT_FALSE(VerifyPassword("", ""));
+  EXPECT_FALSE(VerifyPassword("garbage", "garbage"));
+}
+
+} // namespace
+} // namespace durak::server
