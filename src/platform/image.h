@@ -49,6 +49,8 @@ public:
   float fillAmount = 1; // 0..1, used by the fill methods
   // Draw the picture at its own aspect ratio, as large as fits, centred in the rectangle.
   bool preserveAspect = false;
+  // Takes pointer hits (see platform/input.h); off for decoration that presses should pass.
+  bool raycastTarget = true;
 
   // The part of the element's rectangle (its own units, origin at the pivot) that the picture
   // covers, given the picture's pixel size when known.

@@ -1,0 +1,76 @@
+#pragma once
+// The app's window: resizable, portrait, the canvas's design frame letter-boxed into it by the
+// Renderer. Its event pump turns SDL events into the canvas's input: the left mouse button and
+// touches become pointer events in canvas pixels (the letter-box offset taken off, the scale the
+// renderer uses set on the canvas), the wheel goes to whatever scrolls under the mouse, typing
+// and the editing keys go to the focused text field. RunApp is the main loop around it.
+
+#include "platform/geometry.h"
+#include "platform/input.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/sdl_handles.h"
+
+#include <SDL.h>
+
+#include <optional>
+#include <string>
+
+namespace durak {
+class Canvas;
+class Loop;
+} // namespace durak
+
+namespace durak::sdl {
+
+class Window {
+public:
+  static constexpr int kDefaultWidth = 450;
+  static constexpr int kDefaultHeight = 800;
+
+  // Initialises SDL's video itself; ok() tells whether a window and renderer could be had.
+  Window(const std::string& title, PictureStore& pictures, FontSet& fonts,
+         int width = kDefaultWidth, int height = kDefaultHeight);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  bool ok() const { return window_ && renderer_; }
+  SDL_Window* handle() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_.get(); }
+  bool vsync() const { return vsync_; }
+
+  // Handles every waiting event; false once the window has been asked to close.
+  bool PumpEvents(Canvas& canvas);
+  void HandleEvent(const SDL_Event& event, Canvas& canvas);
+  bool quitRequested() const { return quit_; }
+
+  // Draws and shows a frame.
+  void Present(Canvas& canvas);
+
+  // Where the frame sits in the renderer's output now, and a window position (SDL's mouse
+  // coordinates) in canvas pixels.
+  LetterBox CurrentLetterBox(const Canvas& canvas) const;
+  Vec2 ToCanvasPixels(const Canvas& canvas, Vec2 windowPosition) const;
+
+private:
+  void Pointer(Canvas& canvas, PointerPhase phase, Vec2 windowPosition, int32_t pointerId);
+  // Text input is on only while a field has the focus, so the platform's input method opens
+  // only then.
+  void SyncTextInput(InputSystem& input);
+
+  bool videoReady_ = false;
+  SDL_Window* window_ = nullptr;
+  RendererPtr renderer_;
+  std::optional<Renderer> drawing_;
+  bool vsync_ = false;
+  bool quit_ = false;
+  bool textInput_ = false;
+  Vec2 mouse_;
+};
+
+// The main loop: events, one frame of the loop by the real clock (Loop::Step with the time since
+// the previous frame, the app time from the same clock), the drawing; at 60 frames a second,
+// paced by vsync where there is one and by sleeping where not. Returns when SDL_QUIT comes.
+void RunApp(Window& window, Loop& loop, Canvas& canvas);
+
+} // namespace durak::sdl
