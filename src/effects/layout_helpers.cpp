@@ -41,18 +41,18 @@ void SelectedScroll::OnEnable() {
 
 void SelectedScroll::Prepare() {
   prepared_ = true;
-  if (Scroll.content && !Buttonslist.empty() && Buttonslist.back()) {
+  Element* content = Scroll ? Scroll->content() : nullptr;
+  if (content && !Buttonslist.empty() && Buttonslist.back()) {
     const Element& last = *Buttonslist.back();
-    float width = last.anchoredPosition.x + last.RectSize().x * last.localScale.x + 10;
-    if (Scroll.viewport) width = std::max(width, Scroll.viewport->RectSize().x);
-    Scroll.content->sizeDelta.x = width;
+    const float width = last.anchoredPosition.x + last.RectSize().x * last.localScale.x + 10;
+    content->sizeDelta.x = std::max(width, Scroll->element().RectSize().x);
   }
   for (size_t i = 0; i < Buttonslist.size(); ++i) {
     Element* item = Buttonslist[i];
     if (!item) continue;
-    TapArea* tap = item->GetComponent<TapArea>();
-    if (!tap) tap = &item->AddComponent<TapArea>();
-    tap->onClick.Add([this, i] { Selecter(static_cast<int>(i)); });
+    Button* button = item->GetComponent<Button>();
+    if (!button) button = &item->AddComponent<Button>();
+    button->onClick.Add([this, i] { Selecter(static_cast<int>(i)); });
   }
 }
 
@@ -70,47 +70,52 @@ void SelectedScroll::SelecterOnWithoutNotify(int index) {
     Checker->anchoredPosition = item->anchoredPosition;
     Reshow(Checker);
   }
-  if (!Scroll.content || !Scroll.viewport) return;
-  const float viewport = Scroll.viewport->RectSize().x;
-  const float content = Scroll.content->RectSize().x;
+  Element* content = Scroll ? Scroll->content() : nullptr;
+  if (!content) return;
+  const float viewport = Scroll->element().RectSize().x;
+  const float width = content->RectSize().x;
   float x = viewport / 2 - item->anchoredPosition.x - item->RectSize().x * item->localScale.x / 2;
   x = std::min(x, 0.0f);
-  x = std::max(x, -(content - viewport));
-  RunAnimeContent({x, Scroll.content->anchoredPosition.y});
+  x = std::max(x, -(width - viewport));
+  RunAnimeContent({x, content->anchoredPosition.y});
 }
 
 void SelectedScroll::RunAnimeContent(Vec2 to) {
   outside_to = to;
   StopRoutine(kAnime);
-  if (!Scroll.content) return;
+  Element* content = Scroll ? Scroll->content() : nullptr;
+  if (!content) return;
   if (!isActiveAndEnabled()) {
-    Scroll.content->anchoredPosition = to;
+    content->anchoredPosition = to;
     return;
   }
   StartRoutine(kAnime, ScrollContent());
 }
 
 Routine SelectedScroll::ScrollContent() {
-  Element& content = *Scroll.content;
+  // Found again each frame: the scroll view may lose its content while the routine waits.
+  Element* content = Scroll->content();
   // Each frame a growing share of what is left: quick at first, slowing into place.
-  for (float elapsed = 0; elapsed < kScrollSeconds;) {
-    content.anchoredPosition +=
-        (outside_to - content.anchoredPosition) * (elapsed / kScrollSeconds);
+  for (float elapsed = 0; content && elapsed < kScrollSeconds;) {
+    content->anchoredPosition +=
+        (outside_to - content->anchoredPosition) * (elapsed / kScrollSeconds);
     elapsed += static_cast<float>(loop().DeltaTime());
     co_await NextStep();
+    content = Scroll->content();
   }
-  content.anchoredPosition = outside_to;
+  if (content) content->anchoredPosition = outside_to;
 }
 
 void SelectedScroll::OnDisable() {
-  if (Scroll.content) Scroll.content->anchoredPosition = outside_to;
+  if (Element* content = Scroll ? Scroll->content() : nullptr)
+    content->anchoredPosition = outside_to;
 }
 
 // ToggleSingle
 
 void ToggleSingle::Awake() {
-  button = element().GetComponent<TapArea>();
-  if (!button) button = &element().AddComponent<TapArea>();
+  button = element().GetComponent<Button>();
+  if (!button) button = &element().AddComponent<Button>();
   button->onClick.Add([this] { OnTap(); });
 }
 
@@ -206,8 +211,8 @@ void BlockBG::OnEnable() {
   fader->durationFadeIn = 0.2f;
   fader->FadeIn();
   if (closeWithObject) {
-    TapArea* tap = pl->GetComponent<TapArea>();
-    if (!tap) tap = &pl->AddComponent<TapArea>();
+    Button* tap = pl->GetComponent<Button>();
+    if (!tap) tap = &pl->AddComponent<Button>();
     // The backdrop goes when the panel does, so the handler never outlives this component.
     tap->onClick.Add([this] { element().SetActive(false); });
   }

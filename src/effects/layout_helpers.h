@@ -2,13 +2,12 @@
 // Layout and control helpers of the screens: a picker that scrolls the chosen item to the
 // middle, a radio group of custom toggles, a shadow behind a panel, a backdrop that blocks input
 // behind a panel, content sized to its text, and content that starts at its origin when shown.
-//
-// The runtime's buttons and scroll views are not there yet; TapArea and ScrollArea below are
-// the parts of them these helpers use.
 
 #include "effects/event.h"
 #include "platform/color.h"
 #include "platform/component.h"
+#include "platform/controls/button.h"
+#include "platform/controls/scroll_view.h"
 #include "platform/geometry.h"
 #include "platform/routine.h"
 
@@ -21,27 +20,14 @@ class Element;
 class FontMetrics;
 class Text;
 
-// Something that can be tapped: input delivers a tap by calling Tap().
-class TapArea : public Cloneable<TapArea> {
-public:
-  Event<> onClick;
-
-  void Tap() { onClick.Raise(); }
-};
-
-// A horizontal scroll view as the picker sees it: a viewport and the content moving inside.
-struct ScrollArea {
-  Element* viewport = nullptr;
-  Element* content = nullptr;
-};
-
 class SelectedScroll : public Cloneable<SelectedScroll> {
 public:
-  // Left to right, each with a TapArea (one is added where missing). The items must live as
+  // Left to right, each with a Button (one is added where missing). The items must live as
   // long as the picker: they are usually inside its content.
   std::vector<Element*> Buttonslist;
   Element* Checker = nullptr;
-  ScrollArea Scroll;
+  // Horizontal, its content anchored and pivoted at its left edge.
+  ScrollView* Scroll = nullptr;
   Event<int> onSelected;
 
   void Selecter(int index);
@@ -77,7 +63,7 @@ protected:
 private:
   void OnTap();
 
-  TapArea* button = nullptr;
+  Button* button = nullptr;
   std::function<void(int)> response_;
   int link_ = 0;
 };

@@ -245,26 +245,30 @@ Vec2 Element::LocalPosition() const {
   return (anchor - parent_->pivot) * parent_->RectSize() + anchoredPosition;
 }
 
-void Element::WorldPlacement(Affine2& transform, Vec2& size) const {
+Element::Placement Element::WorldPlacement() const {
   if (!parent_) {
-    size = canvas_->size();
-    transform = Affine2::Translation(pivot * size);
-    return;
+    const Vec2 size = canvas_->size();
+    return {Affine2::Translation(pivot * size), size};
   }
-  Affine2 parentTransform;
-  Vec2 parentSize;
-  parent_->WorldPlacement(parentTransform, parentSize);
-  size = (anchorMax - anchorMin) * parentSize + sizeDelta;
+  return PlacementUnder(parent_->WorldPlacement());
+}
+
+Element::Placement Element::PlacementUnder(const Placement& parent) const {
+  const Vec2 size = (anchorMax - anchorMin) * parent.size + sizeDelta;
   const Vec2 anchor = anchorMin + (anchorMax - anchorMin) * pivot;
-  const Vec2 position = (anchor - parent_->pivot) * parentSize + anchoredPosition;
-  transform = parentTransform * Affine2::Placement(position, localRotationZ, localScale);
+  const Vec2 position = (anchor - parent_->pivot) * parent.size + anchoredPosition;
+  return {parent.transform * Affine2::Placement(position, localRotationZ, localScale), size};
+}
+
+bool Element::Placement::Contains(Vec2 point, Vec2 pivot) const {
+  if (transform.Determinant() == 0) return false;
+  const Vec2 local = transform.Inverse().Apply(point);
+  const Vec2 min = -(pivot * size);
+  return Rect{min.x, min.y, size.x, size.y}.Contains(local);
 }
 
 Affine2 Element::WorldTransform() const {
-  Affine2 transform;
-  Vec2 size;
-  WorldPlacement(transform, size);
-  return transform;
+  return WorldPlacement().transform;
 }
 
 Vec2 Element::WorldSize() const {
@@ -283,9 +287,7 @@ float Element::WorldRotation() const {
 }
 
 std::array<Vec2, 4> Element::WorldCorners() const {
-  Affine2 transform;
-  Vec2 size;
-  WorldPlacement(transform, size);
+  const auto [transform, size] = WorldPlacement();
   const Vec2 min = -(pivot * size);
   const Vec2 max = min + size;
   return {transform.Apply(min), transform.Apply({min.x, max.y}), transform.Apply(max),
@@ -293,13 +295,7 @@ std::array<Vec2, 4> Element::WorldCorners() const {
 }
 
 bool Element::ContainsWorldPoint(Vec2 point) const {
-  Affine2 transform;
-  Vec2 size;
-  WorldPlacement(transform, size);
-  if (transform.Determinant() == 0) return false;
-  const Vec2 local = transform.Inverse().Apply(point);
-  const Vec2 min = -(pivot * size);
-  return Rect{min.x, min.y, size.x, size.y}.Contains(local);
+  return WorldPlacement().Contains(point, pivot);
 }
 
 void Destroy(Element& element) {

@@ -126,6 +126,16 @@ public:
   std::array<Vec2, 4> WorldCorners() const;
   bool ContainsWorldPoint(Vec2 point) const;
 
+  // Where an element sits in the world, for walks that go down the tree and so know each
+  // parent's placement already (hit testing, drawing).
+  struct Placement {
+    Affine2 transform; // this element's units (origin at its pivot) to canvas units
+    Vec2 size;         // RectSize
+    bool Contains(Vec2 point, Vec2 pivot) const;
+  };
+  Placement WorldPlacement() const;
+  Placement PlacementUnder(const Placement& parent) const;
+
 protected:
   Element(Canvas& canvas, Element* parent, std::string name);
 
@@ -156,7 +166,6 @@ private:
   void CallOnDestroy();
   std::unique_ptr<Element> Detach();
   std::unique_ptr<Element> Copy(std::vector<Component*>& copied) const;
-  void WorldPlacement(Affine2& transform, Vec2& size) const;
 
   Canvas* canvas_;
   Element* parent_;

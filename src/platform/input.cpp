@@ -50,13 +50,13 @@ bool ClipsChildren(const Element& element) {
   return false;
 }
 
-Element* HitIn(Element& element, Vec2 point) {
-  if (!element.ActiveInHierarchy() || LetsHitsThrough(element)) return nullptr;
-  const bool inside = element.ContainsWorldPoint(point);
-  if (inside || !ClipsChildren(element)) {
-    for (size_t i = element.ChildCount(); i-- > 0;) {
-      if (Element* hit = HitIn(element.Child(i), point)) return hit;
-    }
+Element* HitIn(Element& element, const Element::Placement& placement, Vec2 point) {
+  if (!element.ActiveInHierarchy()) return nullptr;
+  const bool inside = placement.Contains(point, element.pivot);
+  if ((!inside && ClipsChildren(element)) || LetsHitsThrough(element)) return nullptr;
+  for (size_t i = element.ChildCount(); i-- > 0;) {
+    Element& child = element.Child(i);
+    if (Element* hit = HitIn(child, child.PlacementUnder(placement), point)) return hit;
   }
   return inside && TakesHits(element) ? &element : nullptr;
 }
@@ -101,7 +101,7 @@ Vec2 InputSystem::ToCanvasUnits(Vec2 pixel) const {
 }
 
 Element* InputSystem::HitTest(Vec2 point) const {
-  return HitIn(canvas(), point);
+  return HitIn(canvas(), canvas().WorldPlacement(), point);
 }
 
 Element* InputSystem::HandlerElement(Element* hit) {

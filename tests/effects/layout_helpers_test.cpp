@@ -5,6 +5,7 @@
 #include "effects/tweens.h"
 #include "effects_fixture.h"
 #include "platform/image.h"
+#include "platform/input.h"
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
@@ -33,23 +34,34 @@ protected:
   EnableCounter& checkerEnables = checker.AddComponent<EnableCounter>();
   std::vector<int> notified;
 
-  // Items 100 wide, 10 apart, in a viewport 400 wide.
+  // Items 100 wide, 10 apart, in a viewport 400 wide in the middle of the canvas (160..560);
+  // the content and the items hang from their left edges, as a horizontal scroll view's do.
   SelectedScroll& Make(int items) {
     picker.SetActive(false);
     viewport.sizeDelta = {400, 150};
+    ScrollView& view = viewport.AddComponent<ScrollView>();
+    view.contentPath = "content";
+    view.horizontal = true;
+    view.vertical = false;
+    LeftEdged(content);
     content.sizeDelta = {0, 150};
     auto& scroll = picker.AddComponent<SelectedScroll>();
     for (int i = 0; i < items; ++i) {
       Element& item = content.AddChild("item" + std::to_string(i));
+      LeftEdged(item);
       item.anchoredPosition = {110.0f * static_cast<float>(i), 0};
       item.sizeDelta = {100, 150};
       scroll.Buttonslist.push_back(&item);
     }
     scroll.Checker = &checker;
-    scroll.Scroll = {&viewport, &content};
+    scroll.Scroll = &view;
     scroll.onSelected.Add([this](int index) { notified.push_back(index); });
     picker.SetActive(true);
     return scroll;
+  }
+  static void LeftEdged(Element& e) {
+    e.SetAnchors({0, 0.5f}, {0, 0.5f});
+    e.pivot = {0, 0.5f};
   }
 };
 
@@ -60,10 +72,10 @@ TEST_F(PickerTest, ContentIsAsWideAsItsItemsOrTheViewport) {
 
 TEST_F(PickerTest, TheFirstItemOfANarrowContentLeavesItAtZero) {
   SelectedScroll& scroll = Make(2);
-  content.anchoredPosition = {-30, 5};
+  content.anchoredPosition = {-30, 0};
   scroll.Selecter(0);
   Run(1);
-  EXPECT_EQ(content.anchoredPosition, (Vec2{0, 5}));
+  EXPECT_EQ(content.anchoredPosition, (Vec2{0, 0}));
   EXPECT_EQ(notified, std::vector<int>{0});
 }
 
@@ -100,9 +112,22 @@ TEST_F(PickerTest, AnIndexPastTheLastMarksTheFirst) {
 
 TEST_F(PickerTest, ATapOnAnItemSelectsIt) {
   SelectedScroll& scroll = Make(8);
-  scroll.Buttonslist[5]->GetComponent<TapArea>()->Tap();
-  EXPECT_EQ(notified, std::vector<int>{5});
-  EXPECT_EQ(checker.anchoredPosition, (Vec2{550, 0}));
+  InputSystem::Of(canvas).Tap(*scroll.Buttonslist[2]);
+  EXPECT_EQ(notified, std::vector<int>{2});
+  EXPECT_EQ(checker.anchoredPosition, (Vec2{220, 0}));
+  // Item 5 (710..810) lies beyond the viewport's right edge: a tap there reaches nothing.
+  InputSystem::Of(canvas).Tap({760, 640});
+  EXPECT_EQ(notified, std::vector<int>{2});
+}
+
+TEST_F(PickerTest, ADragAcrossTheItemsScrollsWithoutSelecting) {
+  Make(8);
+  InputSystem::Of(canvas).Drag({500, 640}, {300, 640});
+  EXPECT_TRUE(notified.empty());
+  EXPECT_EQ(content.anchoredPosition, (Vec2{-200, 0}));
+  // Dragged on past the end, it stops at the last item.
+  InputSystem::Of(canvas).Drag({500, 640}, {100, 640});
+  EXPECT_EQ(content.anchoredPosition, (Vec2{-480, 0}));
 }
 
 TEST_F(PickerTest, InactiveOrDeactivatedScrollsLandAtOnce) {
@@ -140,7 +165,7 @@ protected:
     group.SetActive(true);
     return controller;
   }
-  void Tap(size_t i) { group.Child(i).GetComponent<TapArea>()->Tap(); }
+  void Tap(size_t i) { group.Child(i).GetComponent<Button>()->Click(); }
   std::vector<bool> Marks() {
     std::vector<bool> on;
     for (Element* mark : marks)
@@ -270,7 +295,9 @@ TEST_F(PanelTest, ABackdropThatClosesWithTheObjectClosesThePanelOnATap) {
   auto& block = panel.AddComponent<BlockBG>();
   block.closeWithObject = true;
   panel.SetActive(true);
-  block.pl->GetComponent<TapArea>()->Tap();
+  // Faded in, the backdrop takes a tap that misses the panel.
+  Run(0.375);
+  InputSystem::Of(canvas).Tap({10, 10});
   EXPECT_FALSE(panel.activeSelf());
   Run(kFrame);
   EXPECT_EQ(Siblings(), (std::vector<std::string>{"before", "panel", "after"}));
@@ -279,7 +306,7 @@ TEST_F(PanelTest, ABackdropThatClosesWithTheObjectClosesThePanelOnATap) {
 TEST_F(PanelTest, ABackdropGoesWithThePanelAndIsNeverDoubled) {
   auto& block = panel.AddComponent<BlockBG>();
   panel.SetActive(true);
-  EXPECT_EQ(block.pl->GetComponent<TapArea>(), nullptr);
+  EXPECT_EQ(block.pl->GetComponent<Button>(), nullptr);
   panel.SetActive(false);
   Run(kFrame);
   EXPECT_EQ(Siblings(), (std::vector<std::string>{"before", "panel", "after"}));
@@ -304,7 +331,8 @@ TEST_F(PanelTest, AnInstanceOfAPanelMakesItsOwnShadowAndBackdrop) {
   EXPECT_NE(copyShadow->pl, shadow.pl);
   EXPECT_NE(copyBlock->pl, block.pl);
   // The copy's backdrop closes the copy only.
-  copyBlock->pl->GetComponent<TapArea>()->Tap();
+  Run(0.375);
+  InputSystem::Of(canvas).Tap({10, 10});
   EXPECT_FALSE(copy->activeSelf());
   EXPECT_TRUE(panel.activeSelf());
 }

@@ -2,6 +2,7 @@
 // small tree rendered to a PNG (render_test.png in the test's working directory; look at it).
 
 #include "platform/canvas.h"
+#include "platform/controls/scroll_view.h"
 #include "platform/image.h"
 #include "platform/loop.h"
 #include "platform/sdl/fonts.h"
@@ -444,6 +445,71 @@ TEST_F(SceneTest, DrawsTheTree) {
   EXPECT_GT(InkedPixels(line, span("Привет"), layout.lineHeight, position, false), 200);
   EXPECT_EQ(InkedPixels(line, span("hidden"), layout.lineHeight, position, false), 0);
   EXPECT_GT(InkedPixels(line, span("красный"), layout.lineHeight, position, true), 100);
+}
+
+// A scroll view draws its content inside its viewport only, within any viewport around it, and
+// a rotated viewport clips to its upright bounds.
+TEST_F(SceneTest, ScrollViewsClipTheirContent) {
+  Element& background = canvas.AddChild("background");
+  Stretch(background);
+  background.AddComponent<Image>(Picture{}, Color::Rgba8(0x20, 0x40, 0x60));
+
+  // Viewport 200 x 200 at 100..300; its content 600 x 600 reaches far beyond it on all sides.
+  Element& outer = Add("outer", {200, 1000}, {200, 200});
+  outer.AddComponent<ScrollView>();
+  Element& content = Add("Content", {0, 0}, {600, 600}, &outer);
+  content.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  content.AddComponent<Image>(Picture{}, Color::Rgba8(255, 0, 0));
+  // A viewport inside it that overhangs its right edge by 100: only 250..300 stays.
+  Element& nested = Add("nested", {100, 100}, {100, 60}, &content);
+  nested.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  nested.anchoredPosition = {100, 0};
+  nested.AddComponent<ScrollView>();
+  Element& inner = Add("Content", {0, 0}, {400, 400}, &nested);
+  inner.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+  inner.AddComponent<Image>(Picture{}, Color::Rgba8(0, 255, 0));
+  // Drawn after the viewports, outside them: no clip left behind.
+  Add("after", {200, 760}, {100, 100}).AddComponent<Image>(Picture{}, Color::Rgba8(0, 0, 255));
+
+  // Turned 45 degrees: its upright bounds are a square of 200 * sqrt 2 about its centre.
+  Element& turned = Add("turned", {500, 500}, {200, 200});
+  turned.localRotationZ = 45;
+  turned.AddComponent<ScrollView>();
+  Add("Content", {0, 0}, {800, 800}, &turned)
+      .AddComponent<Image>(Picture{}, Color::Rgba8(255, 255, 0));
+  Render();
+
+  const Rgba red{255, 0, 0, 255};
+  const Rgba green{0, 255, 0, 255};
+  const Rgba blue{0, 0, 255, 255};
+  const Rgba yellow{255, 255, 0, 255};
+  struct Probe {
+    const char* what;
+    Vec2 point;
+    Rgba expected;
+  };
+  const Probe probes[] = {
+      {"content inside the viewport", {120, 1080}, red},
+      {"content left of the viewport", {80, 1000}, kBackground},
+      {"content right of the viewport", {320, 1000}, kBackground},
+      {"content above the viewport", {200, 1120}, kBackground},
+      {"content below the viewport", {200, 880}, kBackground},
+      {"nested content inside both viewports", {290, 1000}, green},
+      {"nested content inside its own viewport only", {320, 1000}, kBackground},
+      {"nested content outside its own viewport", {290, 1050}, red},
+      {"what follows the viewports", {200, 760}, blue},
+      {"rotated: inside the viewport", {500, 500}, yellow},
+      {"rotated: outside it, within its upright bounds", {500 + 130, 500 + 130}, yellow},
+      {"rotated: beyond its upright bounds", {500 + 150, 500}, kBackground},
+  };
+  for (const Probe& p : probes)
+    EXPECT_THAT(At(p.point), NearColor(p.expected, 3)) << p.what;
+  // The edges fall on whole pixels (scale 0.75: x 100..300 is 75..225, on row 180 above the
+  // nested viewport): the last pixel inside is drawn and the first outside is not.
+  EXPECT_THAT(PixelAt(75, 180), NearColor(red, 3));
+  EXPECT_THAT(PixelAt(74, 180), NearColor(kBackground, 3));
+  EXPECT_THAT(PixelAt(224, 180), NearColor(red, 3));
+  EXPECT_THAT(PixelAt(225, 180), NearColor(kBackground, 3));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/sdl/renderer.h"
 
 #include "platform/image.h"
+#include "platform/input.h"
 #include "platform/text.h"
 
 #include <SDL_image.h>
@@ -66,7 +67,8 @@ void Renderer::Draw(Canvas& canvas) {
   const SDL_Rect frame{
       static_cast<int>(std::lround(box_.offset.x)), static_cast<int>(std::lround(box_.offset.y)),
       static_cast<int>(std::lround(frameSize.x)), static_cast<int>(std::lround(frameSize.y))};
-  SDL_RenderSetClipRect(renderer_, &frame);
+  clip_ = frame;
+  SDL_RenderSetClipRect(renderer_, &clip_);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 
   DrawElement(canvas, 1);
@@ -90,8 +92,53 @@ void Renderer::DrawElement(const Element& element, float opacity) {
     else if (const auto* text = dynamic_cast<const Text*>(&component))
       DrawText(*text, opacity);
   }
+  if (element.ChildCount() == 0) return;
+  if (!ClipsChildren(element)) {
+    for (size_t i = 0; i < element.ChildCount(); ++i)
+      DrawElement(element.Child(i), opacity);
+    return;
+  }
+  // What input cannot reach inside a viewport is not drawn either. A rotated viewport clips to
+  // its axis-aligned bounds, which is all a clip rectangle can do.
+  const SDL_Rect outer = clip_;
+  const SDL_Rect bounds = PixelBounds(element);
+  SDL_Rect inner;
+  if (!SDL_IntersectRect(&outer, &bounds, &inner)) return;
+  clip_ = inner;
+  SDL_RenderSetClipRect(renderer_, &clip_);
   for (size_t i = 0; i < element.ChildCount(); ++i)
     DrawElement(element.Child(i), opacity);
+  clip_ = outer;
+  SDL_RenderSetClipRect(renderer_, &clip_);
+}
+
+bool Renderer::ClipsChildren(const Element& element) {
+  for (size_t i = 0; i < element.ComponentCount(); ++i) {
+    const Component& component = element.ComponentAt(i);
+    const auto* handler = dynamic_cast<const PointerHandler*>(&component);
+    if (handler && component.enabled() && handler->ClipsChildren()) return true;
+  }
+  return false;
+}
+
+SDL_Rect Renderer::PixelBounds(const Element& element) const {
+  float minX = std::numeric_limits<float>::max();
+  float minY = minX;
+  float maxX = std::numeric_limits<float>::lowest();
+  float maxY = maxX;
+  for (const Vec2 corner : element.WorldCorners()) {
+    const Vec2 pixel = canvas_->ToPixels(corner) + box_.offset;
+    minX = std::min(minX, pixel.x);
+    minY = std::min(minY, pixel.y);
+    maxX = std::max(maxX, pixel.x);
+    maxY = std::max(maxY, pixel.y);
+  }
+  // Edges rounded as the rasteriser decides pixel centres, so a viewport on whole pixels clips
+  // exactly at its edges.
+  const int left = static_cast<int>(std::lround(minX));
+  const int top = static_cast<int>(std::lround(minY));
+  return {left, top, static_cast<int>(std::lround(maxX)) - left,
+          static_cast<int>(std::lround(maxY)) - top};
 }
 
 SDL_FPoint Renderer::ToTarget(const Affine2& world, Vec2 local) const {
@@ -173,25 +220,44 @@ void Renderer::DrawText(const Text& text, float opacity) {
       std::clamp(static_cast<int>(std::lround(text.fontSize * pixelsPerUnit)), 1, 512);
   const float unitsPerTexel = text.fontSize / static_cast<float>(pixelSize);
 
+  // The layout measured the spans at the design size, but glyphs hinted at the drawn pixel size
+  // run a little wider or narrower. Each span is drawn texel for texel, so text stays crisp,
+  // and starts where the drawn spans before it end, so neighbours never overlap or gape; the
+  // line as drawn keeps the alignment the layout gave it.
+  const float alignment = text.alignH == TextAlignH::Center  ? 0.5f
+                          : text.alignH == TextAlignH::Right ? 1.0f
+                                                             : 0.0f;
   for (const TextLine& line : layout.lines) {
+    spanWidths_.clear();
+    float drawnWidth = 0;
     for (const TextSpan& span : line.spans) {
+      const TextTexture* rendered = RenderedText(span.text, pixelSize, text.bold);
+      const float width =
+          rendered ? static_cast<float>(rendered->width) * unitsPerTexel : span.width;
+      spanWidths_.push_back(width);
+      drawnWidth += width;
+    }
+    float left = line.origin.x + (line.width - drawnWidth) * alignment;
+    for (size_t i = 0; i < line.spans.size(); ++i) {
+      const TextSpan& span = line.spans[i];
+      const float right = left + spanWidths_[i];
       Color tint = span.color;
       tint.a *= opacity;
       const SDL_Color colour = ToSdl(tint);
-      if (colour.a == 0) continue;
-      if (span.text.find_first_not_of(' ') == std::string::npos) continue;
-      TextTexture* rendered = RenderedText(span.text, pixelSize, text.bold);
-      if (!rendered) continue;
-      const float left = line.origin.x + span.x;
-      const float top = line.origin.y;
-      const float right = left + static_cast<float>(rendered->width) * unitsPerTexel;
-      const float bottom = top - static_cast<float>(rendered->height) * unitsPerTexel;
-      const SDL_Vertex quad[] = {{ToTarget(world, {left, bottom}), colour, {0, 1}},
-                                 {ToTarget(world, {left, top}), colour, {0, 0}},
-                                 {ToTarget(world, {right, top}), colour, {1, 0}},
-                                 {ToTarget(world, {right, bottom}), colour, {1, 1}}};
-      const int order[] = {0, 1, 2, 0, 2, 3};
-      SDL_RenderGeometry(renderer_, rendered->texture.get(), quad, 4, order, 6);
+      TextTexture* rendered = colour.a == 0 || span.text.find_first_not_of(' ') == std::string::npos
+                                  ? nullptr
+                                  : RenderedText(span.text, pixelSize, text.bold);
+      if (rendered) {
+        const float top = line.origin.y;
+        const float bottom = top - static_cast<float>(rendered->height) * unitsPerTexel;
+        const SDL_Vertex quad[] = {{ToTarget(world, {left, bottom}), colour, {0, 1}},
+                                   {ToTarget(world, {left, top}), colour, {0, 0}},
+                                   {ToTarget(world, {right, top}), colour, {1, 0}},
+                                   {ToTarget(world, {right, bottom}), colour, {1, 1}}};
+        const int order[] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, rendered->texture.get(), quad, 4, order, 6);
+      }
+      left = right;
     }
   }
 }

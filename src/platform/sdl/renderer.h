@@ -3,8 +3,9 @@
 // children, siblings in order. Images are textured quads through SDL_RenderGeometry placed by
 // the element's world transform, so rotation and scale about the pivot compose, with the tint
 // times the enclosing fade groups' alpha as vertex colour. Text is rendered by SDL_ttf into
-// cached textures drawn the same way. The canvas's design frame is letter-boxed into the
-// target, and the canvas's scale factor is set to the fitted scale.
+// cached textures drawn the same way. Children of an element whose pointer handler clips them
+// (a ScrollView's viewport) are clipped to its pixel bounds. The canvas's design frame is
+// letter-boxed into the target, and the canvas's scale factor is set to the fitted scale.
 
 #include "platform/canvas.h"
 #include "platform/sdl/fonts.h"
@@ -55,6 +56,9 @@ private:
   using TextKey = std::tuple<std::string, int, bool>;
 
   void DrawElement(const Element& element, float opacity);
+  static bool ClipsChildren(const Element& element);
+  // The axis-aligned bounds of an element's rectangle on the target.
+  SDL_Rect PixelBounds(const Element& element) const;
   void DrawImage(const Image& image, float opacity);
   void DrawText(const Text& text, float opacity);
   SDL_Texture* PictureTexture(const Picture& picture);
@@ -67,12 +71,15 @@ private:
   FontSet* fonts_;
   Canvas* canvas_ = nullptr;
   LetterBox box_;
+  // The clip in force while drawing: the frame, narrowed by each clipping viewport entered.
+  SDL_Rect clip_{};
   uint64_t frame_ = 0;
   std::map<std::string, TexturePtr, std::less<>> pictureTextures_;
   std::map<TextKey, TextTexture> textTextures_;
   // Reused between draws.
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  std::vector<float> spanWidths_;
 };
 
 // Renders a canvas with SDL's software renderer into a new surface of the given size (no window
