@@ -1,0 +1,297 @@
+#include "table/gui_field.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/core_controller.h"
+#include "model/enums.h"
+#include "platform/canvas.h"
+#include "platform/element.h"
+#include "sound/audio_controller.h"
+#include "table/gui_card.h"
+
+namespace durak {
+
+using table::CardTarget;
+using table::Layer;
+using table::Sibling;
+
+namespace {
+
+// A target this far from the card's current one means the card really travels.
+constexpr float kSoundDistance = 50;
+// The closed piles of a deal: above the open seats at the bottom, below the others.
+constexpr Vec2 kOpenPileOffset{0, 100};
+constexpr Vec2 kClosedPileOffset{0, -50};
+constexpr Vec2 kTrumpIconSize{72, 72};
+
+float Distance(Vec2 a, Vec2 b) {
+  return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+} // namespace
+
+void GUIField::Awake() {
+  if (!layerdeck) {
+    layerdeck = &element().AddChild("layerdeck");
+    layerdeck->SetAnchors({0, 0}, {1, 1});
+    layerdeck->sizeDelta = {0, 0};
+  }
+  if (!layercenter) {
+    layercenter = &element().AddChild("layercenter");
+    layercenter->sizeDelta = centerAreaSize;
+  }
+  if (!TrumpImage) {
+    Element& icon = element().AddChild("TrumpImage");
+    // Under both layers: it shows only once the deck, which would cover it, is gone.
+    icon.SetAsFirstSibling();
+    icon.sizeDelta = kTrumpIconSize;
+    TrumpImage = &icon.AddComponent<Image>();
+    TrumpImage->preserveAspect = true;
+    TrumpImage->raycastTarget = false;
+    icon.SetActive(false);
+  }
+}
+
+int32_t GUIField::LocalSeat() const {
+  const CoreController& core = *coreController;
+  return core.gameState.gameSettings.indexgametype == GameType::Net
+             ? core.localplayer.dataplayer.playerindex
+             : 0;
+}
+
+bool GUIField::OpenSeat(int32_t seat) const {
+  if (seat == LocalSeat()) return true;
+  const auto& seats = coreController->gameState.players.playerslist;
+  return seat >= 0 && seat < static_cast<int32_t>(seats.size()) &&
+         seats[seat].dataplayer.playertype == PlayerType::Human;
+}
+
+Vec2 GUIField::Seat(int32_t seat) const {
+  if (gUIPlacePlayers) return gUIPlacePlayers->SeatPosition(seat);
+  // Without seats: the local one at the bottom, all others at the top.
+  const float half = element().RectSize().y / 2;
+  return {0, seat == LocalSeat() ? -half + 100 : half - 120};
+}
+
+table::FieldGeometry GUIField::Geometry() const {
+  table::FieldGeometry geometry;
+  geometry.fieldWidth = element().RectSize().x;
+  if (layercenter) geometry.centerArea = layercenter->RectSize();
+  if (!guicardslist.empty()) geometry.cardSize = guicardslist.front()->ScaleSize().xy();
+  return geometry;
+}
+
+Vec2 GUIField::FieldToCanvas(Vec2 point) const {
+  return (layerdeck ? *layerdeck : element()).WorldTransform().Apply(point);
+}
+
+GuiCard* GUIField::GetGuiCard(int32_t cardindex) const {
+  for (GuiCard* card : guicardslist) {
+    if (card->cardindex == cardindex) return card;
+  }
+  return nullptr;
+}
+
+GuiCard* GUIField::GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates,
+                              int32_t seat) const {
+  if (candidates.empty()) return nullptr;
+  const Vec2 seatPoint = FieldToCanvas(Seat(seat));
+  float threshold = candidates.front()->element().WorldSize().x;
+  GuiCard* hit = nullptr;
+  for (GuiCard* card : candidates) {
+    const Vec2 size = card->element().WorldSize();
+    const Element* layer = card->element().parent();
+    // Where the layout puts the card, not where its tween has got to.
+    const Vec2 place = layer ? layer->WorldTransform().Apply(card->MoveTarget()) : Vec2{};
+    const float dx = std::abs(place.x - pointer.x);
+    // A zero threshold stands for a card without width yet; after an exact hit it must not
+    // reopen the search, or a tap right on a card would pick its neighbour.
+    if (threshold == 0 && !hit) threshold = size.x;
+    if (dx < threshold && std::abs(pointer.y - seatPoint.y) < size.y) {
+      threshold = dx;
+      hit = card;
+    }
+  }
+  return hit;
+}
+
+void GUIField::ClearField() {
+  for (GuiCard* card : guicardslist)
+    Destroy(card->element());
+  guicardslist.clear();
+}
+
+void GUIField::MakesOnField() {
+  ClearField();
+  CoreController& core = *coreController;
+  const float width = element().RectSize().x;
+  DeckPoint = {-width / 2, 0};
+  BeatoffPoint = {width / 2, 0};
+  if (TrumpImage) TrumpImage->element().anchoredPosition = DeckPoint;
+
+  Element& pattern = prefGuiCard ? *prefGuiCard : CardTemplate(canvas());
+  auto make = [&](const Cards& cards) {
+    for (const Card& card : cards.cardslist) {
+      Element* object = canvas().Instantiate(pattern, *layerdeck);
+      if (!object) continue;
+      GuiCard* gui = object->GetComponent<GuiCard>();
+      if (!gui) continue;
+      // New cards come off the deck.
+      object->anchoredPosition = DeckPoint;
+      gui->SetGuiCell();
+      gui->SetProportionsScaleX(kCardWidth);
+      gui->cardindex = card.cardindex;
+      if (guiController) {
+        if (gui->face) gui->face->picture = guiController->CardFace(card.cardindex);
+        if (gui->shirt) gui->shirt->picture = guiController->CardBack();
+      }
+      gui->FaceUp(false);
+      guicardslist.push_back(gui);
+    }
+  };
+  const CardsOnField& field = core.gameState.cardsonfield;
+  make(field.deck);
+  make(field.beatoff);
+  for (const Cards& line : field.fieldlist)
+    make(line);
+  for (const Cards& hand : field.cardshandlist)
+    make(hand);
+
+  if (iconTypeGameController) iconTypeGameController->UpdateIcons(core.gameState.gameSettings);
+  StartRoutine("updatedelay", updatedelay());
+}
+
+Routine GUIField::updatedelay() {
+  co_await EndOfFrame();
+  UpdateField();
+}
+
+Routine GUIField::preparedelay() {
+  co_await Wait(kDealPause);
+  Cardstoplayerplaces();
+}
+
+void GUIField::UpdateField() {
+  CoreController& core = *coreController;
+  const CardsOnField& field = core.gameState.cardsonfield;
+  const table::FieldGeometry geometry = Geometry();
+
+  targets_.clear();
+  table::Deck(field.deck, geometry, targets_);
+  Apply(targets_, false, true);
+
+  targets_.clear();
+  table::Pile(field.beatoff, BeatoffPoint, {0, 0}, Layer::Deck, targets_);
+  Apply(targets_, false, true);
+
+  if (TrumpImage) TrumpImage->element().SetActive(false);
+  targets_.clear();
+  table::Trump(field, geometry, targets_);
+  Apply(targets_, false, true);
+  if (field.deck.Empty() && field.trump && field.trump->suit != -1 && TrumpImage) {
+    if (guiController) TrumpImage->picture = guiController->SuitIcon(field.trump->suit);
+    TrumpImage->element().SetActive(true);
+  }
+
+  targets_.clear();
+  table::Lines(field.fieldlist, geometry, targets_);
+  // Sibling places are set from the lowest up, so each lands where it is asked for.
+  std::stable_sort(targets_.begin(), targets_.end(), [](const CardTarget& a, const CardTarget& b) {
+    return a.siblingIndex < b.siblingIndex;
+  });
+  Apply(targets_, true, true);
+
+  if (core.flagslocal.anyeventcards == GameHistoryEnyEvent::prepare) {
+    core.flagslocal.anyeventcards = 0;
+    issoundmove = false;
+    for (int32_t seat = 0; seat < static_cast<int32_t>(field.cardshandlist.size()); ++seat) {
+      targets_.clear();
+      table::Pile(field.cardshandlist[seat], Seat(seat),
+                  OpenSeat(seat) ? kOpenPileOffset : kClosedPileOffset, Layer::Center, targets_);
+      Apply(targets_, false, true);
+    }
+    StartRoutine("preparedelay", preparedelay());
+  } else if (!IsRoutineRunning("preparedelay")) {
+    // A layout during a deal's pause (the new game's own first layout comes at the end of the
+    // frame that dealt) leaves the piles gathered; the deal fans them out.
+    Cardstoplayerplaces();
+  }
+}
+
+void GUIField::Cardstoplayerplaces() {
+  const CardsOnField& field = coreController->gameState.cardsonfield;
+  for (int32_t seat = 0; seat < static_cast<int32_t>(field.cardshandlist.size()); ++seat) {
+    const Cards& hand = field.cardshandlist[seat];
+    if (OpenSeat(seat)) {
+      UpdateCardsToPlayerPlace(hand, seat, true, -1);
+    } else {
+      targets_.clear();
+      table::Fan(hand, Seat(seat), table::kSmallFan, false, -1, targets_);
+      Apply(targets_, false, false);
+    }
+  }
+  issoundmove = false;
+}
+
+void GUIField::UpdateCardsToPlayerPlace(const Cards& hand, int32_t seat, bool faceUp,
+                                        int32_t selected) {
+  if (hand.Empty()) return;
+  table::FieldGeometry geometry = Geometry();
+  if (const GuiCard* first = GetGuiCard(hand.cardslist.front())) {
+    geometry.cardSize = first->ScaleSize().xy();
+  }
+  targets_.clear();
+  table::Fan(hand, Seat(seat), table::LargeFan(hand.Count(), geometry), faceUp, selected, targets_);
+  // The pick's grey tint stays: the move input lays the hand out right after setting it.
+  Apply(targets_, false, false);
+}
+
+void GUIField::Apply(const std::vector<CardTarget>& targets, bool turnOverCheck, bool resetTint) {
+  // Into the layers first, so that sibling places count among the layer's final children.
+  for (const CardTarget& target : targets) {
+    GuiCard* card = GetGuiCard(target.cardindex);
+    Element* layer = target.layer == Layer::Deck ? layerdeck : layercenter;
+    if (card && layer) card->element().SetParent(*layer);
+  }
+  for (const CardTarget& target : targets) {
+    GuiCard* card = GetGuiCard(target.cardindex);
+    if (!card) continue;
+    Element& object = card->element();
+    switch (target.sibling) {
+    case Sibling::Keep:
+      break;
+    case Sibling::First:
+      object.SetAsFirstSibling();
+      break;
+    case Sibling::Last:
+      object.SetAsLastSibling();
+      break;
+    case Sibling::Index:
+      object.SetSiblingIndex(static_cast<size_t>(std::max(0, target.siblingIndex)));
+      break;
+    }
+    if (turnOverCheck) CheckTurnOverCard(*card, target.faceUp);
+    card->FaceUp(target.faceUp);
+    if (resetTint && card->face) card->face->color = Color{};
+    CheckMovedCard(*card, target.position);
+    card->MoveTo(target.position);
+    card->TurnTo(target.angle);
+    card->ScaleTo(card->startScale.xy() * target.scale);
+  }
+}
+
+void GUIField::CheckMovedCard(const GuiCard& card, Vec2 target) {
+  if (!issoundmove && Distance(card.MoveTarget(), target) > kSoundDistance) PlayCardSound();
+}
+
+void GUIField::CheckTurnOverCard(const GuiCard& card, bool faceUp) {
+  if (!issoundmove && card.IsFaceUp() != faceUp) PlayCardSound();
+}
+
+void GUIField::PlayCardSound() {
+  issoundmove = true;
+  if (AudioController* audio = AudioController::Instance(canvas())) audio->PlayCardHit();
+}
+
+} // namespace durak
