@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -11,11 +12,15 @@
 #include <vector>
 
 #include "server/api/account_api.h"
+#include "server/api/score_api.h"
+#include "server/api/social_api.h"
+#include "server/api/game_api.h"
 #include "server/config.h"
 #include "server/http/http_server.h"
 #include "server/log.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
+#include "server/web/cabinet.h"
 
 using namespace durak::server;
 
@@ -81,6 +86,8 @@ int main(int argc, char** argv) {
   options.perConnection = {config.rateConnection, config.rateConnection * 2};
   options.perAddress = {config.rateAddress, config.rateAddress * 2};
   options.perAccount = {config.rateAccount, config.rateAccount * 3};
+  options.largeBodyPaths = {kCabinetPath};
+  options.largeBodyLimit = kCabinetBodyLimit;
 
   Router router(config.secretCode);
   ApiContext context{*store, *mailer, config,
@@ -89,6 +96,21 @@ int main(int argc, char** argv) {
   router.Add("image/users/", Router::Access::Page,
              [&config](const Request& r) { return Avatar(config, r); });
   AddAccountRoutes(router, context);
+  AddScoreRoutes(router, context);
+  AddCabinetRoutes(router, context);
+  // Chat goes to the chat table until the game registry implements ChatSink and takes over.
+  StoreChatSink chat(context);
+  AddSocialRoutes(router, context, chat);
+
+  durak::games::GameOptions gameOptions;
+  gameOptions.lobbyWait = config.lobbyWait;
+  gameOptions.leaveAfter = config.leaveAfter;
+  GameRegistry games(*store, gameOptions, [] {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+  });
+  const size_t resumed = games.LoadOpenGames();
+  AddGameRoutes(router, context, games);
 
   HttpServer server(options, router);
   uint16_t port = 0;
@@ -105,8 +127,11 @@ int main(int argc, char** argv) {
   LogEvent("started", {{"listen", config.listenHost + ":" + std::to_string(port)},
                        {"database", config.database},
                        {"threads", std::to_string(config.threads)},
-                       {"mail", config.smtp.empty() ? "outbox" : "smtp"}});
+                       {"mail", config.smtp.empty() ? "outbox" : "smtp"},
+                       {"games", std::to_string(resumed)}});
+  games.StartTicker();
   server.Run();
+  games.StopTicker();
   store.reset();
   LogEvent("stopped");
   return 0;

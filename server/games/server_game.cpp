@@ -93,6 +93,31 @@ std::unique_ptr<ServerGame> ServerGame::Make(std::string id, const GameState& ma
   return game;
 }
 
+std::unique_ptr<ServerGame> ServerGame::Restore(std::string id, const GameState& state,
+                                                const std::vector<GameState>& history,
+                                                double madeAt, double turnStartedAt, bool closed,
+                                                double now, GameOptions options) {
+  std::unique_ptr<ServerGame> game(new ServerGame(std::move(id), options, madeAt));
+  game->state_ = state;
+  game->turnAt_ = turnStartedAt;
+  game->closed_ = closed;
+  if (game->Finished()) game->finishedAt_ = turnStartedAt;
+  // Only a deal counts a position; replaying each deal from the state before it counts them
+  // exactly as they were counted live.
+  for (size_t i = 1; i < history.size(); ++i) {
+    const int32_t before = history[i - 1].gameTurn.gameturnevent;
+    const int32_t after = history[i].gameTurn.gameturnevent;
+    if (before != GameTurnEvent::dealcards || after == GameTurnEvent::dealcards) continue;
+    Referee referee(history[i - 1], game->positions_);
+    Referee::Outcome outcome = referee.Apply(Step{StepKind::DealCards, {}});
+    if (outcome.positions) game->positions_ = std::move(*outcome.positions);
+  }
+  for (const Player& player : state.players.playerslist) {
+    if (player.netdatalogin.netindex != kFreeSeat) game->lastSeen_[player.netdatalogin.netindex] = now;
+  }
+  return game;
+}
+
 bool ServerGame::Full() const {
   const auto& seats = state_.players.playerslist;
   return std::none_of(seats.begin(), seats.end(),

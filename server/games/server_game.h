@@ -58,6 +58,15 @@ public:
   // A posted turn; stored only when accepted.
   Ruling PostTurn(std::string_view account, const GameState& posted, double now);
 
+  // A game as it was last stored: `history` is every stored state since the start (the counted
+  // positions are rebuilt from it), `turnStartedAt` when the current turn (or the lobby) began.
+  // Every person still at the table counts as seen at `now`: the silence before a restart is the
+  // server's, not theirs.
+  static std::unique_ptr<ServerGame> Restore(std::string id, const GameState& state,
+                                             const std::vector<GameState>& history, double madeAt,
+                                             double turnStartedAt, bool closed, double now,
+                                             GameOptions options = {});
+
   // The player leaves: a free seat again in the lobby (the whole game when it is the host's),
   // a left seat in a running game.
   void Close(std::string_view account, double now);
@@ -75,6 +84,7 @@ public:
   bool Closed() const { return closed_; }
   // When the current turn began (the game was made, before the start).
   double TurnStartedAt() const { return Started() ? turnAt_ : madeAt_; }
+  double MadeAt() const { return madeAt_; }
 
 private:
   ServerGame(std::string id, GameOptions options, double now);

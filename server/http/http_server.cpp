@@ -1,5 +1,6 @@
 #include "server/http/http_server.h"
 
+#include <algorithm>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -34,6 +35,8 @@ http::response<http::string_body> MakeResponse(const Reply& reply, unsigned vers
   res.set(http::field::server, "durak-server");
   res.set(http::field::content_type, reply.contentType);
   res.set(http::field::cache_control, "no-store");
+  for (const auto& [name, value] : reply.headers)
+    res.insert(name, value);
   res.keep_alive(keepAlive);
   if (!head) res.body() = reply.body;
   res.prepare_payload();
@@ -57,9 +60,29 @@ public:
 private:
   void Read() {
     parser_.emplace();
-    parser_->body_limit(shared_.options.bodyLimit);
+    // The parser checks a Content-Length against the limit as soon as it reads the header, so it
+    // starts with the larger one; OnHeader narrows it down by the path.
+    parser_->body_limit(std::max(shared_.options.bodyLimit, shared_.options.largeBodyLimit));
     parser_->header_limit(16 * 1024);
     stream_.expires_after(shared_.options.idleTimeout);
+    http::async_read_header(stream_, buffer_, *parser_,
+                            beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
+  }
+
+  void OnHeader(beast::error_code ec, std::size_t) {
+    if (ec) return OnRead(ec, 0);
+    const auto& req = parser_->get();
+    std::string_view path = SplitTarget({req.target().data(), req.target().size()}).path;
+    while (path.starts_with('/'))
+      path.remove_prefix(1);
+    const bool large = std::find(shared_.options.largeBodyPaths.begin(),
+                                 shared_.options.largeBodyPaths.end(),
+                                 path) != shared_.options.largeBodyPaths.end();
+    const std::size_t limit = large ? shared_.options.largeBodyLimit : shared_.options.bodyLimit;
+    if (parser_->content_length() && *parser_->content_length() > limit) {
+      return OnRead(http::error::body_limit, 0);
+    }
+    parser_->body_limit(limit);
     http::async_read(stream_, buffer_, *parser_,
                      beast::bind_front_handler(&Session::OnRead, shared_from_this()));
   }
@@ -97,7 +120,17 @@ private:
       path.remove_prefix(1);
     request.path = std::string(path);
     auto query = Form::Parse(split.query);
-    auto form = req.method() == http::verb::post ? Form::Parse(req.body()) : Form::Parse("");
+    const std::string_view contentType(req[http::field::content_type].data(),
+                                       req[http::field::content_type].size());
+    // A multipart upload is left to its handler as the raw body.
+    const bool multipart = contentType.starts_with("multipart/");
+    auto form = req.method() == http::verb::post && !multipart ? Form::Parse(req.body())
+                                                               : Form::Parse("");
+    request.cookie = std::string(req[http::field::cookie]);
+    if (req.method() == http::verb::post) {
+      request.contentType = std::string(contentType);
+      if (multipart) request.body = req.body();
+    }
     if (!query || !form) return Reply::Code("bad request", 400);
     request.query = std::move(*query);
     request.form = std::move(*form);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/http/rate_limit.h"
 #include "server/http/router.h"
@@ -20,6 +21,9 @@ struct HttpOptions {
   uint16_t port = 8080; // 0: the system picks one
   int threads = 4;
   std::size_t bodyLimit = 256 * 1024;
+  // Paths that take larger bodies (picture uploads), and their limit.
+  std::vector<std::string> largeBodyPaths;
+  std::size_t largeBodyLimit = 2 * 1024 * 1024;
   std::chrono::seconds idleTimeout{60};
   RateLimit perConnection{20, 40};
   RateLimit perAddress{50, 100};

@@ -49,7 +49,8 @@ Reply Router::Dispatch(const Request& request) const {
     if (request.method != "POST") return Reply::Code("method not allowed", 405);
     auto secret = request.form.Get("secret_code");
     if (!secret || !SecretMatches(*secret)) return Reply::Code("1003", 403);
-  } else if (request.method != "GET" && request.method != "HEAD") {
+  } else if (request.method != "GET" && request.method != "HEAD" &&
+             !(route->access == Access::Browser && request.method == "POST")) {
     return Reply::Code("method not allowed", 405);
   }
   return route->handler(request);

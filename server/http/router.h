@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "server/http/form.h"
 
@@ -17,12 +19,21 @@ struct Request {
   Form query;
   Form form;          // the URL-encoded body of a POST
   std::string remote; // the peer's address, for logs and rate limits
+  std::string cookie;      // the Cookie header, as sent
+  std::string contentType; // the Content-Type header of a POST
+  std::string body;        // the raw body of a POST that is not URL-encoded (file uploads)
 };
 
 struct Reply {
+  Reply() = default;
+  Reply(int status_, std::string body_, std::string contentType_ = "text/plain; charset=utf-8")
+      : status(status_), body(std::move(body_)), contentType(std::move(contentType_)) {}
+
   int status = 200;
   std::string body;
   std::string contentType = "text/plain; charset=utf-8";
+  // Further response headers (Set-Cookie, Location, Content-Security-Policy, ...).
+  std::vector<std::pair<std::string, std::string>> headers;
 
   // A bare code string such as "1003", which the client compares as the whole body.
   static Reply Code(std::string code, int status = 200) { return {status, std::move(code)}; }
@@ -41,6 +52,8 @@ public:
   enum class Access {
     Client, // an app endpoint: POST only, the form must carry the client secret
     Page,   // a page or file a browser opens: GET, no client secret
+    Browser, // a page with forms: GET or POST, no client secret; the handler checks its own
+             // session and CSRF token
   };
 
   // `secretCode` is the client secret every Client route demands as the "secret_code" field.

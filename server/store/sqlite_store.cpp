@@ -2,8 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
 #include <utility>
 
+#include "model/player.h"
+#include "platform/json.h"
 #include "server/log.h"
 
 namespace durak::server {
@@ -188,6 +192,16 @@ CREATE TABLE confirmations (
   expires INTEGER NOT NULL,
   used INTEGER NOT NULL DEFAULT 0
 );
+)sql",
+    R"sql(
+CREATE TABLE web_sessions (
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  csrf TEXT NOT NULL,
+  expires INTEGER NOT NULL
+);
+CREATE INDEX web_sessions_expires ON web_sessions(expires);
+CREATE INDEX complaints_pair ON complaints(from_id, to_id, at);
 )sql",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
@@ -404,6 +418,252 @@ bool SqliteStore::InActiveGame(int64_t id) {
                       "WHERE s.account_id = ?1 AND s.status = 1 AND g.status IN (0, 1) LIMIT 1");
   stmt.Bind(1, id);
   return stmt.Step() == SQLITE_ROW;
+}
+
+std::vector<Store::TopScoreRow> SqliteStore::TopScores(std::string_view scorename, int32_t field,
+                                                       int limit) {
+  std::lock_guard lock(mutex_);
+  // The exp of the first row for the field, as the app reads it; a broken record counts as none.
+  Statement stmt(db_, R"sql(
+SELECT id, name, data FROM (
+  SELECT a.id AS id, a.name AS name, s.data AS data,
+         CASE WHEN json_valid(s.data) THEN
+           (SELECT json_extract(j.value, '$.exp') FROM json_each(s.data, '$.datalist') j
+            WHERE json_extract(j.value, '$.field') = ?2 ORDER BY j.key LIMIT 1)
+         END AS exp
+  FROM accounts a JOIN statistics s ON s.account_id = a.id AND s.scorename = ?1
+  WHERE a.activation = 2)
+WHERE exp > 0 ORDER BY exp DESC, id ASC LIMIT ?3)sql");
+  stmt.Bind(1, scorename).Bind(2, int64_t{field}).Bind(3, int64_t{limit});
+  std::vector<TopScoreRow> rows;
+  int rc;
+  while ((rc = stmt.Step()) == SQLITE_ROW)
+    rows.push_back({stmt.Int(0), stmt.Text(1), stmt.Text(2)});
+  if (rc != SQLITE_DONE) LogEvent("sql_failed", {{"query", "top_scores"}, {"error", sqlite3_errmsg(db_)}});
+  return rows;
+}
+
+bool SqliteStore::CreditScore(int64_t id, std::string_view scorename, int32_t field,
+                              int32_t points, std::optional<bool> won, std::string_view date) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!tx.Open()) return false;
+  DataTopScore stats;
+  {
+    Statement read(db_, "SELECT data FROM statistics WHERE account_id = ?1 AND scorename = ?2");
+    read.Bind(1, id).Bind(2, scorename);
+    // A record that does not parse is replaced rather than left blocking every later credit.
+    if (read.Step() == SQLITE_ROW && !json::FromText(read.Text(0), stats)) stats = {};
+  }
+  auto row = std::find_if(stats.datalist.begin(), stats.datalist.end(),
+                          [field](const DataTopScore::Data& d) { return d.field == field; });
+  if (row == stats.datalist.end()) {
+    DataTopScore::Data fresh;
+    fresh.field = field;
+    stats.datalist.push_back(fresh);
+    row = stats.datalist.end() - 1;
+  }
+  const int64_t exp = int64_t{row->exp} + points;
+  row->exp = static_cast<int32_t>(std::clamp<int64_t>(exp, INT32_MIN, INT32_MAX));
+  if (won) (*won ? row->win : row->lose) += 1;
+  row->date = std::string(date);
+  Statement write(db_, "INSERT INTO statistics (account_id, scorename, data) VALUES (?1, ?2, ?3) "
+                       "ON CONFLICT(account_id, scorename) DO UPDATE SET data = excluded.data");
+  if (!write.Bind(1, id).Bind(2, scorename).Bind(3, json::ToText(stats)).Run()) return false;
+  return tx.Commit();
+}
+
+bool SqliteStore::SetAvatar(int64_t id, std::string_view file) {
+  std::lock_guard lock(mutex_);
+  Statement stmt(db_, "UPDATE accounts SET avatar = ?2 WHERE id = ?1");
+  return stmt.Bind(1, id).Bind(2, file).Run() && sqlite3_changes(db_) == 1;
+}
+
+Store::Added SqliteStore::InsertPair(const char* sql, int64_t a, int64_t b, int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement stmt(db_, sql);
+  if (!stmt.Bind(1, a).Bind(2, b).Bind(3, now).Run()) return Added::Failed;
+  return sqlite3_changes(db_) == 1 ? Added::New : Added::Already;
+}
+
+Store::Added SqliteStore::AddFriend(int64_t id, int64_t friendId, int64_t now) {
+  return InsertPair("INSERT INTO friends (account_id, friend_id, created) VALUES (?1, ?2, ?3) "
+                    "ON CONFLICT DO NOTHING",
+                    id, friendId, now);
+}
+
+bool SqliteStore::RemoveFriend(int64_t id, int64_t friendId) {
+  std::lock_guard lock(mutex_);
+  Statement stmt(db_, "DELETE FROM friends WHERE account_id = ?1 AND friend_id = ?2");
+  return stmt.Bind(1, id).Bind(2, friendId).Run();
+}
+
+Store::Added SqliteStore::AddLike(int64_t id, int64_t likerId, int64_t now) {
+  return InsertPair("INSERT INTO likes (account_id, liker_id, created) VALUES (?1, ?2, ?3) "
+                    "ON CONFLICT DO NOTHING",
+                    id, likerId, now);
+}
+
+Store::Added SqliteStore::AddComplaint(int64_t from, int64_t to, int64_t now) {
+  return InsertPair("INSERT INTO complaints (from_id, to_id, at) SELECT ?1, ?2, ?3 "
+                    "WHERE NOT EXISTS (SELECT 1 FROM complaints WHERE from_id = ?1 AND "
+                    "to_id = ?2 AND at > ?3 - 86400)",
+                    from, to, now);
+}
+
+bool SqliteStore::AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
+                                 int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement stmt(db_, "INSERT INTO chat (game_id, from_id, to_id, text, at) "
+                      "SELECT ?1, ?2, ?3, ?4, ?5 WHERE EXISTS (SELECT 1 FROM game_seats "
+                      "WHERE game_id = ?1 AND account_id = ?2)");
+  stmt.Bind(1, gameId).Bind(2, from);
+  if (to > 0) {
+    stmt.Bind(3, to);
+  } else {
+    stmt.BindNull(3);
+  }
+  return stmt.Bind(4, text).Bind(5, now).Run() && sqlite3_changes(db_) == 1;
+}
+
+bool SqliteStore::AddWebSession(std::string_view tokenHash, const WebSession& session) {
+  std::lock_guard lock(mutex_);
+  // Expired sessions go whenever a new one is made, so the table stays small.
+  Statement sweep(db_, "DELETE FROM web_sessions WHERE expires <= strftime('%s','now')");
+  sweep.Run();
+  Statement stmt(db_, "INSERT INTO web_sessions (token_hash, account_id, csrf, expires) "
+                      "VALUES (?1, ?2, ?3, ?4)");
+  return stmt.Bind(1, tokenHash).Bind(2, session.accountId).Bind(3, session.csrf)
+      .Bind(4, session.expires)
+      .Run();
+}
+
+std::optional<Store::WebSession> SqliteStore::FindWebSession(std::string_view tokenHash,
+                                                             int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement stmt(db_, "SELECT account_id, csrf, expires FROM web_sessions "
+                      "WHERE token_hash = ?1 AND expires > ?2");
+  stmt.Bind(1, tokenHash).Bind(2, now);
+  if (stmt.Step() != SQLITE_ROW) return std::nullopt;
+  return WebSession{stmt.Int(0), stmt.Text(1), stmt.Int(2)};
+}
+
+bool SqliteStore::DropWebSession(std::string_view tokenHash) {
+  std::lock_guard lock(mutex_);
+  Statement stmt(db_, "DELETE FROM web_sessions WHERE token_hash = ?1");
+  return stmt.Bind(1, tokenHash).Run();
+}
+
+// Online games. The caller holds mutex_ and the transaction.
+bool SqliteStore::WriteGame(const GameRecord& game, const std::vector<HistoryRow>& history) {
+  Statement row(db_, "UPDATE games SET gamename = ?2, settings = ?3, state = ?4, turn = ?5, "
+                     "turn_started = ?6, status = ?7 WHERE id = ?1");
+  row.Bind(1, game.id).Bind(2, game.gamename).Bind(3, game.settings).Bind(4, game.state);
+  row.Bind(5, int64_t{game.turn}).Bind(6, game.turnStarted);
+  row.Bind(7, int64_t{static_cast<int32_t>(game.status)});
+  if (!row.Run() || sqlite3_changes(db_) != 1) return false;
+  Statement clear(db_, "DELETE FROM game_seats WHERE game_id = ?1");
+  if (!clear.Bind(1, game.id).Run()) return false;
+  for (const GameSeat& seat : game.seats) {
+    Statement put(db_, "INSERT INTO game_seats (game_id, seat, account_id, status, last_seen) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5)");
+    put.Bind(1, game.id).Bind(2, int64_t{seat.seat});
+    if (seat.accountId) {
+      put.Bind(3, *seat.accountId);
+    } else {
+      put.BindNull(3);
+    }
+    put.Bind(4, int64_t{seat.atTable ? 1 : 0}).Bind(5, game.turnStarted);
+    if (!put.Run()) return false;
+  }
+  for (const HistoryRow& turn : history) {
+    // A turn number is written once; a repeat would mean two states for one turn.
+    Statement put(db_, "INSERT INTO game_history (game_id, turn, state, at) VALUES (?1, ?2, ?3, ?4)");
+    if (!put.Bind(1, game.id).Bind(2, int64_t{turn.turn}).Bind(3, turn.state).Bind(4, turn.at).Run())
+      return false;
+  }
+  return true;
+}
+
+std::optional<int64_t>
+SqliteStore::CreateGame(std::string_view gamename, int64_t now,
+                        const std::function<std::optional<GameRecord>(int64_t id)>& make) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!tx.Open()) return std::nullopt;
+  Statement row(db_, "INSERT INTO games (gamename, settings, state, turn_started, created) "
+                     "VALUES (?1, '', '', ?2, ?2)");
+  if (!row.Bind(1, gamename).Bind(2, now).Run()) return std::nullopt;
+  const int64_t id = sqlite3_last_insert_rowid(db_);
+  std::optional<GameRecord> game = make(id);
+  if (!game) return std::nullopt;
+  game->id = id;
+  game->created = now;
+  if (!WriteGame(*game, {}) || !tx.Commit()) return std::nullopt;
+  return id;
+}
+
+bool SqliteStore::SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  return tx.Open() && WriteGame(game, history) && tx.Commit();
+}
+
+std::vector<Store::GameRecord> SqliteStore::GamesWhere(const char* where, int64_t id) {
+  const std::string sql = std::string("SELECT id, gamename, settings, state, turn, turn_started, "
+                                      "status, created FROM games WHERE ") +
+                          where + " ORDER BY id";
+  std::lock_guard lock(mutex_);
+  Statement stmt(db_, sql.c_str());
+  stmt.Bind(1, id);
+  std::vector<GameRecord> games;
+  while (stmt.Step() == SQLITE_ROW) {
+    GameRecord& game = games.emplace_back();
+    game.id = stmt.Int(0);
+    game.gamename = stmt.Text(1);
+    game.settings = stmt.Text(2);
+    game.state = stmt.Text(3);
+    game.turn = static_cast<int32_t>(stmt.Int(4));
+    game.turnStarted = stmt.Int(5);
+    game.status = static_cast<GameStatus>(stmt.Int(6));
+    game.created = stmt.Int(7);
+  }
+  for (GameRecord& game : games) {
+    Statement seats(db_, "SELECT seat, account_id, status FROM game_seats WHERE game_id = ?1 "
+                         "ORDER BY seat");
+    seats.Bind(1, game.id);
+    while (seats.Step() == SQLITE_ROW) {
+      GameSeat& seat = game.seats.emplace_back();
+      seat.seat = static_cast<int32_t>(seats.Int(0));
+      if (seats.Text(1).size() > 0) seat.accountId = seats.Int(1);
+      seat.atTable = seats.Int(2) == 1;
+    }
+  }
+  return games;
+}
+
+std::vector<Store::GameRecord> SqliteStore::OpenGames() {
+  return GamesWhere("status <> 3 AND ?1 = ?1", 0);
+}
+
+std::optional<Store::GameRecord> SqliteStore::GameById(int64_t id) {
+  std::vector<GameRecord> games = GamesWhere("id = ?1", id);
+  if (games.empty()) return std::nullopt;
+  return std::move(games.front());
+}
+
+std::vector<Store::HistoryRow> SqliteStore::GameHistory(int64_t id) {
+  std::lock_guard lock(mutex_);
+  Statement stmt(db_, "SELECT turn, state, at FROM game_history WHERE game_id = ?1 ORDER BY turn");
+  stmt.Bind(1, id);
+  std::vector<HistoryRow> rows;
+  while (stmt.Step() == SQLITE_ROW) {
+    HistoryRow& row = rows.emplace_back();
+    row.turn = static_cast<int32_t>(stmt.Int(0));
+    row.state = stmt.Text(1);
+    row.at = stmt.Int(2);
+  }
+  return rows;
 }
 
 } // namespace durak::server

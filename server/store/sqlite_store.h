@@ -22,7 +22,7 @@ public:
   ~SqliteStore() override;
 
   // The schema version this build writes (PRAGMA user_version).
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
   std::optional<Account> AccountById(int64_t id) override;
   std::optional<Account> AccountByEmail(std::string_view email) override;
@@ -40,12 +40,37 @@ public:
   std::vector<int32_t> Friends(int64_t id) override;
   std::vector<int32_t> Likers(int64_t id) override;
   bool InActiveGame(int64_t id) override;
+  std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field,
+                                     int limit) override;
+  bool CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
+                   std::optional<bool> won, std::string_view date) override;
+  bool SetAvatar(int64_t id, std::string_view file) override;
+  Added AddFriend(int64_t id, int64_t friendId, int64_t now) override;
+  bool RemoveFriend(int64_t id, int64_t friendId) override;
+  Added AddLike(int64_t id, int64_t likerId, int64_t now) override;
+  Added AddComplaint(int64_t from, int64_t to, int64_t now) override;
+  bool AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
+                      int64_t now) override;
+  bool AddWebSession(std::string_view tokenHash, const WebSession& session) override;
+  std::optional<WebSession> FindWebSession(std::string_view tokenHash, int64_t now) override;
+  bool DropWebSession(std::string_view tokenHash) override;
+  std::optional<int64_t>
+  CreateGame(std::string_view gamename, int64_t now,
+             const std::function<std::optional<GameRecord>(int64_t id)>& make) override;
+  bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history) override;
+  std::vector<GameRecord> OpenGames() override;
+  std::optional<GameRecord> GameById(int64_t id) override;
+  std::vector<HistoryRow> GameHistory(int64_t id) override;
 
 private:
   explicit SqliteStore(sqlite3* db) : db_(db) {}
   bool Migrate(std::string& error);
   std::optional<Account> AccountWhere(const char* sql, auto bind);
   std::vector<int32_t> IdList(const char* sql, int64_t id);
+  Added InsertPair(const char* sql, int64_t a, int64_t b, int64_t now);
+
+  bool WriteGame(const GameRecord& game, const std::vector<HistoryRow>& history);
+  std::vector<GameRecord> GamesWhere(const char* where, int64_t id);
 
   std::mutex mutex_;
   sqlite3* db_;

@@ -4,6 +4,7 @@
 // before it returns: once a reply has gone out, what it reported is on disk.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,86 @@ public:
 
   // Whether the player holds a seat in a game that is waiting or running.
   virtual bool InActiveGame(int64_t id) = 0;
+
+  // Scores, avatars, friends, likes, complaints, chat and the account page's sessions.
+
+  // A row of the online top table: the account and its statistics JSON for the score table.
+  struct TopScoreRow {
+    int64_t id = 0;
+    std::string name;
+    std::string statistics; // DataTopScore JSON
+  };
+  // Confirmed accounts with a positive `exp` in `field`, best first (ties: the older account).
+  virtual std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field,
+                                             int limit) = 0;
+  // Adds `points` to the `exp` of the account's row for `field` (made when missing) and sets its
+  // date; a win or a loss is counted when `won` is set. For the game side, which credits scores
+  // from refereed games only.
+  virtual bool CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
+                           std::optional<bool> won, std::string_view date) = 0;
+  // The avatar file name in the avatar directory ("" for the default picture).
+  virtual bool SetAvatar(int64_t id, std::string_view file) = 0;
+
+  enum class Added { New, Already, Failed };
+  // `friendId` enters the friends list of `id`.
+  virtual Added AddFriend(int64_t id, int64_t friendId, int64_t now) = 0;
+  virtual bool RemoveFriend(int64_t id, int64_t friendId) = 0;
+  // `likerId` enters the likers list of `id`.
+  virtual Added AddLike(int64_t id, int64_t likerId, int64_t now) = 0;
+  // One complaint per pair and day is kept; a repeat within the day is Already.
+  virtual Added AddComplaint(int64_t from, int64_t to, int64_t now) = 0;
+  // Stores a chat message when `from` holds a seat in the game; false otherwise.
+  virtual bool AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
+                              int64_t now) = 0;
+
+  // Account page sessions, found by the hash of the cookie's token.
+  struct WebSession {
+    int64_t accountId = 0;
+    std::string csrf;
+    int64_t expires = 0;
+  };
+  virtual bool AddWebSession(std::string_view tokenHash, const WebSession& session) = 0;
+  // nullopt for an unknown or expired session.
+  virtual std::optional<WebSession> FindWebSession(std::string_view tokenHash, int64_t now) = 0;
+  virtual bool DropWebSession(std::string_view tokenHash) = 0;
+
+  // Online games. A game's row holds its settings, the current state and turn, when that turn
+  // (or the lobby) began and its status; its seats say who sits where; its history has one row
+  // per stored turn. A game is always written whole, so a restart finds it as it was last told.
+  enum class GameStatus : int32_t { Waiting = 0, Running = 1, Finished = 2, Closed = 3 };
+  struct GameSeat {
+    int32_t seat = 0;
+    std::optional<int64_t> accountId; // none for a free seat or a bot
+    bool atTable = false;             // a person who has not left
+  };
+  struct GameRecord {
+    int64_t id = 0;
+    std::string gamename;
+    std::string settings; // GameSettings JSON
+    std::string state;    // GameState JSON, as the server keeps it
+    int32_t turn = 0;
+    int64_t turnStarted = 0; // seconds since the epoch
+    GameStatus status = GameStatus::Waiting;
+    int64_t created = 0;
+    std::vector<GameSeat> seats;
+  };
+  struct HistoryRow {
+    int32_t turn = 0;
+    std::string state;
+    int64_t at = 0;
+  };
+  // Makes a game row and hands its id to `make`, which returns the whole record to store (its
+  // `id` and `created` are the store's); all in one transaction, nothing kept when `make` gives
+  // nullopt. The new id, or nullopt.
+  virtual std::optional<int64_t>
+  CreateGame(std::string_view gamename, int64_t now,
+             const std::function<std::optional<GameRecord>(int64_t id)>& make) = 0;
+  // Writes the game's row and seats and appends `history`, in one transaction.
+  virtual bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history) = 0;
+  // Every game that is not closed, oldest first.
+  virtual std::vector<GameRecord> OpenGames() = 0;
+  virtual std::optional<GameRecord> GameById(int64_t id) = 0;
+  virtual std::vector<HistoryRow> GameHistory(int64_t id) = 0;
 };
 
 } // namespace durak::server

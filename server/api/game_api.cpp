@@ -1,0 +1,436 @@
+#include "server/api/game_api.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "games/referee.h"
+#include "model/enums.h"
+#include "platform/json.h"
+#include "server/api/text_rules.h"
+#include "server/log.h"
+
+namespace durak::server {
+
+namespace {
+
+constexpr std::string_view kFreeSeat = "none";
+constexpr std::chrono::milliseconds kTickEvery{500};
+constexpr std::size_t kMaxGamename = 64;
+
+Reply Connect(std::string dataconnect, int32_t index = 0, std::string error = codes::kDone) {
+  DataConnect reply;
+  reply.error = std::move(error);
+  reply.dataconnect = std::move(dataconnect);
+  reply.index = index;
+  return Reply::Json(json::ToText(reply));
+}
+
+Reply Refused() {
+  return Reply::Code(codes::kRefused, 403);
+}
+
+Reply StorageError() {
+  return Reply::Code("storage error", 500);
+}
+
+// Everything of a game that its stored row and seats say; a change means a write.
+std::string Signature(const games::ServerGame& game) {
+  const GameState& state = game.State();
+  std::string text = std::to_string(state.gameTurn.gameturnindex);
+  text += game.Closed() ? 'c' : 'o';
+  for (const Player& seat : state.players.playerslist) {
+    text += '|';
+    text += seat.netdatalogin.netindex;
+    text += ':' + std::to_string(seat.netdatalogin.status);
+  }
+  return text;
+}
+
+Store::GameStatus StatusOf(const games::ServerGame& game) {
+  if (game.Closed()) return Store::GameStatus::Closed;
+  if (game.Finished()) return Store::GameStatus::Finished;
+  if (game.Started()) return Store::GameStatus::Running;
+  return Store::GameStatus::Waiting;
+}
+
+std::string GamenameOf(const Request& r, const ApiContext& c) {
+  std::string name = r.form.Text("gamename");
+  if (name.empty() || name.size() > kMaxGamename) return c.config.gameName;
+  return name;
+}
+
+// The token travels as the form's last field; older forms carry it only inside the record.
+std::string TokenOf(const Request& r, const NetDataLogin& login) {
+  return r.form.Has("regtoken") ? r.form.Text("regtoken") : login.regtoken;
+}
+
+} // namespace
+
+struct GameRegistry::TickerState {
+  boost::asio::io_context ioc;
+  boost::asio::steady_timer timer{ioc};
+  void Arm(GameRegistry& registry) {
+    timer.expires_after(kTickEvery);
+    timer.async_wait([this, &registry](const boost::system::error_code& ec) {
+      if (ec) return;
+      registry.TickAll();
+      Arm(registry);
+    });
+  }
+};
+
+GameRegistry::GameRegistry(Store& store, games::GameOptions options, Clock clock)
+    : store_(store), options_(options), clock_(std::move(clock)) {}
+
+GameRegistry::~GameRegistry() {
+  StopTicker();
+}
+
+void GameRegistry::StartTicker() {
+  if (tickerState_) return;
+  tickerState_ = std::make_unique<TickerState>();
+  tickerState_->Arm(*this);
+  ticker_ = std::thread([state = tickerState_.get()] { state->ioc.run(); });
+}
+
+void GameRegistry::StopTicker() {
+  if (!tickerState_) return;
+  tickerState_->ioc.stop();
+  if (ticker_.joinable()) ticker_.join();
+  tickerState_.reset();
+}
+
+Store::GameRecord GameRegistry::Record(const games::ServerGame& game, const Entry& entry) const {
+  Store::GameRecord record;
+  record.id = ParseId(game.Id()).value_or(0);
+  record.gamename = entry.gamename;
+  record.settings = json::ToText(game.State().gameSettings);
+  record.state = json::ToText(game.State());
+  record.turn = game.State().gameTurn.gameturnindex;
+  record.turnStarted = static_cast<int64_t>(std::floor(game.TurnStartedAt()));
+  record.status = StatusOf(game);
+  record.created = static_cast<int64_t>(std::floor(game.MadeAt()));
+  const auto& seats = game.State().players.playerslist;
+  for (size_t i = 0; i < seats.size(); ++i) {
+    const Player& player = seats[i];
+    Store::GameSeat& seat = record.seats.emplace_back();
+    seat.seat = static_cast<int32_t>(i);
+    if (player.netdatalogin.netindex != kFreeSeat) seat.accountId = ParseId(player.netdatalogin.netindex);
+    seat.atTable = seat.accountId && games::PersonSeat(player) && !game.Closed() &&
+                   player.netdatalogin.status != PlayerNetStatus::leftgame;
+  }
+  return record;
+}
+
+bool GameRegistry::Persist(Entry& entry) {
+  const games::ServerGame& game = *entry.game;
+  const std::string signature = Signature(game);
+  const auto& history = game.History();
+  if (signature == entry.signature && history.size() == entry.persisted) return true;
+  std::vector<Store::HistoryRow> rows;
+  for (size_t i = entry.persisted; i < history.size(); ++i) {
+    Store::HistoryRow& row = rows.emplace_back();
+    row.turn = history[i].gameTurn.gameturnindex;
+    row.state = json::ToText(history[i]);
+    row.at = static_cast<int64_t>(std::floor(clock_()));
+  }
+  if (store_.SaveGame(Record(game, entry), rows)) {
+    entry.persisted = history.size();
+    entry.signature = signature;
+    return true;
+  }
+  // What is in memory was never confirmed to anybody: go back to what the store holds.
+  LogEvent("game_save_failed", {{"game", game.Id()}});
+  const std::string id = game.Id();
+  std::optional<Store::GameRecord> stored;
+  if (auto number = ParseId(id)) stored = store_.GameById(*number);
+  std::unique_ptr<games::ServerGame> reloaded;
+  if (stored) reloaded = Load(*stored, clock_());
+  if (reloaded) {
+    entry.game = std::move(reloaded);
+    entry.persisted = 0;
+    entry.signature = Signature(*entry.game);
+  }
+  return false;
+}
+
+std::unique_ptr<games::ServerGame> GameRegistry::Load(const Store::GameRecord& record, double now) {
+  GameState state;
+  if (!json::FromText(record.state, state)) return nullptr;
+  std::vector<GameState> history;
+  for (const Store::HistoryRow& row : store_.GameHistory(record.id)) {
+    GameState past;
+    if (!json::FromText(row.state, past)) return nullptr;
+    history.push_back(std::move(past));
+  }
+  return games::ServerGame::Restore(std::to_string(record.id), state, history,
+                                    static_cast<double>(record.created),
+                                    static_cast<double>(record.turnStarted),
+                                    record.status == Store::GameStatus::Closed, now, options_);
+}
+
+size_t GameRegistry::LoadOpenGames() {
+  const double now = clock_();
+  size_t loaded = 0;
+  for (const Store::GameRecord& record : store_.OpenGames()) {
+    auto entry = std::make_shared<Entry>();
+    entry->game = Load(record, now);
+    if (!entry->game) {
+      LogEvent("game_load_failed", {{"game", std::to_string(record.id)}});
+      continue;
+    }
+    entry->gamename = record.gamename;
+    entry->signature = Signature(*entry->game);
+    std::lock_guard lock(mutex_);
+    games_[std::to_string(record.id)] = std::move(entry);
+    ++loaded;
+  }
+  return loaded;
+}
+
+std::shared_ptr<GameRegistry::Entry> GameRegistry::Find(std::string_view id) {
+  std::lock_guard lock(mutex_);
+  auto it = games_.find(id);
+  return it == games_.end() ? nullptr : it->second;
+}
+
+const char* GameRegistry::MissingCode(std::string_view id) {
+  auto number = ParseId(id);
+  return number && store_.GameById(*number) ? codes::kGameGone : codes::kNoSuchGame;
+}
+
+void GameRegistry::Forget(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  games_.erase(id);
+}
+
+bool GameRegistry::With(Entry& entry,
+                        const std::function<void(games::ServerGame&, double now)>& work) {
+  std::unique_lock lock(entry.mutex);
+  work(*entry.game, clock_());
+  const bool saved = Persist(entry);
+  if (entry.game->Closed()) {
+    const std::string id = entry.game->Id();
+    lock.unlock();
+    if (saved) Forget(id);
+  }
+  return saved;
+}
+
+std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
+                                          std::string_view gamename) {
+  const double now = clock_();
+  auto entry = std::make_shared<Entry>();
+  entry->gamename = std::string(gamename);
+  auto id = store_.CreateGame(gamename, static_cast<int64_t>(std::floor(now)),
+                              [&](int64_t number) -> std::optional<Store::GameRecord> {
+                                entry->game = games::ServerGame::Make(
+                                    std::to_string(number), made, std::to_string(host), now,
+                                    options_);
+                                if (!entry->game) return std::nullopt;
+                                return Record(*entry->game, *entry);
+                              });
+  if (!id) return std::nullopt;
+  entry->signature = Signature(*entry->game);
+  std::lock_guard lock(mutex_);
+  games_[std::to_string(*id)] = std::move(entry);
+  return id;
+}
+
+std::vector<NetGame> GameRegistry::Lobby(std::string_view gamename) {
+  std::vector<std::shared_ptr<Entry>> entries;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, entry] : games_)
+      entries.push_back(entry);
+  }
+  const double now = clock_();
+  std::vector<NetGame> list;
+  for (const auto& entry : entries) {
+    std::lock_guard lock(entry->mutex);
+    const games::ServerGame& game = *entry->game;
+    if (entry->gamename != gamename || game.Started() || game.Closed()) continue;
+    const GameState view = games::ViewFor(game.State(), "");
+    NetGame& row = list.emplace_back();
+    row.players = view.players;
+    row.gameSettings = view.gameSettings;
+    row.gameTurn = view.gameTurn;
+    row.gameTurn.timestreamsecond =
+        static_cast<int32_t>(std::max(0.0, std::floor(now - game.MadeAt())));
+  }
+  return list;
+}
+
+void GameRegistry::TickAll() {
+  std::vector<std::shared_ptr<Entry>> entries;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, entry] : games_)
+      entries.push_back(entry);
+  }
+  for (const auto& entry : entries)
+    With(*entry, [](games::ServerGame& game, double now) { game.Tick(now); });
+}
+
+namespace {
+
+class GameApi {
+public:
+  GameApi(ApiContext& context, GameRegistry& registry) : c_(context), games_(registry) {}
+
+  Reply List(const Request& r) {
+    if (!Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"))) return Refused();
+    NetGameLobby lobby;
+    lobby.netgameslist = games_.Lobby(GamenameOf(r, c_));
+    return Reply::Json(json::ToText(lobby));
+  }
+
+  Reply Make(const Request& r) {
+    GameState made;
+    if (!json::FromText(r.form.Text("data"), made) || made.players.Count() < 1) {
+      return Reply::Code("bad request", 400);
+    }
+    const NetDataLogin& host = made.players.playerslist[0].netdatalogin;
+    auto account = Authenticate(c_.store, host.netindex, TokenOf(r, host));
+    if (!account) return Refused();
+    auto id = games_.Make(made, account->id, GamenameOf(r, c_));
+    if (!id) {
+      LogEvent("game_make_refused", {{"account", std::to_string(account->id)}});
+      return Reply::Code("bad request", 400);
+    }
+    LogEvent("game_made", {{"game", std::to_string(*id)}, {"account", std::to_string(account->id)}});
+    return Connect(std::to_string(*id));
+  }
+
+  Reply Join(const Request& r) {
+    Player player;
+    if (!json::FromText(r.form.Text("data"), player)) return Reply::Code("bad request", 400);
+    auto account =
+        Authenticate(c_.store, player.netdatalogin.netindex, TokenOf(r, player.netdatalogin));
+    if (!account) return Refused();
+    const std::string gameId = r.form.Text("game_id");
+    auto entry = games_.Find(gameId);
+    if (!entry) return Connect(codes::kNotJoined, -1);
+    std::optional<int32_t> seat;
+    const std::string me = std::to_string(account->id);
+    Store& store = c_.store;
+    // The store's friends list is the authority, not the host's own record of it.
+    auto friends = [&store](std::string_view host, std::string_view guest) {
+      auto hostId = ParseId(host);
+      auto guestId = ParseId(guest);
+      if (!hostId || !guestId) return false;
+      const std::vector<int32_t> list = store.Friends(*hostId);
+      return std::find(list.begin(), list.end(), *guestId) != list.end();
+    };
+    if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
+          seat = game.Join(player, me, now, friends);
+        })) {
+      return StorageError();
+    }
+    if (!seat) return Connect(codes::kNotJoined, -1);
+    LogEvent("game_joined", {{"game", gameId}, {"account", me}, {"seat", std::to_string(*seat)}});
+    return Connect(codes::kJoined, *seat);
+  }
+
+  Reply Table(const Request& r) {
+    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    if (!account) return Refused();
+    const std::string gameId = r.form.Text("game_id");
+    auto entry = games_.Find(gameId);
+    if (!entry) return Reply::Code(games_.MissingCode(gameId));
+    std::optional<GameState> view;
+    if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
+          view = game.Poll(std::to_string(account->id), now);
+        })) {
+      return StorageError();
+    }
+    if (!view) return Reply::Code(codes::kGameGone);
+    return Reply::Json(json::ToText(*view));
+  }
+
+  Reply Turn(const Request& r) {
+    GameState posted;
+    if (!json::FromText(r.form.Text("data"), posted)) return Reply::Code("bad request", 400);
+    auto account = Poster(r, posted);
+    if (!account) return Refused();
+    const std::string gameId = posted.gameTurn.netindex.value_or("");
+    auto entry = games_.Find(gameId);
+    if (!entry) return Reply::Code(games_.MissingCode(gameId));
+    const std::string me = std::to_string(account->id);
+    games::Ruling ruling;
+    bool closed = false;
+    int32_t stored = 0;
+    if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
+          ruling = game.PostTurn(me, posted, now);
+          closed = game.Closed();
+          stored = game.State().gameTurn.gameturnindex;
+        })) {
+      return StorageError();
+    }
+    if (closed && !ruling.Accepted()) return Reply::Code(codes::kGameGone);
+    if (!ruling.Accepted()) {
+      LogEvent("turn_refused", {{"game", gameId},
+                                {"account", me},
+                                {"refusal", std::to_string(static_cast<int32_t>(ruling.refusal))},
+                                {"reason", ruling.reason}});
+      return Connect(gameId, stored, codes::kTurnRefused);
+    }
+    return Connect(gameId, stored);
+  }
+
+  Reply Close(const Request& r) {
+    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    if (!account) return Refused();
+    const std::string gameId = r.form.Text("game_id");
+    auto entry = games_.Find(gameId);
+    if (!entry) return Reply::Code(games_.MissingCode(gameId));
+    const std::string me = std::to_string(account->id);
+    if (!games_.With(*entry,
+                     [&](games::ServerGame& game, double now) { game.Close(me, now); })) {
+      return StorageError();
+    }
+    LogEvent("game_left", {{"game", gameId}, {"account", me}});
+    return Connect(gameId);
+  }
+
+private:
+  // The account a posted turn speaks for: named by "netindex" and "regtoken" when the form has
+  // them, else by the one seat of the state that carries its own token (the server blanks every
+  // other seat's tokens in what it sends).
+  std::optional<Account> Poster(const Request& r, const GameState& posted) {
+    if (r.form.Has("netindex")) {
+      return Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    }
+    for (const Player& seat : posted.players.playerslist) {
+      const NetDataLogin& login = seat.netdatalogin;
+      if (login.regtoken.empty()) continue;
+      if (auto account = Authenticate(c_.store, login.netindex, login.regtoken)) return account;
+    }
+    return std::nullopt;
+  }
+
+  ApiContext& c_;
+  GameRegistry& games_;
+};
+
+} // namespace
+
+void AddGameRoutes(Router& router, ApiContext& context, GameRegistry& registry) {
+  auto api = std::make_shared<GameApi>(context, registry);
+  auto bind = [api](Reply (GameApi::*method)(const Request&)) {
+    return [api, method](const Request& r) { return ((*api).*method)(r); };
+  };
+  using A = Router::Access;
+  router.Add("multiv3/multigame/gamelist.php", A::Client, bind(&GameApi::List));
+  router.Add("multiv3/multigame/gamemake.php", A::Client, bind(&GameApi::Make));
+  router.Add("multiv3/multigame/gamejoin.php", A::Client, bind(&GameApi::Join));
+  router.Add("multiv3/multigame/gametable.php", A::Client, bind(&GameApi::Table));
+  router.Add("multiv3/multigame/gameturn.php", A::Client, bind(&GameApi::Turn));
+  router.Add("multiv3/multigame/gameclose.php", A::Client, bind(&GameApi::Close));
+}
+
+} // namespace durak::server

@@ -1,0 +1,131 @@
+#pragma once
+// The game endpoints under multiv3/multigame: the lobby list, making and joining a game, the
+// table poll, posting a turn and leaving. The games live in memory in a GameRegistry, each
+// behind its own lock; every change a game goes through is written to the store before anybody
+// is told about it, so a restarted server carries on from the last turn it reported.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "games/server_game.h"
+#include "model/game_state.h"
+#include "server/api/account_api.h"
+#include "server/http/router.h"
+#include "server/store/store.h"
+
+namespace durak::server {
+
+// One game of the lobby reply.
+struct NetGame {
+  Players players;
+  GameSettings gameSettings;
+  GameTurn gameTurn;
+
+  static void Fields(auto& self, auto&& field) {
+    field("players", self.players);
+    field("gameSettings", self.gameSettings);
+    field("gameTurn", self.gameTurn);
+  }
+};
+
+// The reply of gamelist.php.
+struct NetGameLobby {
+  std::vector<int32_t> indexfield;
+  std::vector<NetGame> netgameslist;
+
+  static void Fields(auto& self, auto&& field) {
+    field("indexfield", self.indexfield);
+    field("netgameslist", self.netgameslist);
+  }
+};
+
+// The reply of gamemake.php and gamejoin.php (and, unread by the app, of gameturn.php and
+// gameclose.php).
+struct DataConnect {
+  std::string error;
+  std::string dataconnect;
+  int32_t index = 0;
+
+  static void Fields(auto& self, auto&& field) {
+    field("error", self.error);
+    field("dataconnect", self.dataconnect);
+    field("index", self.index);
+  }
+};
+
+namespace codes {
+inline constexpr const char* kGameGone = "1001";
+inline constexpr const char* kNoSuchGame = "1002";
+inline constexpr const char* kJoined = "700";
+inline constexpr const char* kNotJoined = "701";
+inline constexpr const char* kTurnRefused = "801";
+inline constexpr const char* kDone = "0";
+} // namespace codes
+
+class GameRegistry {
+public:
+  using Clock = std::function<double()>; // seconds since the epoch
+
+  GameRegistry(Store& store, games::GameOptions options, Clock clock);
+  ~GameRegistry();
+  GameRegistry(const GameRegistry&) = delete;
+  GameRegistry& operator=(const GameRegistry&) = delete;
+
+  // Takes every game the store holds open back into memory; the number loaded.
+  size_t LoadOpenGames();
+  // The background work: every game's Tick at least twice a second, on its own thread.
+  void StartTicker();
+  void StopTicker();
+
+  struct Entry;
+  // The game with this id in memory; nullptr when there is none.
+  std::shared_ptr<Entry> Find(std::string_view id);
+  // "1001" for a game that existed and is over, "1002" for an id that never was a game.
+  const char* MissingCode(std::string_view id);
+
+  std::optional<int64_t> Make(const GameState& made, int64_t host, std::string_view gamename);
+  std::vector<NetGame> Lobby(std::string_view gamename);
+
+  // Runs `work` on the game under its lock at the registry's now, then stores the game when it
+  // changed. False when the store refused the write: the game is back at its stored state then,
+  // and nothing `work` reported may be passed on.
+  bool With(Entry& entry, const std::function<void(games::ServerGame&, double now)>& work);
+
+  void TickAll();
+  double Now() const { return clock_(); }
+  Store& GetStore() { return store_; }
+
+private:
+  Store::GameRecord Record(const games::ServerGame& game, const Entry& entry) const;
+  bool Persist(Entry& entry);
+  std::unique_ptr<games::ServerGame> Load(const Store::GameRecord& record, double now);
+  void Forget(const std::string& id);
+
+  Store& store_;
+  games::GameOptions options_;
+  Clock clock_;
+  std::mutex mutex_; // the map only; a game's own lock is taken without it
+  std::map<std::string, std::shared_ptr<Entry>, std::less<>> games_;
+  std::thread ticker_;
+  struct TickerState;
+  std::unique_ptr<TickerState> tickerState_;
+};
+
+struct GameRegistry::Entry {
+  std::mutex mutex;
+  std::unique_ptr<games::ServerGame> game;
+  std::string gamename;
+  size_t persisted = 0;  // entries of game->History() already in the store
+  std::string signature; // what the stored row says, see Signature()
+};
+
+void AddGameRoutes(Router& router, ApiContext& context, GameRegistry& registry);
+
+} // namespace durak::server

@@ -1,0 +1,555 @@
+// The game endpoints of the real durak-server on 127.0.0.1: lobby, make, join, the table poll,
+// turns computed by simulated devices with the rules engine as the app computes them, refused
+// posts, leavers, and a SIGKILL in the middle of a game.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/cards_controller.h"
+#include "model/core_controller.h"
+#include "model/enums.h"
+#include "model/game_state.h"
+#include "model/turn_steps.h"
+#include "platform/json.h"
+#include "platform/random.h"
+#include "server/api/game_api.h"
+#include "server_process.h"
+
+namespace durak::server::testing {
+namespace {
+
+const std::string kGame = "/multiv3/multigame/";
+const std::string kLogin = "/multiv3/multilogin/";
+const std::string kStamp = "?timestamp=638712345678901234";
+
+// One device of an online game, as the app's dispatcher behaves: it takes a polled state only
+// when its turn number is new, marks left seats, sorts its own hand, and runs the pending round
+// step, its own move, or (as the device that runs bots) the bot's move.
+struct Device {
+  NetDataLogin login;
+  int32_t seat = -1;
+  int32_t turnscount = 0;
+  SeededRandom choice{1};
+
+  std::optional<GameState> Act(const GameState& received) {
+    if (received.gameTurn.gameturnindex <= turnscount) return std::nullopt;
+    turnscount = received.gameTurn.gameturnindex;
+    CoreController core;
+    core.gameState = received;
+    core.localplayer.dataplayer.playerindex = seat;
+    core.logic.ActiveLogic();
+    PlayersController& players = core.playersController;
+    players.MarkLeftPlayers();
+    CardsOnField& field = core.gameState.cardsonfield;
+    if (Cards* hand = field.Hand(seat))
+      CardsController::SortCardsRank(hand->cardslist, field.trump);
+    GameTurn& turn = core.gameState.gameTurn;
+    if (turn.gameFinishStatus.finishgame > 0) return std::nullopt;
+    Player* onMove = players.GetCurrentlyTurnPlayer();
+    if (!onMove) return std::nullopt;
+    const bool mine = onMove->dataplayer.playerindex == seat;
+    const bool bot = onMove->dataplayer.playertype == PlayerType::CPU;
+    if (!mine && !bot) return std::nullopt;
+    switch (turn.gameturnevent) {
+    case GameTurnEvent::endcircle:
+      turn::EndCircle(core);
+      return core.gameState;
+    case GameTurnEvent::dealcards:
+      turn::DealCards(core, nullptr);
+      return core.gameState;
+    case GameTurnEvent::turnplayers:
+      break;
+    default:
+      return std::nullopt;
+    }
+    if (bot) {
+      if (seat != players.GetIndexNextPlayerForRobot()) return std::nullopt;
+      core.logic.RunLogicTurn(*onMove, Logic::ActionType::TurnAI, [](const std::vector<Card>&) {});
+      turn::SetTurn(core);
+      return core.gameState;
+    }
+    const std::vector<Card> playable = core.logic.GetThrowCardsByTurnType(*onMove);
+    const bool cover = onMove->datagamescore.turntype == PlayerTurnType::Cover;
+    const bool mustPlay = core.cardsController.GetThrowline().Empty();
+    if (!playable.empty() && (mustPlay || choice.Range(0, cover ? 6 : 4) != 0)) {
+      core.cardsController.SetThrowCardsByTurnType(
+          *onMove, {playable[choice.Range(0, static_cast<int32_t>(playable.size()))]});
+    } else if (cover) {
+      turn::Take(core);
+    } else {
+      turn::Pass(core);
+    }
+    turn::SetTurn(core);
+    return core.gameState;
+  }
+};
+
+// What a poll shows apart from the clock.
+GameState WithoutClock(GameState state) {
+  state.gameTurn.timestreamsecond = 0;
+  return state;
+}
+
+class GameApiTest : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_TRUE(server_.Start(Flags())) << server_.Log(); }
+
+  // The devices here poll as fast as the server answers, far above any real client's pace.
+  std::vector<std::string> Flags() const {
+    return {"--lobby-wait=1", "--leave-after=3", "--rate-connection=0", "--rate-address=0",
+            "--rate-account=0"};
+  }
+
+  HttpResult Post(const std::string& path, Fields fields) {
+    fields.insert(fields.begin(), {"secret_code", kSecret});
+    if (!client_ || !client_->Connected()) client_ = std::make_unique<Client>(server_.Port());
+    return client_->Post(path + kStamp, fields);
+  }
+
+  NetDataLogin Guest() {
+    HttpResult r = Post(kLogin + "loginfree.php", {{"netindex", ""},
+                                                   {"regtoken", ""},
+                                                   {"gametoken", ""},
+                                                   {"netversion", "1.0"},
+                                                   {"gamename", "durak"}});
+    NetDataLogin login;
+    EXPECT_TRUE(json::FromText(r.body, login)) << r.body;
+    login.error.reset();
+    return login;
+  }
+
+  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay) {
+    GameState made;
+    made.gameSettings.indexgametype = GameType::Net;
+    made.gameSettings.indexmaxplayers = seats - 2;
+    made.gameSettings.indextimerstarted = 2;
+    made.gameSettings.robotplay = robotplay;
+    for (int32_t seat = 0; seat < seats; ++seat) {
+      Player& player = made.players.AddNew();
+      player.dataplayer.playerindex = seat;
+      player.dataplayer.playername = seat == 0 ? "Host" : "...";
+      player.netdatalogin.netindex = seat == 0 ? host.netindex : "none";
+    }
+    made.players.playerslist[0].netdatalogin = host;
+    HttpResult r = Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}});
+    DataConnect reply;
+    EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
+    return reply.dataconnect;
+  }
+
+  HttpResult JoinRaw(const NetDataLogin& login, const std::string& id) {
+    Player me;
+    me.dataplayer.playername = "Guest" + login.netindex;
+    me.netdatalogin = login;
+    return Post(kGame + "gamejoin.php", {{"data", json::ToText(me)}, {"game_id", id}});
+  }
+
+  DataConnect Join(const NetDataLogin& login, const std::string& id) {
+    HttpResult r = JoinRaw(login, id);
+    DataConnect reply;
+    EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
+    return reply;
+  }
+
+  HttpResult TableRaw(const NetDataLogin& login, const std::string& id, int32_t turnscount = 0) {
+    return Post(kGame + "gametable.php", {{"game_id", id},
+                                          {"turnscount", std::to_string(turnscount)},
+                                          {"regtoken", login.regtoken},
+                                          {"netindex", login.netindex}});
+  }
+
+  std::optional<GameState> Table(const NetDataLogin& login, const std::string& id) {
+    HttpResult r = TableRaw(login, id);
+    GameState state;
+    if (r.status != 200 || !json::FromText(r.body, state)) return std::nullopt;
+    return state;
+  }
+
+  HttpResult Turn(const GameState& posted) {
+    return Post(kGame + "gameturn.php", {{"data", json::ToText(posted)}});
+  }
+
+  // Whether the server took the post.
+  bool Accepted(const HttpResult& r) {
+    DataConnect reply;
+    return r.status == 200 && json::FromText(r.body, reply) && reply.error == "0";
+  }
+
+  std::vector<NetGame> Lobby(const NetDataLogin& login) {
+    HttpResult r = Post(kGame + "gamelist.php", {{"gamename", "durak"},
+                                                 {"regtoken", login.regtoken},
+                                                 {"netindex", login.netindex},
+                                                 {"lang", "0"},
+                                                 {"indexfield", "0"},
+                                                 {"ver", "1.0"}});
+    NetGameLobby lobby;
+    EXPECT_TRUE(json::FromText(r.body, lobby)) << r.body;
+    return lobby.netgameslist;
+  }
+
+  static const NetGame* Listed(const std::vector<NetGame>& lobby, const std::string& id) {
+    for (const NetGame& game : lobby)
+      if (game.gameTurn.netindex == id) return &game;
+    return nullptr;
+  }
+
+  // Every device polls and posts what it computes, until the game is finished or `stop` says
+  // so; the last state polled. Refusals are expected only when the server took a round step or
+  // a bot move before a device's post came in, so a game that stalls fails the test.
+  GameState Play(std::vector<Device>& devices, const std::string& id,
+                 const std::function<bool(const GameState&, const HttpResult&)>& stop = {}) {
+    GameState last;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (std::chrono::steady_clock::now() < deadline) {
+      for (Device& device : devices) {
+        std::optional<GameState> state = Table(device.login, id);
+        if (!state) {
+          ADD_FAILURE() << "poll failed";
+          return last;
+        }
+        last = *state;
+        if (state->gameTurn.gameFinishStatus.finishgame > 0) return last;
+        std::optional<GameState> post = device.Act(*state);
+        if (!post) continue;
+        HttpResult reply = Turn(*post);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        if (stop && stop(*state, reply)) return last;
+      }
+    }
+    ADD_FAILURE() << "the game did not end; last turn " << last.gameTurn.gameturnindex;
+    return last;
+  }
+
+  Device DeviceOf(const NetDataLogin& login, int32_t seat, uint64_t seed) {
+    Device device;
+    device.login = login;
+    device.seat = seat;
+    device.choice = SeededRandom(seed * 131 + static_cast<uint64_t>(seat));
+    return device;
+  }
+
+  ServerProcess server_;
+  std::unique_ptr<Client> client_;
+};
+
+TEST_F(GameApiTest, MakeListJoinAndStart) {
+  const NetDataLogin host = Guest();
+  const NetDataLogin guest = Guest();
+  const NetDataLogin late = Guest();
+  const std::string id = Make(host, 2, false);
+  ASSERT_FALSE(id.empty());
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  HttpResult raw = Post(kGame + "gamelist.php", {{"gamename", "durak"},
+                                                 {"regtoken", guest.regtoken},
+                                                 {"netindex", guest.netindex},
+                                                 {"lang", "0"},
+                                                 {"indexfield", "0"},
+                                                 {"ver", "1.0"}});
+  EXPECT_EQ(raw.body.find(host.regtoken), std::string::npos);
+  EXPECT_EQ(raw.body.find(host.gametoken), std::string::npos);
+  const std::vector<NetGame> lobby = Lobby(guest);
+  const NetGame* listed = Listed(lobby, id);
+  ASSERT_NE(listed, nullptr) << raw.body;
+  ASSERT_EQ(listed->players.Count(), 2);
+  EXPECT_EQ(listed->players.playerslist[0].netdatalogin.netindex, host.netindex);
+  EXPECT_EQ(listed->players.playerslist[1].netdatalogin.netindex, "none");
+  // Counted from the making, not from the start of the request.
+  EXPECT_GE(listed->gameTurn.timestreamsecond, 1);
+  EXPECT_LE(listed->gameTurn.timestreamsecond, 5);
+  // A game without bots does not start by itself.
+  EXPECT_EQ(Table(host, id)->gameTurn.gameturnindex, 0);
+
+  const DataConnect joined = Join(guest, id);
+  EXPECT_EQ(joined.dataconnect, "700");
+  EXPECT_EQ(joined.index, 1);
+  // Full: started at once and gone from the lobby.
+  EXPECT_EQ(Listed(Lobby(guest), id), nullptr);
+  EXPECT_EQ(Join(late, id).dataconnect, "701");
+  EXPECT_EQ(Join(guest, id).dataconnect, "700") << "a seated player gets his seat again";
+
+  HttpResult table = TableRaw(guest, id);
+  EXPECT_EQ(table.body.find(host.regtoken), std::string::npos);
+  std::optional<GameState> state = Table(guest, id);
+  ASSERT_TRUE(state);
+  EXPECT_EQ(state->gameTurn.gameturnindex, 1);
+  EXPECT_EQ(state->players.playerslist[1].netdatalogin.netindex, guest.netindex);
+  EXPECT_EQ(state->players.playerslist[1].netdatalogin.regtoken, guest.regtoken);
+  EXPECT_EQ(state->players.playerslist[0].netdatalogin.regtoken, "");
+  EXPECT_EQ(state->players.playerslist[0].netdatalogin.gametoken, "");
+}
+
+TEST_F(GameApiTest, RequestsNamingAGameOrAPlayerAreChecked) {
+  const NetDataLogin host = Guest();
+  const NetDataLogin other = Guest();
+  const std::string id = Make(host, 2, false);
+  NetDataLogin forged = host;
+  forged.regtoken = other.regtoken;
+
+  struct Case {
+    const char* name;
+    std::function<HttpResult()> send;
+    int status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"poll of an id that never was a game", [&] { return TableRaw(host, "987654"); }, 200,
+       "1002"},
+      {"poll of a text id", [&] { return TableRaw(host, "abc"); }, 200, "1002"},
+      {"poll with another player's token", [&] { return TableRaw(forged, id); }, 403, "1003"},
+      {"poll by a player without a seat", [&] { return TableRaw(other, id); }, 200, "1001"},
+      {"list with a wrong token",
+       [&] {
+         return Post(kGame + "gamelist.php",
+                     {{"gamename", "durak"}, {"regtoken", "x"}, {"netindex", host.netindex}});
+       },
+       403, "1003"},
+      {"join with a wrong token", [&] { return JoinRaw(forged, id); }, 403, "1003"},
+      {"join from an empty record", [&] { return Post(kGame + "gamejoin.php", {{"data", "{}"}}); },
+       403, "1003"},
+      {"close without the token",
+       [&] { return Post(kGame + "gameclose.php", {{"netindex", host.netindex}, {"game_id", id}}); },
+       403, "1003"},
+      {"close with another's token",
+       [&] {
+         return Post(kGame + "gameclose.php", {{"netindex", host.netindex},
+                                               {"game_id", id},
+                                               {"regtoken", other.regtoken}});
+       },
+       403, "1003"},
+      {"make from a broken record",
+       [&] { return Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", "{\"players\":"}}); },
+       400, "bad request"},
+      {"turn of a broken record", [&] { return Post(kGame + "gameturn.php", {{"data", "[1,2"}}); },
+       400, "bad request"},
+  };
+  for (const Case& c : cases) {
+    HttpResult r = c.send();
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.body, c.body) << c.name;
+  }
+  EXPECT_EQ(Join(other, "987654").dataconnect, "701");
+  // Nothing above touched the game.
+  const std::vector<NetGame> lobby = Lobby(other);
+  const NetGame* listed = Listed(lobby, id);
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->players.playerslist[0].netdatalogin.netindex, host.netindex);
+  EXPECT_EQ(listed->players.playerslist[1].netdatalogin.netindex, "none");
+
+  // The host's close takes his waiting game away: gone, not unknown.
+  HttpResult closed = Post(kGame + "gameclose.php", {{"netindex", host.netindex},
+                                                     {"game_id", id},
+                                                     {"regtoken", host.regtoken}});
+  EXPECT_EQ(closed.status, 200);
+  EXPECT_EQ(TableRaw(host, id).body, "1001");
+  EXPECT_EQ(Listed(Lobby(other), id), nullptr);
+}
+
+TEST_F(GameApiTest, TwoDevicesPlayAWholeGame) {
+  const NetDataLogin a = Guest();
+  const NetDataLogin b = Guest();
+  const std::string id = Make(a, 2, false);
+  ASSERT_EQ(Join(b, id).dataconnect, "700");
+  std::vector<Device> devices = {DeviceOf(a, 0, 3), DeviceOf(b, 1, 3)};
+  int32_t accepted = 0;
+  const GameState end = Play(devices, id, [&](const GameState&, const HttpResult& r) {
+    accepted += Accepted(r);
+    return false;
+  });
+  EXPECT_GT(end.gameTurn.gameFinishStatus.finishgame, 0);
+  EXPECT_GT(accepted, 10);
+  // Both see the same end.
+  std::optional<GameState> seenByB = Table(b, id);
+  ASSERT_TRUE(seenByB);
+  EXPECT_EQ(seenByB->cardsonfield, end.cardsonfield);
+  EXPECT_EQ(seenByB->gameTurn.gameturnindex, end.gameTurn.gameturnindex);
+}
+
+TEST_F(GameApiTest, DishonestPostsLeaveTheGameUnchanged) {
+  const NetDataLogin a = Guest();
+  const NetDataLogin b = Guest();
+  const std::string id = Make(a, 2, false);
+  ASSERT_EQ(Join(b, id).dataconnect, "700");
+  std::vector<Device> devices = {DeviceOf(a, 0, 5), DeviceOf(b, 1, 5)};
+
+  // Play on until a person is to move in the middle of a round with cards on the table.
+  std::optional<GameState> stored;
+  Device* mover = nullptr;
+  for (int32_t tries = 0; tries < 400 && !mover; ++tries) {
+    for (Device& device : devices) {
+      std::optional<GameState> state = Table(device.login, id);
+      ASSERT_TRUE(state);
+      ASSERT_EQ(state->gameTurn.gameFinishStatus.finishgame, 0);
+      CoreController core;
+      core.gameState = *state;
+      Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
+      if (state->gameTurn.gameturnindex > 4 &&
+          state->gameTurn.gameturnevent == GameTurnEvent::turnplayers && onMove &&
+          onMove->dataplayer.playerindex == device.seat) {
+        stored = state;
+        mover = &device;
+        break;
+      }
+      if (auto post = device.Act(*state)) Turn(*post);
+    }
+  }
+  ASSERT_TRUE(mover);
+  Device& other = &devices[0] == mover ? devices[1] : devices[0];
+  Device probe = *mover;
+  const std::optional<GameState> honest = probe.Act(*stored);
+  ASSERT_TRUE(honest);
+  const int32_t turn = stored->gameTurn.gameturnindex;
+
+  struct Case {
+    const char* name;
+    std::function<void(GameState&)> change;
+    std::string body; // expected whole body, or empty for a refused-turn record
+  };
+  const std::vector<Case> cases = {
+      {"stale turn number", [](GameState& s) { s.gameTurn.gameturnindex -= 1; }, ""},
+      {"a card taken from the deck",
+       [](GameState& s) {
+         CardsOnField& f = s.cardsonfield;
+         f.fieldlist[0].cardslist.push_back(f.deck.cardslist.front());
+         f.deck.cardslist.erase(f.deck.cardslist.begin());
+       },
+       ""},
+      {"a changed trump",
+       [](GameState& s) {
+         Card& trump = *s.cardsonfield.trump;
+         trump = Card::Make(trump.rank, (trump.suit + 1) % 4);
+       },
+       ""},
+      {"the other player's token instead of the mover's",
+       [&](GameState& s) {
+         for (Player& p : s.players.playerslist)
+           p.netdatalogin.regtoken = p.dataplayer.playerindex == other.seat ? other.login.regtoken
+                                                                            : "";
+       },
+       ""},
+      {"a made-up token",
+       [](GameState& s) {
+         for (Player& p : s.players.playerslist)
+           if (!p.netdatalogin.regtoken.empty()) p.netdatalogin.regtoken = "0123456789abcdef";
+       },
+       "1003"},
+      {"a game that never was", [](GameState& s) { s.gameTurn.netindex = "987654"; }, "1002"},
+  };
+  for (const Case& c : cases) {
+    GameState post = *honest;
+    c.change(post);
+    HttpResult r = Turn(post);
+    if (c.body.empty()) {
+      DataConnect reply;
+      ASSERT_TRUE(json::FromText(r.body, reply)) << c.name << ": " << r.body;
+      EXPECT_EQ(reply.error, "801") << c.name;
+      EXPECT_EQ(reply.index, turn) << c.name;
+    } else {
+      EXPECT_EQ(r.body, c.body) << c.name;
+    }
+    std::optional<GameState> after = Table(mover->login, id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(WithoutClock(*after), WithoutClock(*stored)) << c.name;
+  }
+
+  // The honest post goes in once; the same post again is stale.
+  EXPECT_TRUE(Accepted(Turn(*honest)));
+  const GameState next = *Table(mover->login, id);
+  EXPECT_EQ(next.gameTurn.gameturnindex, turn + 1);
+  EXPECT_FALSE(Accepted(Turn(*honest)));
+  EXPECT_EQ(WithoutClock(*Table(mover->login, id)), WithoutClock(next));
+}
+
+TEST_F(GameApiTest, BotsFillAWaitingGameAndPlayWithoutPolls) {
+  const NetDataLogin a = Guest();
+  const std::string id = Make(a, 3, true);
+  // Nobody polls: the server's own clock starts the game after the lobby wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(Listed(Lobby(a), id), nullptr);
+  std::optional<GameState> state = Table(a, id);
+  ASSERT_TRUE(state);
+  EXPECT_GE(state->gameTurn.gameturnindex, 1);
+  for (int32_t seat = 1; seat < 3; ++seat) {
+    EXPECT_EQ(state->players.playerslist[seat].dataplayer.playertype, PlayerType::CPU) << seat;
+  }
+  std::vector<Device> devices = {DeviceOf(a, 0, 9)};
+  const GameState end = Play(devices, id);
+  EXPECT_GT(end.gameTurn.gameFinishStatus.finishgame, 0);
+}
+
+TEST_F(GameApiTest, PlayerWhoStopsPollingIsReplacedByABot) {
+  const NetDataLogin a = Guest();
+  const NetDataLogin b = Guest();
+  const std::string id = Make(a, 2, true);
+  ASSERT_EQ(Join(b, id).dataconnect, "700");
+  // Only a polls from here on.
+  std::optional<GameState> state;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    state = Table(a, id);
+    ASSERT_TRUE(state);
+    if (state->players.playerslist[1].netdatalogin.status == PlayerNetStatus::leftgame) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  ASSERT_EQ(state->players.playerslist[1].netdatalogin.status, PlayerNetStatus::leftgame);
+  EXPECT_EQ(state->players.playerslist[1].dataplayer.playertype, PlayerType::CPU);
+  EXPECT_EQ(state->gameTurn.gameFinishStatus.finishgame, 0) << "with bots the game goes on";
+  EXPECT_EQ(TableRaw(b, id).body.find(a.regtoken), std::string::npos);
+  std::vector<Device> devices = {DeviceOf(a, 0, 11)};
+  const GameState end = Play(devices, id);
+  EXPECT_GT(end.gameTurn.gameFinishStatus.finishgame, 0);
+}
+
+TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
+  const NetDataLogin a = Guest();
+  const NetDataLogin b = Guest();
+  const std::string id = Make(a, 2, false);
+  ASSERT_EQ(Join(b, id).dataconnect, "700");
+  std::vector<Device> devices = {DeviceOf(a, 0, 21), DeviceOf(b, 1, 21)};
+
+  // Killed right after a reply told a device its turn was in.
+  int32_t acked = 0;
+  Play(devices, id, [&](const GameState&, const HttpResult& r) {
+    DataConnect reply;
+    if (!Accepted(r) || !json::FromText(r.body, reply)) return false;
+    acked = reply.index;
+    return acked >= 12;
+  });
+  ASSERT_GE(acked, 12);
+  ASSERT_TRUE(server_.Stop(SIGKILL));
+  client_.reset();
+  ASSERT_TRUE(server_.Start(Flags())) << server_.Log();
+  std::optional<GameState> resumed = Table(a, id);
+  ASSERT_TRUE(resumed) << server_.Log();
+  EXPECT_GE(resumed->gameTurn.gameturnindex, acked);
+
+  // Killed at rest: the same state comes back.
+  Play(devices, id, [&](const GameState& s, const HttpResult&) {
+    return s.gameTurn.gameturnindex >= acked + 6;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // the server's due round steps
+  const std::optional<GameState> before = Table(a, id);
+  ASSERT_TRUE(before);
+  ASSERT_EQ(before->gameTurn.gameFinishStatus.finishgame, 0);
+  ASSERT_TRUE(server_.Stop(SIGKILL));
+  client_.reset();
+  ASSERT_TRUE(server_.Start(Flags())) << server_.Log();
+  const std::optional<GameState> after = Table(a, id);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(WithoutClock(*after), WithoutClock(*before));
+
+  // ...and the game plays on to its end.
+  const GameState end = Play(devices, id);
+  EXPECT_GT(end.gameTurn.gameFinishStatus.finishgame, 0);
+}
+
+} // namespace
+} // namespace durak::server::testing
