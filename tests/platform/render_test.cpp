@@ -1,5 +1,5 @@
 // Drawing: colour tags and text layout, picture files, and the SDL renderer end to end on a
-// small tree rendered to a PNG (render_test.png in the test's working directory; look at it).
+// small tree rendered to a PNG (render_test_<case>.png in the test's working directory; look at it).
 
 #include "platform/canvas.h"
 #include "platform/controls/scroll_view.h"
@@ -349,7 +349,10 @@ protected:
 
   // Renders, saves the PNG and reads it back, so the checks see what the file holds.
   void Render() {
-    const std::string path = "render_test.png";
+    // One file per case: ctest runs the cases side by side.
+    const std::string path =
+        std::string("render_test_") +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
     ASSERT_TRUE(sdl::RenderToPng(canvas, pictures, kWidth, kHeight, path, &fonts));
     sdl::SurfacePtr loaded(IMG_Load(path.c_str()));
     ASSERT_TRUE(loaded) << SDL_GetError();

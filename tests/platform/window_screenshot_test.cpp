@@ -33,6 +33,13 @@
 
 extern char** environ;
 
+// The GL driver behind the window keeps a few allocations and is unloaded before the leak check
+// runs, so its frames cannot even be named in a suppression. Leak checking is off for this binary
+// alone; every other test binary draws without a window and is checked.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
 namespace durak {
 namespace {
 
