@@ -105,27 +105,47 @@ void Append(TextLine& line, const std::string& text, Color color, float width) {
   line.width += width;
 }
 
+bool Fits(const TextLayout& layout, Vec2 size) {
+  constexpr float kSlack = 0.01f;
+  if (layout.height() > size.y + kSlack) return false;
+  for (const TextLine& line : layout.lines) {
+    if (line.width > size.x + kSlack) return false;
+  }
+  return true;
+}
+
 } // namespace
 
 TextLayout Text::Layout(FontMetrics& metrics) const {
+  TextLayout layout = LayoutAt(metrics, fontSize);
+  const Vec2 size = element().RectSize();
+  for (float smaller = fontSize - 1; smaller >= minFontSize && minFontSize > 0; smaller -= 1) {
+    if (Fits(layout, size)) break;
+    layout = LayoutAt(metrics, smaller);
+  }
+  return layout;
+}
+
+TextLayout Text::LayoutAt(FontMetrics& metrics, float points) const {
   TextLayout layout;
-  layout.lineHeight = metrics.LineHeight(fontSize, bold);
+  layout.fontSize = points;
+  layout.lineHeight = metrics.LineHeight(points, bold);
   const Vec2 size = element().RectSize();
   const float maxWidth = size.x;
   std::vector<Word> words = SplitWords(ParseColorTags(text, color));
-  const float spaceWidth = metrics.TextWidth(" ", fontSize, bold);
+  const float spaceWidth = metrics.TextWidth(" ", points, bold);
 
   layout.lines.emplace_back();
   for (Word& word : words) {
     for (TextRun& piece : word.pieces)
-      word.width += metrics.TextWidth(piece.text, fontSize, bold);
+      word.width += metrics.TextWidth(piece.text, points, bold);
     TextLine* line = &layout.lines.back();
     const bool overflows =
         wrap && !line->spans.empty() && line->width + spaceWidth + word.width > maxWidth;
     if (word.lineBreakBefore || overflows) line = &layout.lines.emplace_back();
     if (word.spaceBefore && !line->spans.empty()) Append(*line, " ", word.spaceColor, spaceWidth);
     for (const TextRun& piece : word.pieces)
-      Append(*line, piece.text, piece.color, metrics.TextWidth(piece.text, fontSize, bold));
+      Append(*line, piece.text, piece.color, metrics.TextWidth(piece.text, points, bold));
   }
 
   if (words.empty()) layout.lines.clear();

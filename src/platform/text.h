@@ -54,6 +54,8 @@ struct TextLine {
 struct TextLayout {
   std::vector<TextLine> lines;
   float lineHeight = 0;
+  // The size the text is laid out and drawn at: the Text's own, or smaller to fit.
+  float fontSize = 0;
   float height() const { return lineHeight * static_cast<float>(lines.size()); }
 };
 
@@ -72,11 +74,17 @@ public:
   // Breaks lines between words to stay within the rectangle's width; explicit "\n" always
   // breaks. Text taller than the rectangle overflows it.
   bool wrap = true;
+  // Above 0: the text shrinks, one unit at a time down to this size at the least, until it fits
+  // the rectangle, so a longer translation stays inside the room laid out for it.
+  float minFontSize = 0;
 
   // Lines placed within the element's rectangle. Runs of spaces count as one.
   TextLayout Layout(FontMetrics& metrics) const;
   // The height the text needs at the rectangle's current width.
   float PreferredHeight(FontMetrics& metrics) const;
+
+private:
+  TextLayout LayoutAt(FontMetrics& metrics, float points) const;
 };
 
 } // namespace durak

@@ -1,8 +1,10 @@
 #include "text/localization.h"
 
+#include "platform/controls/dropdown.h"
 #include "platform/element.h"
 #include "platform/text.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace durak {
@@ -18,15 +20,13 @@ void LocalizationController::OnEnable() {
 }
 
 void LocalizationDrop::GlobalChangeLang() {
-  DropdownTarget* dropdown = element().GetComponent<DropdownTarget>();
+  Dropdown* dropdown = element().GetComponent<Dropdown>();
   if (!dropdown) return;
   const Localization& localization = registration_.localization();
-  const auto has = [&](int32_t i) { return i >= 0 && static_cast<size_t>(i) < locals.size(); };
-  // Options the layout gave no pair for keep their text.
-  for (int32_t i = 0; i < dropdown->OptionCount() && has(i); ++i)
-    dropdown->SetOptionText(i, std::string(localization.localization(locals[i].text)));
-  if (const int32_t value = dropdown->value(); has(value))
-    dropdown->SetCaption(std::string(localization.localization(locals[value].text)));
+  const size_t count = std::min(dropdown->options.size(), locals.size());
+  for (size_t i = 0; i < count; ++i)
+    dropdown->options[i] = std::string(localization.localization(locals[i].text));
+  dropdown->RefreshShownValue();
 }
 
 void LocalizationDrop::OnEnable() {

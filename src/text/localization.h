@@ -88,23 +88,9 @@ private:
   LanguageRegistration registration_;
 };
 
-// What LocalizationDrop needs of a drop-down list; the drop-down component implements it.
-class DropdownTarget {
-public:
-  virtual int32_t OptionCount() const = 0;
-  virtual void SetOptionText(int32_t index, std::string text) = 0;
-  // The selected option.
-  virtual int32_t value() const = 0;
-  // The text shown for the selected option. Setting it must not change the value nor raise the
-  // drop-down's selection event.
-  virtual void SetCaption(std::string text) = 0;
-
-protected:
-  ~DropdownTarget() = default;
-};
-
-// The drop-down counterpart of LocalizationController: relabels the options of the DropdownTarget
-// on the same element, and its caption after the selected option, leaving the selection alone.
+// The drop-down counterpart of LocalizationController: relabels the options of the Dropdown on
+// the same element, and its caption after the selected option, leaving the selection alone and
+// raising no selection event. Options the layout gave no pair for keep their text.
 class LocalizationDrop : public Cloneable<LocalizationDrop> {
 public:
   struct Local {

@@ -4,6 +4,7 @@
 #include "screens/dialogs/ask_panel.h"
 
 #include "platform/controls/button.h"
+#include "platform/controls/dropdown.h"
 #include "platform/text.h"
 #include "screens_fixture.h"
 #include "text/localization.h"
@@ -121,8 +122,10 @@ TEST_F(AskPanelTest, BackdropCancelsOnlyWhenAllowed) {
     SCOPED_TRACE(canceledBG);
     cancelled = 0;
     Ask({"Yes"}, "Cancel", canceledBG);
-    // A press on the panel itself, away from the buttons, is not a press on the backdrop.
+    // A press on the panel itself, away from the buttons, is not a press on the backdrop; nor is
+    // one on the header the panel reaches up into over its background.
     Tap(panel->title->element());
+    Tap(*panel->imageBG->Find("Header"));
     EXPECT_TRUE(panel->IsShown());
     Tap(Vec2{360, 40});
     EXPECT_EQ(cancelled, canceledBG ? 1 : 0);
@@ -200,10 +203,19 @@ TEST_F(AskPanelTest, SeatTableShowsOnlyWithPlayers) {
 
 TEST_F(AskPanelTest, OpenQuestionKeepsItsLanguage) {
   Localization localization;
-  // A label of the layout, to see the switch reach the screen.
+  // A label and a drop-down of the layout, to see the switch reach the screen.
   Element& other = canvas.AddChild("Other");
   auto& otherText = other.AddComponent<Text>();
   other.AddComponent<LocalizationController>(localization, LocalizationText::index1);
+  Element& level = canvas.AddChild("Level");
+  level.AddChild("Label").AddComponent<Text>();
+  auto& dropdown = level.AddComponent<Dropdown>();
+  dropdown.options.assign(3, "");
+  dropdown.SetValueWithoutNotify(1);
+  level.AddComponent<LocalizationDrop>(
+      localization, std::vector<LocalizationDrop::Local>{{LocalizationText::index32},
+                                                         {LocalizationText::index33},
+                                                         {LocalizationText::index34}});
 
   const auto in = [&](const TextPair& pair) {
     return std::string(localization.localization(pair));
@@ -217,13 +229,17 @@ TEST_F(AskPanelTest, OpenQuestionKeepsItsLanguage) {
   localization.GlobalChangeLang.Raise();
   Run(0.25);
   EXPECT_EQ(otherText.text, "Cancel");
+  EXPECT_THAT(dropdown.options, ElementsAre("Easy", "Normal", "Hard"));
+  EXPECT_EQ(level.Find("Label")->GetComponent<Text>()->text, "Normal");
+  EXPECT_EQ(dropdown.value(), 1);
   EXPECT_EQ(panel->title->text, "Хотите продолжить игру?");
   std::vector<std::string> labels;
   for (const Element* button : panel->buttons)
     labels.push_back(Label(*button));
   EXPECT_THAT(labels, ElementsAre("Продолжить", "Начать новую", "Отмена"));
-  // The label goes before the language it points at.
+  // The label and the drop-down go before the language they point at.
   Destroy(other);
+  Destroy(level);
   Run(kFrame);
 }
 

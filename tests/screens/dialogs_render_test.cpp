@@ -1,5 +1,6 @@
 // Pictures of the dialogs and pop-ups over a table, drawn by the SDL renderer into the test's
-// working directory (dialogs_ask_panel.png, dialogs_popups.png): look at them.
+// working directory (dialogs_ask_panel.png, dialogs_popups.png): look at them. And the texts of
+// the questions and messages, in both languages, measured with the real fonts in their rooms.
 
 #include "model/core_controller.h"
 #include "platform/image.h"
@@ -11,6 +12,7 @@
 #include "screens/dialogs/popup_message.h"
 #include "screens/dialogs/rounded_image.h"
 #include "screens_fixture.h"
+#include "text/localization_text.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace durak {
 namespace {
@@ -54,6 +57,17 @@ protected:
     SDL_FreeSurface(image);
   }
 
+  // The text lies within its element at a size no smaller than `least`.
+  void ExpectFits(const Text& text, float least) {
+    SCOPED_TRACE(text.text);
+    const TextLayout layout = text.Layout(fonts);
+    const Vec2 room = text.element().RectSize();
+    EXPECT_LE(layout.height(), room.y + 0.01f);
+    for (const TextLine& line : layout.lines)
+      EXPECT_LE(line.width, room.x + 0.01f);
+    EXPECT_GE(layout.fontSize, least);
+  }
+
   sdl::FontSet fonts;
 };
 
@@ -85,6 +99,56 @@ TEST_F(DialogsRenderTest, StackedPopupsAndABubble) {
   popup.SetNetMessage("Well played!", 1, 3);
   Run(0.5);
   Render("dialogs_popups.png");
+}
+
+TEST_F(DialogsRenderTest, QuestionsAndMessagesFitTheirRoomsInBothLanguages) {
+  namespace LT = LocalizationText;
+  ASSERT_TRUE(fonts.ok()) << "DejaVu Sans not found";
+  struct Question {
+    TextPair title;
+    std::vector<TextPair> answers;
+    TextPair cancel;
+  };
+  const Question questions[] = {
+      {LT::index25, {LT::index26, LT::index37}, LT::index1},
+      {LT::index69, {LT::index2}, LT::index1},
+      {LT::index65, {LT::index66}, LT::index1},
+      {LT::index68, {LT::index2}, LT::index1},
+      {LT::index24, {LT::index2}, LT::index1},
+      {LT::index98_0, {LT::index98_1, LT::index98_2}, {}},
+      {LT::index21, {}, LT::index1},
+      {LT::index92,
+       {LT::index54, LT::index55, LT::index56, LT::index57, LT::index58, LT::index76},
+       LT::index1},
+  };
+  const TextPair messages[] = {LT::index41, LT::index45, LT::index16,   LT::index46, LT::index48,
+                               LT::index69, LT::index70, LT::index50_5, LT::index17, LT::index12};
+
+  BuildAskPanelTemplate(canvas);
+  auto* panel = canvas.Instantiate("prefAskPanel", canvas)->GetComponent<AskPanel>();
+  CoreController core;
+  PopupMessage& popup = AddPopupMessage(*canvas.Find("Table"), core);
+  Run(kFrame);
+  for (const int32_t language : {0, 1}) {
+    SCOPED_TRACE(language);
+    for (const Question& q : questions) {
+      std::vector<std::string> answers;
+      for (const TextPair& answer : q.answers)
+        answers.emplace_back(answer.In(language));
+      panel->SetAskPanel({}, {}, std::string(q.title.In(language)),
+                         std::string(q.cancel.In(language)), answers, true);
+      panel->Show();
+      ExpectFits(*panel->title, 26);
+      for (const Element* button : panel->buttons)
+        ExpectFits(*button->Find("Label")->GetComponent<Text>(), 26);
+    }
+    for (const TextPair& message : messages) {
+      popup.SetOnceFastText(std::string(message.In(language)), 0);
+      ExpectFits(*popup.Once->GetComponent<prefsettext>()->text, 20);
+    }
+    popup.SetOnceFastText(LT::index42("10.12.3", language), 0);
+    ExpectFits(*popup.Once->GetComponent<prefsettext>()->text, 20);
+  }
 }
 
 } // namespace

@@ -169,19 +169,19 @@ TEST_F(PopupMessageTest, FastClearAndDestroyAllPop) {
 }
 
 TEST_F(PopupMessageTest, BubbleStaysInsideTheSafeAreaPointingAtTheSeat) {
+  enum class Lies { OverTheSeat, AgainstTheRight, AgainstTheLeft };
   struct Case {
     const char* name;
     Rect safe;
     float seatX;
-    float bubbleX;
+    Lies lies;
   };
-  // The bubble is 320 wide.
   const Case cases[] = {
-      {"middle", {0, 0, 720, 1280}, 360, 360},
-      {"right edge", {0, 0, 720, 1280}, 700, 560},
-      {"left edge", {0, 0, 720, 1280}, 30, 160},
-      {"right edge, inset safe area", {40, 0, 640, 1280}, 690, 520},
-      {"left edge, inset safe area", {40, 0, 640, 1280}, 50, 200},
+      {"middle", {0, 0, 720, 1280}, 360, Lies::OverTheSeat},
+      {"right edge", {0, 0, 720, 1280}, 700, Lies::AgainstTheRight},
+      {"left edge", {0, 0, 720, 1280}, 30, Lies::AgainstTheLeft},
+      {"right edge, inset safe area", {40, 0, 640, 1280}, 690, Lies::AgainstTheRight},
+      {"left edge, inset safe area", {40, 0, 640, 1280}, 50, Lies::AgainstTheLeft},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -192,9 +192,19 @@ TEST_F(PopupMessageTest, BubbleStaysInsideTheSafeAreaPointingAtTheSeat) {
     ASSERT_NE(bubble, nullptr);
     EXPECT_EQ(bubble->parent(), popup->panelPlayersIcons);
     Run(0.5); // the pop animation
-    EXPECT_NEAR(bubble->WorldPosition().x, c.bubbleX, 0.01);
     EXPECT_NEAR(bubble->WorldPosition().y, 1000, 0.01);
     const auto corners = bubble->WorldCorners();
+    switch (c.lies) {
+    case Lies::OverTheSeat:
+      EXPECT_NEAR(bubble->WorldPosition().x, c.seatX, 0.01);
+      break;
+    case Lies::AgainstTheRight:
+      EXPECT_NEAR(corners[2].x, c.safe.x + c.safe.width, 0.01);
+      break;
+    case Lies::AgainstTheLeft:
+      EXPECT_NEAR(corners[0].x, c.safe.x, 0.01);
+      break;
+    }
     EXPECT_GE(corners[0].x, c.safe.x - 0.01);
     EXPECT_LE(corners[2].x, c.safe.x + c.safe.width + 0.01);
     auto* parts = bubble->GetComponent<prefTextMessage>();

@@ -4,6 +4,7 @@
 #include "text/localization.h"
 
 #include "platform/canvas.h"
+#include "platform/controls/dropdown.h"
 #include "platform/element.h"
 #include "platform/loop.h"
 #include "platform/notification.h"
@@ -22,31 +23,6 @@ using ::testing::ElementsAre;
 
 constexpr TextPair kYes{"Да", "Yes"};
 constexpr TextPair kCancel{"Отмена", "Cancel"};
-
-// A drop-down as LocalizationDrop sees it; SetValue stands for the user picking an option.
-class FakeDropdown : public Component, public DropdownTarget {
-public:
-  explicit FakeDropdown(std::vector<std::string> options, int32_t value = 0)
-      : options(std::move(options)), value_(value) {}
-
-  int32_t OptionCount() const override { return static_cast<int32_t>(options.size()); }
-  void SetOptionText(int32_t index, std::string text) override {
-    options[static_cast<size_t>(index)] = std::move(text);
-  }
-  int32_t value() const override { return value_; }
-  void SetCaption(std::string text) override { caption = std::move(text); }
-  void SetValue(int32_t value) {
-    value_ = value;
-    onValueChanged.Raise(value);
-  }
-
-  std::vector<std::string> options;
-  std::string caption;
-  Notification<int32_t> onValueChanged;
-
-private:
-  int32_t value_;
-};
 
 class LanguageSwitch : public ::testing::Test {
 protected:
@@ -192,14 +168,20 @@ TEST_F(LanguageSwitch, AppsKeepTheirOwnLanguage) {
 
 class DropSwitch : public LanguageSwitch {
 protected:
-  FakeDropdown& Drop(Element& parent, int32_t value, std::vector<LocalizationDrop::Local> locals,
-                     size_t optionCount = 3) {
+  // A drop-down of the layout: its options, its caption label, the selection it starts with.
+  Dropdown& Drop(Element& parent, int32_t value, std::vector<LocalizationDrop::Local> locals,
+                 size_t optionCount = 3) {
     Element& element = parent.AddChild("drop");
-    auto& dropdown = element.AddComponent<FakeDropdown>(
-        std::vector<std::string>(optionCount, std::string("?")), value);
-    dropdown.onValueChanged.Add([this](int32_t) { ++selections; });
+    element.AddChild("Label").AddComponent<Text>();
+    auto& dropdown = element.AddComponent<Dropdown>();
+    dropdown.options.assign(optionCount, "?");
+    dropdown.SetValueWithoutNotify(value);
+    dropdown.onValueChanged.Add([this](int) { ++selections; });
     element.AddComponent<LocalizationDrop>(localization, std::move(locals));
     return dropdown;
+  }
+  static std::string Caption(const Dropdown& dropdown) {
+    return dropdown.element().Find("Label")->GetComponent<Text>()->text;
   }
 
   const std::vector<LocalizationDrop::Local> players{
@@ -209,40 +191,40 @@ protected:
 
 TEST_F(DropSwitch, RelabelsOptionsAndCaptionButKeepsTheSelection) {
   Element& panel = canvas.AddChild("setup");
-  FakeDropdown& dropdown = Drop(panel, 2, players);
+  Dropdown& dropdown = Drop(panel, 2, players);
   EXPECT_THAT(dropdown.options, ElementsAre("Два", "Три", "Четыре"));
-  EXPECT_EQ(dropdown.caption, "Четыре");
+  EXPECT_EQ(Caption(dropdown), "Четыре");
   panel.SetActive(false);
 
   SwitchTo(1);
   EXPECT_THAT(dropdown.options, ElementsAre("Two", "Three", "Four"));
-  EXPECT_EQ(dropdown.caption, "Four");
+  EXPECT_EQ(Caption(dropdown), "Four");
   EXPECT_EQ(dropdown.value(), 2);
   EXPECT_EQ(selections, 0);
 
   dropdown.SetValue(0);
   SwitchTo(0);
-  EXPECT_EQ(dropdown.caption, "Два");
+  EXPECT_EQ(Caption(dropdown), "Два");
   EXPECT_EQ(dropdown.value(), 0);
   EXPECT_EQ(selections, 1);
 }
 
 TEST_F(DropSwitch, OptionsWithoutAPairKeepTheirText) {
   // More options than pairs, and a selection beyond the pairs.
-  FakeDropdown& dropdown = Drop(canvas, 4, players, 5);
+  Dropdown& dropdown = Drop(canvas, 4, players, 5);
   SwitchTo(1);
   EXPECT_THAT(dropdown.options, ElementsAre("Two", "Three", "Four", "?", "?"));
-  EXPECT_EQ(dropdown.caption, "");
+  EXPECT_EQ(Caption(dropdown), "?");
   EXPECT_EQ(dropdown.value(), 4);
 }
 
 TEST_F(DropSwitch, DestroyedDropDownsLeaveTheNotification) {
-  FakeDropdown& dropdown = Drop(canvas, 1, players);
+  Dropdown& dropdown = Drop(canvas, 1, players);
   Destroy(*dropdown.element().GetComponent<LocalizationDrop>());
   loop.Step(0);
   EXPECT_EQ(localization.GlobalChangeLang.Count(), 1u);
   SwitchTo(1);
-  EXPECT_EQ(dropdown.caption, "Три");
+  EXPECT_EQ(Caption(dropdown), "Три");
 }
 
 TEST_F(DropSwitch, ElementWithoutDropDownDoesNothing) {

@@ -1,7 +1,9 @@
 // durak-gallery OUTDIR [ASSETDIR]: renders the game's pictures and text with the headless renderer
 // into PNGs for people to look at: every picture set on the table colour, cards turned, scaled,
-// tinted and faded as the table shows them, and the type sizes in both languages.
+// tinted and faded as the table shows them, the type sizes in both languages, and the question
+// panel and pop-ups over a table in each language.
 
+#include "dialog_sheets.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
 #include "platform/image.h"
@@ -10,6 +12,7 @@
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/renderer.h"
 #include "platform/text.h"
+#include "sheet.h"
 
 #include <SDL.h>
 
@@ -19,10 +22,12 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 using namespace durak;
+using namespace durak::gallery;
 
 namespace {
 
@@ -30,56 +35,9 @@ namespace {
 #define DURAK_GALLERY_ASSETS "assets"
 #endif
 
-constexpr Color kFelt = Color::Rgba8(0x1E, 0x6B, 0x45);
-constexpr Color kOnTable{1, 1, 1, 1};
-constexpr Color kShadow{0, 0, 0, 0.35f};
-constexpr Color kCaption = Color::Rgba8(0xFF, 0xFF, 0xFF, 0xB0);
 constexpr Color kGreyTint = Color::Rgba8(0xA0, 0xA0, 0xA0);
-constexpr Vec2 kCardSize{110, 154};
 // Sheets are drawn at twice the design size: the card pictures are made at that scale.
 constexpr float kPixelsPerUnit = 2;
-
-// Places elements by their top-left corner, y counted down from the parent's top edge, as one
-// lays out a sheet by eye. The pivot stays in the middle so turning and scaling go about it.
-Element& Place(Element& parent, const std::string& name, Vec2 topLeft, Vec2 size) {
-  Element& e = parent.AddChild(name);
-  e.SetAnchors({0, 1}, {0, 1});
-  e.sizeDelta = size;
-  e.anchoredPosition = {topLeft.x + size.x / 2, -(topLeft.y + size.y / 2)};
-  return e;
-}
-
-Element& Picture(Element& parent, const durak::Picture& picture, Vec2 topLeft, Vec2 size,
-                 bool preserveAspect = false) {
-  Element& e = Place(parent, picture.name, topLeft, size);
-  e.AddComponent<Image>(picture).preserveAspect = preserveAspect;
-  return e;
-}
-
-// Text as the table shows it: white over a 2-unit shadow. `plain` is the same text without
-// colour tags, for the shadow.
-void TableText(Element& parent, const std::string& tagged, const std::string& plain, float size,
-               bool bold, Vec2 topLeft, float width, TextAlignH align = TextAlignH::Left) {
-  const auto add = [&](const std::string& name, const std::string& text, Color color, Vec2 offset) {
-    Element& e = Place(parent, name, topLeft + offset, {width, size * 3});
-    Text& t = e.AddComponent<Text>(text, size, color);
-    t.bold = bold;
-    t.alignH = align;
-  };
-  add("shadow", plain, kShadow, {2, 2});
-  add("text", tagged, kOnTable, {0, 0});
-}
-
-void Caption(Element& parent, const std::string& text, Vec2 topLeft, float width) {
-  Element& e = Place(parent, "caption", topLeft, {width, 40});
-  e.AddComponent<Text>(text, 22, kCaption);
-}
-
-struct Sheet {
-  std::string file;
-  Vec2 size;
-  std::function<void(Canvas&)> build;
-};
 
 // Pictures in a grid under a caption; the sheet is as tall as its rows. Labelled sheets name
 // each picture under it.
@@ -99,7 +57,7 @@ Sheet GridSheet(const std::string& file, const std::string& title,
           const int row = static_cast<int>(i) / columns;
           const Vec2 at{margin + column * (cell.x + gap),
                         margin + 50 + row * (cell.y + label + gap)};
-          Picture(canvas, pictures[i], at, cell, labelled);
+          PictureAt(canvas, pictures[i], at, cell, labelled);
           if (!labelled) continue;
           const std::string& name = pictures[i].name;
           Element& e = Place(canvas, "label", at + Vec2{-gap / 2, cell.y + 6}, {cell.x + gap, 28});
@@ -108,22 +66,6 @@ Sheet GridSheet(const std::string& file, const std::string& title,
           text.wrap = false;
         }
       }};
-}
-
-// The person's fan: cards turned about a point far below the hand, left card first, so each
-// lies over its left neighbour as they are held.
-void Fan(Element& parent, const std::vector<durak::Picture>& cards, Vec2 hub, float radius,
-         float spreadDegrees, float scale) {
-  const float step = cards.size() > 1 ? spreadDegrees / static_cast<float>(cards.size() - 1) : 0;
-  for (size_t i = 0; i < cards.size(); ++i) {
-    Element& arm = Place(parent, "arm", hub, {0, 0});
-    arm.localRotationZ = spreadDegrees / 2 - step * static_cast<float>(i);
-    arm.localScale = {scale, scale};
-    Element& card = arm.AddChild(cards[i].name);
-    card.sizeDelta = kCardSize;
-    card.anchoredPosition = {0, radius};
-    card.AddComponent<Image>(cards[i]);
-  }
 }
 
 // One face set as the table shows it: opponents' bunches of backs, the trump under the deck,
@@ -146,20 +88,20 @@ Sheet TableSheet(sdl::PictureStore& store, const std::string& set, const std::st
         Caption(canvas, "0.5: opponents' backs", {40, 120}, 640);
 
         // The deck with the trump turned across under it.
-        Element& trump = Picture(canvas, card(2, 12), {40, 360}, kCardSize);
+        Element& trump = PictureAt(canvas, card(2, 12), {40, 360}, kCardSize);
         trump.localRotationZ = -90;
         trump.anchoredPosition.x += 50;
         for (int i = 0; i < 4; ++i)
-          Picture(canvas, backs[0], {20.0f + 1.5f * i, 350.0f - 1.5f * i}, kCardSize);
+          PictureAt(canvas, backs[0], {20.0f + 1.5f * i, 350.0f - 1.5f * i}, kCardSize);
         // Attack and cover.
         const int attacks[3][2] = {{0, 9}, {1, 11}, {3, 6}};
         const int covers[3][2] = {{0, 13}, {2, 4}, {3, 10}};
         for (int i = 0; i < 3; ++i) {
           const Vec2 at{260.0f + 140 * i, 340};
-          Picture(canvas, card(attacks[i][0], attacks[i][1]), at, kCardSize).localRotationZ =
+          PictureAt(canvas, card(attacks[i][0], attacks[i][1]), at, kCardSize).localRotationZ =
               4.0f - 4 * i;
           Element& cover =
-              Picture(canvas, card(covers[i][0], covers[i][1]), at + Vec2{14, 28}, kCardSize);
+              PictureAt(canvas, card(covers[i][0], covers[i][1]), at + Vec2{14, 28}, kCardSize);
           cover.localRotationZ = -8.0f + 5 * i;
         }
 
@@ -168,7 +110,7 @@ Sheet TableSheet(sdl::PictureStore& store, const std::string& set, const std::st
         const int row[5][2] = {{0, 2}, {1, 7}, {2, 10}, {3, 14}, {1, 12}};
         for (int i = 0; i < 5; ++i) {
           Element& e =
-              Picture(canvas, card(row[i][0], row[i][1]), {85.0f + 110 * i, 570}, kCardSize);
+              PictureAt(canvas, card(row[i][0], row[i][1]), {85.0f + 110 * i, 570}, kCardSize);
           e.localScale = {0.5f, 0.5f};
           e.localRotationZ = 8.0f - 4 * i;
           e.GetComponent<Image>()->color = kGreyTint;
@@ -294,7 +236,7 @@ int main(int argc, char** argv) {
     for (const durak::Picture& p : pictures.PictureSet("bot"))
       avatars.push_back(p);
     const Vec2 icon{96, 96};
-    const std::vector<Sheet> sheets = {
+    std::vector<Sheet> sheets = {
         GridSheet("faces_eng.png", "ImageCards/cardsfullhdeng: ♠ ♥ ♦ ♣ rows, 2 to A",
                   pictures.PictureSet("ImageCards/cardsfullhdeng"), kCardSize, 13),
         GridSheet("faces_rus.png", "ImageCards/cardsfullhdrus: ♠ ♥ ♦ ♣ rows, 2 to Т",
@@ -309,6 +251,8 @@ int main(int argc, char** argv) {
         TableSheet(pictures, "cardsfullhdrus", "cards_rus.png", "Дурак: cardsfullhdrus"),
         TextSheet(),
     };
+    for (Sheet& sheet : DialogSheets(pictures))
+      sheets.push_back(std::move(sheet));
     for (const Sheet& sheet : sheets)
       if (!Render(sheet, pictures, fonts, out)) status = 1;
   }

@@ -217,8 +217,8 @@ void Renderer::DrawText(const Text& text, float opacity) {
   // Rendered at the size it appears on the target, so scaled text stays crisp.
   const float pixelsPerUnit = box_.scale * std::sqrt(std::abs(world.Determinant()));
   const int pixelSize =
-      std::clamp(static_cast<int>(std::lround(text.fontSize * pixelsPerUnit)), 1, 512);
-  const float unitsPerTexel = text.fontSize / static_cast<float>(pixelSize);
+      std::clamp(static_cast<int>(std::lround(layout.fontSize * pixelsPerUnit)), 1, 512);
+  const float unitsPerTexel = layout.fontSize / static_cast<float>(pixelSize);
 
   // The layout measured the spans at the design size, but glyphs hinted at the drawn pixel size
   // run a little wider or narrower. Each span is drawn texel for texel, so text stays crisp,

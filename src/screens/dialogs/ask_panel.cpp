@@ -21,6 +21,11 @@ constexpr float kPanelWidth = 600;
 constexpr float kRowHeight = 112; // a 96-unit button and the 16 units to the next
 constexpr float kButtonHeight = 96;
 constexpr float kTitleArea = 104; // of kFrameHeight; the rest is the margin under the buttons
+// The panel reaches this far above its background's own height, so that a title of two lines at
+// the full size has room and margins; the background keeps the height the buttons give it.
+constexpr float kHeaderRoom = 40;
+constexpr float kTitleTop = 18;
+constexpr float kTitleGap = 10;
 constexpr float kSidePadding = 24;
 
 void Stretch(Element& element, Vec2 offsetMin = {}, Vec2 offsetMax = {}) {
@@ -182,11 +187,11 @@ void AskPanel::ActionCancel(const Cancel& cancel) {
 namespace {
 
 // A soft shadow: a few faint rounded layers, each a little larger and lower.
-void AddShadow(Element& parent, float radius, float spread, float drop) {
+void AddShadow(Element& parent, float radius, float spread, float drop, float top) {
   for (int layer = 1; layer <= 3; ++layer) {
     const float grow = spread * static_cast<float>(layer) / 3;
     Element& shadow = parent.AddChild("Shadow");
-    Stretch(shadow, {-grow, -grow - drop}, {grow, grow - drop});
+    Stretch(shadow, {-grow, -grow - drop}, {grow, grow - drop + top});
     RoundedImage::Build(shadow, look::kShadow, radius + grow, 2);
   }
 }
@@ -205,6 +210,7 @@ void BuildAnswerTemplate(Element& content) {
   Element& label = answer.AddChild("Label");
   Stretch(label, {16, margin}, {-16, -margin});
   auto& text = label.AddComponent<Text>("", look::kButtonTextSize, look::kInk);
+  text.minFontSize = look::kMinButtonTextSize;
   text.alignH = TextAlignH::Center;
   text.alignV = TextAlignV::Middle;
   answer.SetActive(false);
@@ -226,20 +232,29 @@ Element& BuildAskPanelTemplate(Canvas& canvas) {
 
   Element& background = panel.AddChild("ImageBG");
   background.sizeDelta = {kPanelWidth, AskPanel::kFrameHeight};
-  // Transparent, but it stops presses on the panel from reaching the backdrop.
-  background.AddComponent<Image>(Picture{}, Color{1, 1, 1, 0});
-  AddShadow(background, look::kPanelRadius, 12, 8);
+  // The panel as drawn, header included, sits in the middle of the screen.
+  background.anchoredPosition = {0, -kHeaderRoom / 2};
+  // Transparent, but they stop presses on the panel from reaching the backdrop.
+  const Color stop{1, 1, 1, 0};
+  background.AddComponent<Image>(Picture{}, stop);
+  Element& header = background.AddChild("Header");
+  header.SetAnchors({0, 1}, {1, 1});
+  header.pivot = {0.5f, 0};
+  header.sizeDelta = {0, kHeaderRoom};
+  header.AddComponent<Image>(Picture{}, stop);
+  AddShadow(background, look::kPanelRadius, 12, 8, kHeaderRoom);
   Element& body = background.AddChild("Body");
-  Stretch(body);
+  Stretch(body, {}, {0, kHeaderRoom});
   RoundedImage::Build(body, look::kPanel, look::kPanelRadius);
 
   Element& title = background.AddChild("Title");
-  // Room for two lines of the title.
-  TopRow(title, kTitleArea - 8);
-  title.anchoredPosition = {0, -6};
+  // Room for two lines at the full size; longer titles shrink to fit.
+  TopRow(title, kHeaderRoom - kTitleTop + kTitleArea - kTitleGap);
+  title.anchoredPosition = {0, kHeaderRoom - kTitleTop};
   title.sizeDelta.x = -2 * kSidePadding;
   auto& titleText = title.AddComponent<Text>("", look::kPanelTitleSize, look::kInk);
   titleText.bold = true;
+  titleText.minFontSize = look::kMinPanelTitleSize;
   titleText.alignH = TextAlignH::Center;
   titleText.alignV = TextAlignV::Middle;
 

@@ -20,5 +20,9 @@ inline constexpr float kChipRadius = 24;
 inline constexpr float kPanelTitleSize = 40;
 inline constexpr float kButtonTextSize = 34;
 inline constexpr float kBodySize = 28;
+// The least a longer text may shrink to where its room is fixed.
+inline constexpr float kMinPanelTitleSize = 26;
+inline constexpr float kMinButtonTextSize = 26;
+inline constexpr float kMinBodySize = 20;
 
 } // namespace durak::look

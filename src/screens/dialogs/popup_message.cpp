@@ -20,8 +20,11 @@ namespace durak {
 
 namespace {
 
-constexpr Vec2 kChipSize{560, 72};
-constexpr Vec2 kBubbleSize{320, 88};
+constexpr Vec2 kChipSize{560, 80};
+// The bubble's element is wider than the bubble drawn: pushed against the edge of the safe area,
+// it keeps this margin.
+constexpr float kBubbleMargin = 12;
+constexpr Vec2 kBubbleSize{320 + 2 * kBubbleMargin, 88};
 constexpr float kPointSide = 28;
 constexpr Color kChipShadow{0, 0, 0, 0.18f};
 
@@ -43,19 +46,20 @@ Text* FindText(const Element& root, const char* path) {
   return found ? found->GetComponent<Text>() : nullptr;
 }
 
-// Shadow, background and label of a chip or a bubble; the pointer of a bubble goes between the
-// shadow and the background, which covers its inner half.
-void AddFace(Element& root, Element* between) {
+// Shadow, background and label of a chip or a bubble, `inset` in from the element's sides; the
+// pointer of a bubble goes between the shadow and the background, which covers its inner half.
+void AddFace(Element& root, Element* between, float inset) {
   Element& shadow = root.AddChild("Shadow");
-  Stretch(shadow, {-2, -5}, {2, -1});
+  Stretch(shadow, {inset - 2, -5}, {2 - inset, -1});
   RoundedImage::Build(shadow, kChipShadow, look::kChipRadius + 2, 2);
   if (between) between->SetParent(root);
   Element& background = root.AddChild("BG");
-  Stretch(background);
+  Stretch(background, {inset, 0}, {-inset, 0});
   RoundedImage::Build(background, Color{}, look::kChipRadius);
   Element& label = root.AddChild("Text");
-  Stretch(label, {24, 4}, {-24, -4});
+  Stretch(label, {inset + 24, 6}, {-inset - 24, -6});
   auto& text = label.AddComponent<Text>("", look::kBodySize, look::kInk);
+  text.minFontSize = look::kMinBodySize;
   text.alignH = TextAlignH::Center;
   text.alignV = TextAlignV::Middle;
 }
@@ -261,7 +265,7 @@ Element& BuildPopupTemplate(Canvas& canvas) {
   move.continuemove = true;
   move.Timer = 0.2f;
   chip.AddComponent<OnDestroyPopup>();
-  AddFace(chip, nullptr);
+  AddFace(chip, nullptr, 0);
   canvas.RegisterTemplate("prefTextPopup", chip);
   return chip;
 }
@@ -290,7 +294,7 @@ Element& BuildBubbleTemplate(Canvas& canvas) {
   point.sizeDelta = {kPointSide, kPointSide};
   point.localRotationZ = 45;
   point.AddComponent<Image>().raycastTarget = false;
-  AddFace(bubble, &point);
+  AddFace(bubble, &point, kBubbleMargin);
   canvas.RegisterTemplate("prefTextMessage", bubble);
   return bubble;
 }

@@ -23,6 +23,7 @@ namespace durak {
 class Canvas;
 class CoreController;
 class Element;
+class GuiController;
 class Image;
 class RoundedImage;
 class Text;
@@ -83,6 +84,8 @@ public:
   std::vector<Element*> messagelist;
   Element* Once = nullptr;
   Element* OnceMessage = nullptr;
+  // The table frame on the same element; set by the frame when it puts the pop-ups on.
+  GuiController* guiController = nullptr;
   Vec2 tsize;
   float offsetup = 10;
   // Where bubbles go (the table's player-icon panel), and the point on the seat of a player that
