@@ -1,0 +1,87 @@
+#pragma once
+// Building blocks of the menu's full-screen panels, made in code: a dimmed backdrop, a white
+// rounded card with a soft shadow, labels that follow the language, rounded primary and
+// secondary buttons with a pressed look, and a round close button. The look follows the
+// dialogs' palette (screens/dialogs/look.h), so a panel and a question over it read as one app.
+
+#include "platform/color.h"
+#include "platform/component.h"
+#include "platform/geometry.h"
+#include "platform/text.h"
+#include "text/localization_text.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace durak {
+
+class Button;
+class Element;
+class Localization;
+
+namespace panel_kit {
+
+inline constexpr Color kMuted = Color::Rgba8(0x75, 0x75, 0x75);
+inline constexpr Color kTitleInk = Color::Rgba8(0x1B, 0x1B, 0x1B);
+// The zebra rows of lists; their opacity is what alternates.
+inline constexpr Color kRowTint = Color::Rgba8(0xE3, 0xDA, 0xC9);
+inline constexpr float kTitleSize = 40;
+inline constexpr float kNoteSize = 22;
+inline constexpr float kButtonHeight = 100;
+inline constexpr float kGap = 16;
+
+// Stretched over the parent, inset by the offsets of its corners.
+void Stretch(Element& element, Vec2 offsetMin = {}, Vec2 offsetMax = {});
+// A child anchored at one point of its parent, placed by its pivot.
+Element& Place(Element& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position,
+               Vec2 size);
+// The full-width band at the top of the parent, `height` high, `top` below the parent's top edge.
+Element& TopBand(Element& parent, std::string name, float top, float height, float inset = 0);
+
+// A full-screen panel root (stretched, hidden) with its backdrop: a 40% black layer that takes
+// every press that misses the card, so nothing under the panel reacts.
+Element& ScreenPanel(Element& parent, std::string name);
+// The white card centred on the panel, with a soft shadow; it stops presses too.
+Element& PanelCard(Element& panel, Vec2 size);
+
+Text& Label(Element& parent, std::string name, std::string_view text, float size, Color color,
+            bool bold = false, TextAlignH alignH = TextAlignH::Center);
+// A label fixed by the layout, relabelled when the language changes.
+Text& LocalLabel(Element& parent, std::string name, Localization& localization, TextPair text,
+                 float size, Color color, bool bold = false,
+                 TextAlignH alignH = TextAlignH::Center);
+
+// A panel title in the card's top band, clear of the close button; it shrinks to fit the longer
+// language. Relabelled on language changes when a localization is given.
+Text& TitleLabel(Element& card, Localization* localization, TextPair text);
+
+// Rounded buttons of the given size at the parent's centre; place them afterwards.
+Button& PrimaryButton(Element& parent, std::string name, Localization& localization, TextPair label,
+                      Vec2 size);
+// With a label its owner sets.
+Button& PrimaryButton(Element& parent, std::string name, std::string_view label, Vec2 size);
+Button& SecondaryButton(Element& parent, std::string name, Localization& localization,
+                        TextPair label, Vec2 size);
+// A 96-unit round "✕" in the parent's top-right corner.
+Button& CloseButton(Element& parent, std::string name = "ButClose");
+
+// Darkens the rounded shapes of a button while it is held and fades them while it is disabled,
+// as the plain buttons' own looks do for their pictures.
+class PressLook : public Cloneable<PressLook> {
+public:
+  struct Shape {
+    std::string path; // from this element
+    Color color;      // its normal colour
+  };
+  std::vector<Shape> shapes;
+
+protected:
+  void Update() override;
+
+private:
+  Color shownTint_{1, 1, 1, 1};
+};
+
+} // namespace panel_kit
+} // namespace durak
