@@ -10,6 +10,8 @@ namespace durak {
 void GameController::Start() {
   timerController = &element().AddComponent<TimerController>();
   ServerController& server = coreController->serverController;
+  if (netController) server.netController = netController;
+  if (view) view->Activated(*this);
   dataId_ = server.ServerData.Add([this] { UpdateServerData(); });
   onceTurnId_ = server.ServerDataOnceTurn.Add([this] { UpdateServerDataOnceTurn(); });
   timerId_ = timerController->TimerControllerLocalData.Add(
@@ -236,6 +238,13 @@ void GameController::ActionSetGUIBeginGame() {
   positions_.Clear();
   gameover_ = false;
   if (view) view->BeginGame();
+  const int32_t gametype = coreController->gameState.gameSettings.indexgametype;
+  if (gametype == GameType::Single || gametype == GameType::Net) {
+    // After a game with a fool the first move goes under him, which is told once.
+    GameTurn& turn = coreController->gameState.gameTurn;
+    if (view) view->OpeningMessages(turn.playerinfoolindex != -1);
+    turn.playerinfoolindex = -1;
+  }
   if (Online()) timerController->dataTimer.isTimer = true;
 }
 
@@ -266,6 +275,11 @@ void GameController::TimerControllerLocalData(int32_t _timer) {
 void GameController::SetOnlyOnline() {
   if (!Online()) return;
   const GameState& state = coreController->gameState;
+  const GameMessage& message = state.gameTurn.gameMessage;
+  if (!message.text.empty() && view) {
+    view->NetMessage(message.text, coreController->playersController.GetIndexPlayerArrowByNetIndex(
+                                       message.fromindex));
+  }
   if (state.gameTurn.gameturnindex > 0) {
     TimerControllerLocalData(state.gameSettings.CountTimer() - state.gameTurn.timestreamsecond);
   }
@@ -289,10 +303,20 @@ void GameController::ShowCalculateEndGame() {
   }
 }
 
+void GameController::ActionEndGame() {
+  if (view) {
+    view->AskEndGame([this] { LeaveGame(); });
+  } else {
+    LeaveGame();
+  }
+}
+
 void GameController::LeaveGame() {
   CoreController& core = *coreController;
   StopAllRoutines();
   core.flagslocal.stopgame = true;
+  // The menu comes over the table, but the table's input surface hears every press.
+  if (view) view->CloseInput();
   core.logic.StopLogic();
   timerController->StopTimer();
   if (Online() && core.serverController.netController) {

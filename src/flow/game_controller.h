@@ -14,6 +14,7 @@
 namespace durak {
 
 class CoreController;
+class OnlineClient;
 
 class GameController : public Component {
 public:
@@ -22,7 +23,10 @@ public:
   CoreController* coreController;
   // The view; nullptr runs the loop headless.
   GameView* view = nullptr;
+  // Made when the table comes up.
   TimerController* timerController = nullptr;
+  // The online client, handed to the local server when the table comes up; none offline.
+  OnlineClient* netController = nullptr;
 
   double speedrobotturn = 0.5; // pause after a bot's move before the turn moves on
   double speednext = 0.5;      // pause before a move is sent
@@ -46,6 +50,8 @@ public:
   void TimerControllerLocalData(int32_t _timer);
   void SetOnlyOnline();
   void ShowCalculateEndGame();
+  // The leave button: asks "Leave the game?" and leaves on yes.
+  void ActionEndGame();
   // The player's "yes" to leaving: the loop halts, the bots stop, the menu returns.
   void LeaveGame();
 

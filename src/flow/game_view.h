@@ -1,9 +1,12 @@
 #pragma once
 // What the turn loop shows and plays: the table, its buttons and input, sounds and the menus it
-// reaches. Every call has a do-nothing default, so with no view attached the loop runs headless
-// (the simulator, the tests); the table screen attaches the real one.
+// reaches. Every call has a do-nothing default (a question is answered at once), so with no view
+// attached the loop runs headless (the simulator, the tests); the table screen attaches the real
+// one.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "flow/timer_controller.h"
@@ -11,9 +14,15 @@
 
 namespace durak {
 
+class GameController;
+
 class GameView {
 public:
   virtual ~GameView() = default;
+
+  // The table's flow has come up (its timer made): the screen hands its controllers their
+  // references to one another.
+  virtual void Activated(GameController& /*game*/) {}
 
   // Input: closed (the pick dropped, the surface deaf) or opened for the player on move
   // (vibration, the pass or take button that applies, badges refreshed).
@@ -24,8 +33,11 @@ public:
   virtual void HidePassButton() {}
   virtual void PlayButton() {}
 
-  // The table set up for a new game: seats, card objects, pictures, the opening pop-ups.
+  // The table set up for a new game: menus closed, seats, card objects, pictures.
   virtual void BeginGame() {}
+  // The pop-ups that open a game; `underFool` when the first move goes under the last game's
+  // fool.
+  virtual void OpeningMessages(bool /*underFool*/) {}
   virtual void PlayCardsPrepare() {}
   virtual void UpdatePlayers() {}
   virtual void UpdateField() {}
@@ -36,11 +48,15 @@ public:
   virtual void TimerTick(int32_t /*seconds*/, const TimerController::DataTimer& /*timer*/) {}
   // Online: the chat bubble and the lobby's waiting panel.
   virtual void OnlineRefresh() {}
+  // Online: the last chat message, at the seat of its sender.
+  virtual void NetMessage(const std::string& /*text*/, int32_t /*seat*/) {}
   // The local online player's own score card once he is out.
   virtual void ShowPlayerCard(const Player& /*player*/) {}
 
   // End of the game: results in standings order, play-again or end button.
   virtual void ShowResult(const std::vector<Player>& /*results*/, bool /*online*/) {}
+  // "Leave the game?": `leave` runs on yes and never on cancel.
+  virtual void AskEndGame(std::function<void()> leave) { leave(); }
   // The player left the game: back to the menu.
   virtual void LeftGame(bool /*online*/) {}
 };

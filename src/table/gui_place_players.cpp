@@ -78,7 +78,7 @@ void GUIPlacePlayers::SetPlacePlayers() {
     if (!seat) continue;
     Element& placed = seat->element();
     placed.SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    placed.pivot = {0.5f, 0.5f};
+    placed.pivot = order == 0 ? bottompivot : toppivot;
     placed.anchoredPosition = SlotPosition(order, n, panel, h);
   }
 }

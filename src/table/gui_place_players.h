@@ -33,6 +33,11 @@ public:
   Element* prefPlayer = nullptr;
   std::vector<PlayerGUI*> playerslist;
   int32_t indexfirst = 0;
+  // Where a badge stands about its seat's point, which is also where the seat's hand lies: a
+  // layout may put the bottom badge beside the person's wide fan and the top badges above the
+  // bunches of backs, which would otherwise cover them. Centred unless set.
+  Vec2 bottompivot{0.5f, 0.5f};
+  Vec2 toppivot{0.5f, 0.5f};
   // The bot picture's blink frames, and the picture of a seat with none.
   std::vector<Picture> lastikLogo;
   Picture defaultLogo{"userempty"};

@@ -15,6 +15,10 @@ namespace durak {
 TableView::TableView(GuiController& gui, GameView* cards)
     : gui(&gui), seats(gui.gUIPlacePlayers), cards(cards) {}
 
+void TableView::Activated(GameController& game) {
+  if (cards) cards->Activated(game);
+}
+
 void TableView::CloseInput() {
   if (cards) cards->CloseInput();
 }
@@ -58,6 +62,10 @@ void TableView::BeginGame() {
     }
   }
   if (cards) cards->BeginGame();
+}
+
+void TableView::OpeningMessages(bool underFool) {
+  if (cards) cards->OpeningMessages(underFool);
 }
 
 void TableView::PlayCardsPrepare() {
@@ -107,6 +115,10 @@ void TableView::OnlineRefresh() {
   if (cards) cards->OnlineRefresh();
 }
 
+void TableView::NetMessage(const std::string& text, int32_t seat) {
+  if (cards) cards->NetMessage(text, seat);
+}
+
 void TableView::ShowPlayerCard(const Player& player) {
   if (cards) cards->ShowPlayerCard(player);
 }
@@ -114,6 +126,14 @@ void TableView::ShowPlayerCard(const Player& player) {
 void TableView::ShowResult(const std::vector<Player>& results, bool online) {
   gui->HideAllPanels();
   if (cards) cards->ShowResult(results, online);
+}
+
+void TableView::AskEndGame(std::function<void()> leave) {
+  if (cards) {
+    cards->AskEndGame(std::move(leave));
+  } else {
+    leave();
+  }
 }
 
 void TableView::LeftGame(bool online) {

@@ -23,12 +23,14 @@ public:
   GameView* cards;
   AudioController* audio = nullptr;
 
+  void Activated(GameController& game) override;
   void CloseInput() override;
   void OpenInput() override;
   void HideAllPanels() override;
   void HidePassButton() override;
   void PlayButton() override;
   void BeginGame() override;
+  void OpeningMessages(bool underFool) override;
   void PlayCardsPrepare() override;
   void UpdatePlayers() override;
   void UpdateField() override;
@@ -36,8 +38,10 @@ public:
   void FreshGuiData(const Player& player) override;
   void TimerTick(int32_t seconds, const TimerController::DataTimer& timer) override;
   void OnlineRefresh() override;
+  void NetMessage(const std::string& text, int32_t seat) override;
   void ShowPlayerCard(const Player& player) override;
   void ShowResult(const std::vector<Player>& results, bool online) override;
+  void AskEndGame(std::function<void()> leave) override;
   void LeftGame(bool online) override;
 };
 

@@ -18,7 +18,8 @@ void TapController::OnEnable() {
 }
 
 void TapController::OnSurfaceDown(const PointerData& data) {
-  if (!tapActive) {
+  // A press on a control (pass, take, a badge) is the control's, even over the hand's band.
+  if (!tapActive || data.pressTarget) {
     onCompletedEvent.Raise(nullptr);
     return;
   }

@@ -1,0 +1,161 @@
+// durak: the card game in a portrait, phone-shaped window. A Single game against bots starts at
+// once with the stored options (four players the first time); an interrupted game is offered for
+// resuming. The pictures and sounds come from the assets the build draws, found beside the
+// executable, in its install's share/durak or in the build tree above it.
+//
+// DURAK_SNAPSHOT=<file.png> (with DURAK_SNAPSHOT_AFTER=<seconds>, 3 by default) writes what the
+// window shows at that moment to the file and ends the app: for looking at the app where no one
+// can, under a virtual display.
+
+#include "app/app_paths.h"
+#include "app/table_screen.h"
+#include "model/core_controller.h"
+#include "model/enums.h"
+#include "platform/canvas.h"
+#include "platform/credential_store.h"
+#include "platform/loop.h"
+#include "platform/preference_store.h"
+#include "platform/sdl/fonts.h"
+#include "platform/sdl/picture_store.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/window.h"
+#include "screens/menu/menu_controller.h"
+#include "sound/audio_controller.h"
+#include "sound/audio_source.h"
+#include "sound/sdl_audio_device.h"
+#include "text/localization.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#ifndef DURAK_BUILD_ASSETS
+#define DURAK_BUILD_ASSETS ""
+#endif
+
+namespace fs = std::filesystem;
+using namespace durak;
+
+namespace {
+
+// Options of a Single game on a device that has stored none: four players.
+constexpr int32_t kFirstPlayersOption = 2;
+
+void OpenStores(CoreController& core) {
+  const fs::path data = app::DataDirectory();
+  if (data.empty()) {
+    core.log().Write("no data directory: settings and saved games are kept until the app ends");
+    return;
+  }
+  std::string error;
+  if (auto prefs = SqlitePreferenceStore::Open((data / "preferences.sqlite").string(), &error)) {
+    core.SetPreferences(std::move(prefs));
+  } else {
+    core.log().Write("preference store not opened: " + error);
+  }
+  if (auto secrets = OpenCredentialStore(data.string(), &error)) {
+    core.SetCredentials(std::move(secrets));
+  } else {
+    core.log().Write("credential store not opened: " + error);
+  }
+}
+
+bool SaveWindowPicture(SDL_Renderer* renderer, const std::string& path) {
+  int width = 0;
+  int height = 0;
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return false;
+  sdl::SurfacePtr surface(
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+  if (!surface) return false;
+  if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                           surface->pitch) != 0) {
+    return false;
+  }
+  return IMG_SavePNG(surface.get(), path.c_str()) == 0;
+}
+
+// The frame loop of sdl::RunApp, drawing the frame due at `after` seconds into `path` before it
+// is shown, then ending.
+int RunToSnapshot(sdl::Window& window, Loop& loop, Canvas& canvas, sdl::PictureStore& pictures,
+                  sdl::FontSet& fonts, const std::string& path, double after) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point previous = start;
+  sdl::Renderer drawing(window.renderer(), pictures, fonts);
+  while (window.PumpEvents(canvas)) {
+    const Clock::time_point now = Clock::now();
+    const double step = std::min(std::chrono::duration<double>(now - previous).count(), 0.25);
+    previous = now;
+    loop.SetAppTime(std::chrono::duration<double>(now - start).count() - step);
+    loop.Step(step);
+    drawing.Draw(canvas);
+    if (loop.Time() >= after) {
+      const bool saved = SaveWindowPicture(window.renderer(), path);
+      std::fprintf(stderr, saved ? "durak: the window is in %s\n" : "durak: cannot write %s\n",
+                   path.c_str());
+      return saved ? 0 : 1;
+    }
+    SDL_RenderPresent(window.renderer());
+    SDL_Delay(16);
+  }
+  return 0;
+}
+
+} // namespace
+
+int main() {
+  const std::optional<fs::path> assets =
+      app::FindAssets(app::ExecutableDirectory(), DURAK_BUILD_ASSETS);
+  if (!assets) {
+    std::fprintf(stderr, "durak: the game's pictures (assets/manifest.txt) are not beside the "
+                         "executable nor in share/durak; build the durak_assets target\n");
+    return 1;
+  }
+
+  CoreController& core = CoreController::CoreBuild();
+  core.log().SetSink([](std::string_view line) {
+    std::fprintf(stderr, "durak: %.*s\n", static_cast<int>(line.size()), line.data());
+  });
+  OpenStores(core);
+  GameSettings& settings = core.gameState.gameSettings;
+  settings.indexgametype = GameType::Single;
+  if (!core.saveController.GameSettingsLoad()) settings.indexmaxplayers = kFirstPlayersOption;
+
+  sdl::PictureStore pictures(*assets);
+  sdl::FontSet fonts;
+  if (!fonts.ok()) std::fprintf(stderr, "durak: DejaVu Sans not found, texts are not drawn\n");
+  sdl::Window window("Durak", pictures, fonts);
+  if (!window.ok()) {
+    std::fprintf(stderr, "durak: no window: %s\n", SDL_GetError());
+    return 1;
+  }
+  sdl::SdlAudioDevice sound(*assets / "sounds");
+  Localization localization;
+  Loop loop;
+  Canvas canvas(loop);
+
+  Element& audio = canvas.AddChild("Audio");
+  for (int i = 0; i < 3; ++i)
+    audio.AddComponent<AudioSource>(sound);
+  audio.AddComponent<AudioController>(sound).AssignGeneratedClips();
+  TableScreen& table = TableScreen::Build(canvas, core, localization, &pictures);
+  table.menu->devicelanguage = app::DeviceLanguage();
+  // The first frame brings the screen up; then the game starts as the single-game button would.
+  loop.Step(0);
+  table.menu->ActionPreparePanelStartSetting(GameType::Single);
+
+  if (const char* snapshot = std::getenv("DURAK_SNAPSHOT"); snapshot && *snapshot) {
+    const char* after = std::getenv("DURAK_SNAPSHOT_AFTER");
+    const double seconds = after ? std::max(0.0, std::atof(after)) : 3.0;
+    return RunToSnapshot(window, loop, canvas, pictures, fonts, snapshot, seconds);
+  }
+  sdl::RunApp(window, loop, canvas);
+  return 0;
+}

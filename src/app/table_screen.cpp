@@ -1,0 +1,269 @@
+#include "app/table_screen.h"
+
+#include "flow/game_controller.h"
+#include "model/core_controller.h"
+#include "model/enums.h"
+#include "platform/canvas.h"
+#include "platform/element.h"
+#include "platform/image.h"
+#include "platform/text.h"
+#include "screens/dialogs/ask_panel.h"
+#include "screens/dialogs/look.h"
+#include "screens/dialogs/popup_message.h"
+#include "screens/dialogs/rounded_image.h"
+#include "screens/menu/menu_controller.h"
+#include "sound/audio_controller.h"
+#include "table/gui_controller.h"
+#include "table/gui_field.h"
+#include "table/gui_place_players.h"
+#include "table/player_gui.h"
+#include "table/tap_controller.h"
+#include "text/localization.h"
+#include "text/localization_text.h"
+
+namespace durak {
+
+using namespace tablelayout;
+
+namespace {
+
+constexpr const char* kAskTemplate = "prefAskPanel";
+
+void Stretch(Element& element) {
+  element.SetAnchors({0, 0}, {1, 1});
+  element.pivot = {0.5f, 0.5f};
+  element.anchoredPosition = {};
+  element.sizeDelta = {};
+}
+
+// Over the part of the canvas that no notch or rounded corner covers.
+void FitSafeArea(Element& element, const Canvas& canvas) {
+  Stretch(element);
+  const Rect safe = canvas.safeArea();
+  const Vec2 size = canvas.size();
+  element.SetOffsetMin({safe.x, safe.y});
+  element.SetOffsetMax({safe.x + safe.width - size.x, safe.y + safe.height - size.y});
+}
+
+std::string Say(const TextPair& text, int32_t language) {
+  return std::string(text.In(language));
+}
+
+// The frame's plain plates get the rounded corners of the screens' buttons; the plate's own image
+// stays, clear, to take the presses.
+void RoundPlate(Element& element, float radius) {
+  auto* image = element.GetComponent<Image>();
+  if (!image) return;
+  const Color color = image->color;
+  image->color.a = 0;
+  RoundedImage::Build(element, color, radius);
+  if (Element* shape = element.Find("Shape")) shape->SetAsFirstSibling();
+}
+
+// The seats' panel, the pivots of the badges about their points, and where pass, take and the
+// timer stand.
+void LayOutFrame(GuiController& gui, GUIPlacePlayers& seats) {
+  Element& panel = *seats.PanelPlayersIcons;
+  Stretch(panel);
+  panel.SetOffsetMin({0, kBottomMargin});
+  panel.SetOffsetMax({0, -(kBadgeTop + kBacksBelowBadge)});
+  seats.toppivot = {0.5f, 0.5f - kBacksBelowBadge / PlayerGUI::kHeight};
+  seats.bottompivot = {0.5f - kPersonBadgeX / PlayerGUI::kWidth, 0.5f};
+
+  for (Element* button : {gui.button_pass, gui.button_take}) {
+    button->SetAnchors({1, 0}, {1, 0});
+    button->pivot = {1, 0};
+    button->anchoredPosition = {-16, kPlayButtonsBottom};
+  }
+  Element& timer = *gui.timer;
+  timer.SetAnchors({0.5f, 0}, {0.5f, 0});
+  timer.pivot = {0.5f, 0.5f};
+  timer.anchoredPosition = kTimerPosition;
+  timer.sizeDelta = kTimerSize;
+  if (Element* text = timer.Find("text")) {
+    if (auto* label = text->GetComponent<Text>()) label->fontSize = kTimerFontSize;
+  }
+  for (Element* plate : {gui.button_pass, gui.button_take, gui.button_leave, gui.timer})
+    RoundPlate(*plate, look::kButtonRadius);
+}
+
+} // namespace
+
+TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localization& localization,
+                                PictureSource* pictures) {
+  Element& screen = canvas.AddChild("Table");
+  FitSafeArea(screen, canvas);
+  GuiController& gui = GuiController::Build(screen, core, &localization, pictures);
+  GUIPlacePlayers& seats = *gui.gUIPlacePlayers;
+  LayOutFrame(gui, seats);
+
+  // The cards lie over the seats (they fly across the badges) and under the buttons.
+  Element& fieldElement = screen.AddChild("Field");
+  fieldElement.SetSiblingIndex(seats.PanelPlayersIcons->SiblingIndex() + 1);
+  fieldElement.SetAnchors({0.5f, 0}, {0.5f, 1});
+  fieldElement.sizeDelta = {kFieldWidth, 0};
+  fieldElement.anchoredPosition = {0, -kFieldDrop};
+  auto& field = fieldElement.AddComponent<GUIField>(core);
+  field.layercenter->sizeDelta = kCenterArea;
+  field.guiController = &gui;
+  field.gUIPlacePlayers = &seats;
+  seats.fieldOrigin = field.layerdeck;
+  gui.gUIFieldController = &field;
+
+  // Every press on the table reaches the input surface; the move input decides what it means.
+  Element& surface = screen.AddChild("TapSurface");
+  Stretch(surface);
+  auto& tap = surface.AddComponent<TapController>();
+  auto& action = surface.AddComponent<ActionController>(core);
+  action.tapController = &tap;
+  action.guiController = &gui;
+
+  PopupMessage& popups = AddPopupMessage(screen, core);
+  popups.content->anchoredPosition = {0, -kPopupTop};
+  popups.panelPlayersIcons = seats.PanelPlayersIcons;
+  popups.netmesspoint = [&seats](int32_t indexplayer) -> Element* {
+    PlayerGUI* seat = seats.GetPlayerGui(indexplayer);
+    return seat ? seat->netmesspoint : nullptr;
+  };
+  gui.popupMessage = &popups;
+
+  auto& game = screen.AddComponent<GameController>(core);
+  auto& self = screen.AddComponent<TableScreen>(core);
+  self.localization = &localization;
+  self.screen = &screen;
+  self.gui = &gui;
+  self.seats = &seats;
+  self.field = &field;
+  self.tap = &tap;
+  self.action = &action;
+  self.game = &game;
+  self.popups = &popups;
+  self.view_ = std::make_unique<TableView>(gui, &self);
+  game.view = self.view_.get();
+  action.askPanel = &self;
+
+  MenuController& menu = MenuController::Build(canvas, core, localization);
+  menu.gameController = &game;
+  menu.popupMessage = &popups;
+  menu.faces = &gui;
+  self.menu = &menu;
+  // The results hang from just under the opponents' row: their badges (the fool's mark, the
+  // epaulettes) and the person's stay in sight.
+  Element& result = *menu.PanelResult;
+  result.SetAnchors({0.5f, 1}, {0.5f, 1});
+  result.pivot = {0.5f, 1};
+  const Rect safe = canvas.safeArea();
+  result.anchoredPosition = {0, -(kPopupTop + canvas.size().y - (safe.y + safe.height))};
+
+  if (!canvas.FindTemplate(kAskTemplate)) BuildAskPanelTemplate(canvas);
+  Element* panel = canvas.Instantiate(kAskTemplate, canvas);
+  self.ask = panel ? panel->GetComponent<AskPanel>() : nullptr;
+  menu.askPanel = self.ask;
+  menu.PanelAskGame = panel;
+  return self;
+}
+
+int32_t TableScreen::Language() const {
+  return localization ? localization->selectlang() : Localization::kRussian;
+}
+
+void TableScreen::Activated(GameController& gameController) {
+  gui->gameController = &gameController;
+  gui->timerController = gameController.timerController;
+  gui->menuController = menu;
+  gui->actionController = action;
+  action->gameController = &gameController;
+  action->guifield = field;
+  gui->onLeave = [&gameController] { gameController.ActionEndGame(); };
+  view_->audio = AudioController::Instance(canvas());
+}
+
+void TableScreen::CloseInput() {
+  tap->tapActive = false;
+  action->PrepareAction();
+}
+
+void TableScreen::OpenInput() {
+  tap->tapActive = true;
+  if (view_->audio) view_->audio->PlayVibro();
+}
+
+void TableScreen::BeginGame() {
+  menu->HideAskPanel();
+  menu->SetActiveMainMenuPanel(false);
+  for (Element* button : {menu->ButPlayAgain, menu->ButEndGame}) {
+    if (button) button->SetActive(false);
+  }
+  popups->CloseOnceMessage();
+  gui->SetBoardBGColor();
+  gui->SetTimerText("", Color{0, 0, 0, 0});
+  gui->timer->SetActive(false);
+  field->MakesOnField();
+}
+
+void TableScreen::OpeningMessages(bool underFool) {
+  popups->SetTextFast(Say(LocalizationText::index49, Language()), 2);
+  if (underFool) popups->SetTextFast(Say(LocalizationText::index50_5, Language()), 2);
+}
+
+void TableScreen::UpdateField() {
+  field->UpdateField();
+}
+
+void TableScreen::TimerTick(int32_t seconds, const TimerController::DataTimer& timer) {
+  if (timer.flagEndTimer) {
+    popups->SetTextFast(Say(LocalizationText::index12, Language()), 0);
+    menu->HideAskPanel();
+  }
+  if (seconds == 10 && view_->audio) view_->audio->PlayVibro();
+  // A pending transfer-or-cover question closes before the time is up.
+  if (seconds == 3) menu->HideAskPanel();
+}
+
+void TableScreen::NetMessage(const std::string& text, int32_t seat) {
+  popups->SetNetMessage(LocalizationText::GetTranslate(text, Language()), seat, 3);
+}
+
+void TableScreen::ShowResult(const std::vector<Player>& results, bool online) {
+  if (AudioController* audio = view_->audio) audio->PlayEndGame();
+  popups->SetTextFast(Say(LocalizationText::index23, Language()), 2);
+  popups->FastClear();
+  if (Element* button = online ? menu->ButEndGame : menu->ButPlayAgain) button->SetActive(true);
+  menu->ShowResult(results);
+  gui->SetTimerText(LocalizationText::ResultLabel(ScoreResultat::endgame, Language()),
+                    gui->timerdefaultcolor);
+  gui->timer->SetActive(true);
+}
+
+void TableScreen::AskEndGame(std::function<void()> leave) {
+  if (!ask) {
+    leave();
+    return;
+  }
+  ask->SetAskPanel([leave = std::move(leave)](int32_t) { leave(); }, [] {},
+                   Say(LocalizationText::index24, Language()),
+                   Say(LocalizationText::index1, Language()),
+                   {Say(LocalizationText::index2, Language())}, true);
+  menu->ShowAskPanel();
+}
+
+void TableScreen::LeftGame(bool online) {
+  menu->SetActiveMainMenuPanel(true);
+  if (online) menu->ActionPreparePanelStartSetting(GameType::Net);
+  popups->DestroyAllPop();
+}
+
+void TableScreen::AskReverceOrCover(std::function<void(int32_t answer)> answer) {
+  if (!ask) {
+    answer(ActionController::kAnswerReverce);
+    return;
+  }
+  ask->SetAskPanel(
+      [answer](int32_t index) { answer(index); }, [answer] { answer(-1); },
+      Say(LocalizationText::index98_0, Language()), Say(LocalizationText::index1, Language()),
+      {Say(LocalizationText::index98_1, Language()), Say(LocalizationText::index98_2, Language())},
+      true);
+  menu->ShowAskPanel();
+}
+
+} // namespace durak

@@ -1,0 +1,105 @@
+#pragma once
+// The table screen as the app runs it: the frame (board, buttons, timer, rule icons), the seats,
+// the field with its two card layers, the person's card input, the pop-ups, the question panel
+// and the menu layer over it, laid out in the 720x1280 portrait frame within the safe area and
+// wired to one another. The app and the whole-game tests build it with the same call.
+//
+// The component is the card and screen side of the turn loop's view; TableView does the seats'
+// and the frame's part and hands every hook on to it.
+
+#include "flow/game_view.h"
+#include "platform/component.h"
+#include "platform/geometry.h"
+#include "table/action_controller.h"
+#include "table/table_view.h"
+
+#include <memory>
+
+namespace durak {
+
+class AskPanel;
+class Canvas;
+class CoreController;
+class Element;
+class GameController;
+class GUIField;
+class GUIPlacePlayers;
+class GuiController;
+class Localization;
+class MenuController;
+class PictureSource;
+class PopupMessage;
+class TapController;
+
+// Where the parts of the table stand, in design units of the portrait frame.
+namespace tablelayout {
+// The leave button and the rule icons.
+inline constexpr float kTopBar = 112;
+// The top edge of the opponents' badges, from the frame's top.
+inline constexpr float kBadgeTop = 120;
+// An opponent's bunch of backs hangs this far below the centre of his badge, clear of his name.
+inline constexpr float kBacksBelowBadge = 98;
+inline constexpr float kBottomMargin = 8;
+// The person's badge stands this far left of his fan's centre.
+inline constexpr float kPersonBadgeX = -280;
+// The field: the deck and the discard pile at its left and right edges, the table lines in its
+// centre, which sits a little below the frame's middle, between the opponents and the fan.
+inline constexpr float kFieldWidth = 520;
+inline constexpr float kFieldDrop = 16;
+inline constexpr Vec2 kCenterArea{380, 420};
+// The pop-ups' stack, and the results at the end, start just under the opponents' row.
+inline constexpr float kPopupTop = 418;
+// Pass and take: right, above the person's fan.
+inline constexpr float kPlayButtonsBottom = 275;
+// The timer ("Game over" at the end) above the person's badge, below the results.
+inline constexpr Vec2 kTimerPosition{-224, 280};
+inline constexpr Vec2 kTimerSize{250, 60};
+inline constexpr float kTimerFontSize = 26;
+} // namespace tablelayout
+
+class TableScreen : public Component, public GameView, public Ask {
+public:
+  explicit TableScreen(CoreController& core) : coreController(&core) {}
+
+  CoreController* coreController;
+  Localization* localization = nullptr;
+  Element* screen = nullptr;
+  GuiController* gui = nullptr;
+  GUIPlacePlayers* seats = nullptr;
+  GUIField* field = nullptr;
+  TapController* tap = nullptr;
+  ActionController* action = nullptr;
+  GameController* game = nullptr;
+  PopupMessage* popups = nullptr;
+  AskPanel* ask = nullptr;
+  MenuController* menu = nullptr;
+
+  // Builds the whole screen on `canvas`; the menu and the question panel go over the table.
+  // `pictures` resolves the picture sets (none: named by convention). The model and the
+  // localization must outlive the canvas.
+  static TableScreen& Build(Canvas& canvas, CoreController& core, Localization& localization,
+                            PictureSource* pictures);
+
+  // The turn loop's view: TableView over this.
+  TableView& view() { return *view_; }
+
+  void Activated(GameController& gameController) override;
+  void CloseInput() override;
+  void OpenInput() override;
+  void BeginGame() override;
+  void OpeningMessages(bool underFool) override;
+  void UpdateField() override;
+  void TimerTick(int32_t seconds, const TimerController::DataTimer& timer) override;
+  void NetMessage(const std::string& text, int32_t seat) override;
+  void ShowResult(const std::vector<Player>& results, bool online) override;
+  void AskEndGame(std::function<void()> leave) override;
+  void LeftGame(bool online) override;
+
+  void AskReverceOrCover(std::function<void(int32_t answer)> answer) override;
+
+private:
+  int32_t Language() const;
+  std::unique_ptr<TableView> view_;
+};
+
+} // namespace durak
