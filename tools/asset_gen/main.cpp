@@ -1,5 +1,6 @@
 // durak-assets OUTDIR: draws every picture the game shows (card faces of both sets, backs, suit
-// icons, rule icons, avatars) into OUTDIR, with a manifest of the files and a contact sheet.
+// icons, rule icons, avatars, the screens' themes, the coin, the advert stand-in's pictures) into
+// OUTDIR, with a manifest of the files and a contact sheet.
 
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "tools/asset_gen/card_face.h"
 #include "tools/asset_gen/contact_sheet.h"
 #include "tools/asset_gen/icons.h"
+#include "tools/asset_gen/themes.h"
 
 namespace fs = std::filesystem;
 using namespace durak;
@@ -79,6 +81,17 @@ bool WriteAll(Output& out) {
   for (const RuleIcon& icon : kRuleIcons)
     ok &= out.Write(std::string("icons/") + icon.name + ".png", kRuleIconSize, kRuleIconSize,
                     icon.draw);
+  for (int theme = 0; theme < kThemeCount; ++theme)
+    for (const ThemePicture& picture : ThemePictures())
+      ok &=
+          out.Write("themes/" + std::to_string(theme) + "/" + picture.name + ".png", picture.width,
+                    picture.height, [&](const Canvas& c) { picture.draw(c, theme); });
+  ok &= out.Write("icons/coin.png", kCoinSize, kCoinSize, DrawCoin);
+  ok &= out.Write("ads/poster.png", kAdPosterWidth, kAdPosterHeight, DrawAdPoster);
+  ok &= out.Write("ads/ring.png", kAdDiscSize, kAdDiscSize, DrawAdRing);
+  ok &= out.Write("ads/disc.png", kAdDiscSize, kAdDiscSize, DrawAdDisc);
+  ok &= out.Write("ads/chip.png", 264, 96, DrawAdPill);
+  ok &= out.Write("ads/bar.png", 1120, 144, DrawAdPill);
   return ok;
 }
 
