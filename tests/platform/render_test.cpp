@@ -515,5 +515,27 @@ TEST_F(SceneTest, ScrollViewsClipTheirContent) {
   EXPECT_THAT(PixelAt(225, 180), NearColor(kBackground, 3));
 }
 
+// Screen-sized pictures drawn over the whole frame, as backgrounds are: SDL's software triangle
+// filler has crashed on such quads, so axis-aligned pictures must draw without it.
+TEST_F(SdlTest, ScreenSizedPicturesDrawOverTheWholeFrame) {
+  WritePicture("backdrop", {{200, 30, 30, 255}, {30, 30, 200, 255}}, 360, 1280);
+  PictureStore pictures(dir);
+  Loop loop;
+  Canvas canvas(loop);
+  canvas.SetSize({720, 1280});
+  for (const Vec2 size : {Vec2{720, 1280}, Vec2{1440, 2560}, Vec2{360, 640}}) {
+    Element& back = canvas.AddChild("back");
+    back.sizeDelta = size;
+    back.AddComponent<Image>(Picture{"backdrop"});
+  }
+  FontSet fonts;
+  for (const Vec2 target : {Vec2{720, 1280}, Vec2{1440, 2560}}) {
+    sdl::SurfacePtr surface = sdl::RenderToSurface(canvas, pictures, fonts,
+                                                   static_cast<int>(target.x),
+                                                   static_cast<int>(target.y));
+    ASSERT_TRUE(surface);
+  }
+}
+
 } // namespace
 } // namespace durak

@@ -11,7 +11,7 @@ namespace durak::assets {
 
 inline constexpr int kThemeCount = 3;
 // Screen-sized pictures are drawn small and stretched: gradients and faint patterns lose nothing,
-// and SDL 2.26's software renderer overflows on large textures drawn over large areas.
+// and the asset tool and the textures stay small.
 inline constexpr int kBackgroundWidth = 320;
 inline constexpr int kBackgroundHeight = 569;
 // The advert's picture, shown 520 x 924 in the 720 x 1280 frame.

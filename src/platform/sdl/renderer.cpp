@@ -174,6 +174,12 @@ void Renderer::DrawImage(const Image& image, float opacity) {
   };
 
   const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+  if (image.fillMethod != FillMethod::Radial360 && world.b == 0 && world.c == 0 && world.a > 0 &&
+      world.d > 0) {
+    CopyUpright(texture, colour, world, rect,
+                image.fillMethod == FillMethod::Horizontal ? fill : 1.0f);
+    return;
+  }
   vertices_.clear();
   indices_.clear();
   switch (image.fillMethod) {
@@ -208,6 +214,32 @@ void Renderer::DrawImage(const Image& image, float opacity) {
   }
   SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                      indices_.data(), static_cast<int>(indices_.size()));
+}
+
+// An upright, unmirrored picture is copied as a rectangle rather than drawn as two triangles:
+// SDL's software triangle filler crashes on large textured quads, and a copy is faster.
+void Renderer::CopyUpright(SDL_Texture* texture, SDL_Color colour, const Affine2& world,
+                           const Rect& rect, float fill) {
+  if (fill <= 0) return;
+  const SDL_FPoint topLeft = ToTarget(world, {rect.x, rect.y + rect.height});
+  const SDL_FPoint bottomRight = ToTarget(world, {rect.x + rect.width * fill, rect.y});
+  const SDL_FRect target{topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
+                         bottomRight.y - topLeft.y};
+  if (!texture) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRectF(renderer_, &target);
+    return;
+  }
+  int width = 0;
+  int height = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+  const SDL_Rect source{0, 0, std::max(1, static_cast<int>(std::lround(width * fill))), height};
+  SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
+  SDL_SetTextureAlphaMod(texture, colour.a);
+  SDL_RenderCopyF(renderer_, texture, &source, &target);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
 }
 
 void Renderer::DrawText(const Text& text, float opacity) {

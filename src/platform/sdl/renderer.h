@@ -60,6 +60,8 @@ private:
   // The axis-aligned bounds of an element's rectangle on the target.
   SDL_Rect PixelBounds(const Element& element) const;
   void DrawImage(const Image& image, float opacity);
+  void CopyUpright(SDL_Texture* texture, SDL_Color colour, const Affine2& world, const Rect& rect,
+                   float fill);
   void DrawText(const Text& text, float opacity);
   SDL_Texture* PictureTexture(const Picture& picture);
   TextTexture* RenderedText(const std::string& utf8, int pixelSize, bool bold);
