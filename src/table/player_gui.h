@@ -6,6 +6,7 @@
 #include "platform/color.h"
 #include "platform/component.h"
 #include "platform/image.h"
+#include "table/color_controller.h"
 
 #include <cstdint>
 #include <string>
@@ -19,11 +20,6 @@ class Localization;
 class PlayerIconGUI;
 class Text;
 struct Player;
-
-namespace ColorController {
-inline constexpr Color YellowPale{1, 231 / 255.0f, 128 / 255.0f, 1};
-inline constexpr Color RedPale{1, 128 / 255.0f, 128 / 255.0f, 1};
-} // namespace ColorController
 
 // A text on a background, shown and hidden as one.
 struct PrefSetText {

@@ -8,7 +8,7 @@
 #include "platform/image.h"
 #include "platform/text.h"
 #include "screens/looks/card_looks.h"
-#include "screens/looks/color_controller.h"
+#include "table/color_controller.h"
 #include "screens/looks/random_cards_menu.h"
 #include "screens/looks/theme_controller.h"
 #include "screens/screens_fixture.h"
