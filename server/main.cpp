@@ -1,8 +1,8 @@
 // durak-server: the game server the app's online mode talks to.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "server/api/account_api.h"
+#include "server/api/game_api.h"
 #include "server/api/score_api.h"
 #include "server/api/social_api.h"
-#include "server/api/game_api.h"
 #include "server/config.h"
 #include "server/http/http_server.h"
 #include "server/log.h"
@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
              {{"reason", "database"}, {"database", config.database}, {"error", error}});
     return 1;
   }
+  store->CacheAccounts();
 
   std::unique_ptr<Mailer> mailer = config.smtp.empty()
                                        ? MakeOutboxMailer(config.outbox, config.mailFrom)
@@ -98,9 +99,6 @@ int main(int argc, char** argv) {
   AddAccountRoutes(router, context);
   AddScoreRoutes(router, context);
   AddCabinetRoutes(router, context);
-  // Chat goes to the chat table until the game registry implements ChatSink and takes over.
-  StoreChatSink chat(context);
-  AddSocialRoutes(router, context, chat);
 
   durak::games::GameOptions gameOptions;
   gameOptions.lobbyWait = config.lobbyWait;
@@ -111,6 +109,8 @@ int main(int argc, char** argv) {
   });
   const size_t resumed = games.LoadOpenGames();
   AddGameRoutes(router, context, games);
+  GameChat chat(context, games);
+  AddSocialRoutes(router, context, chat);
 
   HttpServer server(options, router);
   uint16_t port = 0;

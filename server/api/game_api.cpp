@@ -119,7 +119,8 @@ Store::GameRecord GameRegistry::Record(const games::ServerGame& game, const Entr
     const Player& player = seats[i];
     Store::GameSeat& seat = record.seats.emplace_back();
     seat.seat = static_cast<int32_t>(i);
-    if (player.netdatalogin.netindex != kFreeSeat) seat.accountId = ParseId(player.netdatalogin.netindex);
+    if (player.netdatalogin.netindex != kFreeSeat)
+      seat.accountId = ParseId(player.netdatalogin.netindex);
     seat.atTable = seat.accountId && games::PersonSeat(player) && !game.Closed() &&
                    player.netdatalogin.status != PlayerNetStatus::leftgame;
   }
@@ -128,9 +129,21 @@ Store::GameRecord GameRegistry::Record(const games::ServerGame& game, const Entr
 
 bool GameRegistry::Persist(Entry& entry) {
   const games::ServerGame& game = *entry.game;
-  const std::string signature = Signature(game);
   const auto& history = game.History();
-  if (signature == entry.signature && history.size() == entry.persisted) return true;
+  // Most calls are polls that changed nothing.
+  if (game.Version() == entry.savedVersion && game.Closed() == entry.savedClosed &&
+      history.size() == entry.persisted) {
+    return true;
+  }
+  const std::string signature = Signature(game);
+  auto matched = [&entry, &game] {
+    entry.savedVersion = game.Version();
+    entry.savedClosed = game.Closed();
+  };
+  if (signature == entry.signature && history.size() == entry.persisted) {
+    matched();
+    return true;
+  }
   std::vector<Store::HistoryRow> rows;
   for (size_t i = entry.persisted; i < history.size(); ++i) {
     Store::HistoryRow& row = rows.emplace_back();
@@ -141,6 +154,7 @@ bool GameRegistry::Persist(Entry& entry) {
   if (store_.SaveGame(Record(game, entry), rows)) {
     entry.persisted = history.size();
     entry.signature = signature;
+    matched();
     return true;
   }
   // What is in memory was never confirmed to anybody: go back to what the store holds.
@@ -208,10 +222,7 @@ void GameRegistry::Forget(const std::string& id) {
   games_.erase(id);
 }
 
-bool GameRegistry::With(Entry& entry,
-                        const std::function<void(games::ServerGame&, double now)>& work) {
-  std::unique_lock lock(entry.mutex);
-  work(*entry.game, clock_());
+bool GameRegistry::Settle(Entry& entry, std::unique_lock<std::mutex>& lock) {
   const bool saved = Persist(entry);
   if (entry.game->Closed()) {
     const std::string id = entry.game->Id();
@@ -228,9 +239,9 @@ std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
   entry->gamename = std::string(gamename);
   auto id = store_.CreateGame(gamename, static_cast<int64_t>(std::floor(now)),
                               [&](int64_t number) -> std::optional<Store::GameRecord> {
-                                entry->game = games::ServerGame::Make(
-                                    std::to_string(number), made, std::to_string(host), now,
-                                    options_);
+                                entry->game =
+                                    games::ServerGame::Make(std::to_string(number), made,
+                                                            std::to_string(host), now, options_);
                                 if (!entry->game) return std::nullopt;
                                 return Record(*entry->game, *entry);
                               });
@@ -302,7 +313,8 @@ public:
       LogEvent("game_make_refused", {{"account", std::to_string(account->id)}});
       return Reply::Code("bad request", 400);
     }
-    LogEvent("game_made", {{"game", std::to_string(*id)}, {"account", std::to_string(account->id)}});
+    LogEvent("game_made",
+             {{"game", std::to_string(*id)}, {"account", std::to_string(account->id)}});
     return Connect(std::to_string(*id));
   }
 
@@ -336,20 +348,23 @@ public:
     return Connect(codes::kJoined, *seat);
   }
 
+  // The poll every player sends about once a second for the whole game: it must stay cheap.
   Reply Table(const Request& r) {
-    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
-    if (!account) return Refused();
+    const std::optional<int64_t> account = ParseId(r.form.Text("netindex"));
+    if (!account || !c_.store.RegtokenMatches(*account, r.form.Text("regtoken"))) return Refused();
     const std::string gameId = r.form.Text("game_id");
-    auto entry = games_.Find(gameId);
+    std::shared_ptr<GameRegistry::Entry> entry = games_.Find(gameId);
     if (!entry) return Reply::Code(games_.MissingCode(gameId));
-    std::optional<GameState> view;
+    const std::string me = std::to_string(*account);
+    std::optional<Reply> reply;
     if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
-          view = game.Poll(std::to_string(account->id), now);
+          std::optional<games::ServerGame::Seen> seen = game.PollSeen(me, now);
+          if (seen) reply = PollReply(*entry, game, me, *seen);
         })) {
       return StorageError();
     }
-    if (!view) return Reply::Code(codes::kGameGone);
-    return Reply::Json(json::ToText(*view));
+    if (!reply) return Reply::Code(codes::kGameGone);
+    return std::move(*reply);
   }
 
   Reply Turn(const Request& r) {
@@ -389,8 +404,7 @@ public:
     auto entry = games_.Find(gameId);
     if (!entry) return Reply::Code(games_.MissingCode(gameId));
     const std::string me = std::to_string(account->id);
-    if (!games_.With(*entry,
-                     [&](games::ServerGame& game, double now) { game.Close(me, now); })) {
+    if (!games_.With(*entry, [&](games::ServerGame& game, double now) { game.Close(me, now); })) {
       return StorageError();
     }
     LogEvent("game_left", {{"game", gameId}, {"account", me}});
@@ -398,6 +412,45 @@ public:
   }
 
 private:
+  // Called under the entry's lock.
+  static Reply PollReply(GameRegistry::Entry& entry, const games::ServerGame& game,
+                         const std::string& me, games::ServerGame::Seen& seen) {
+    if (!seen.message.text.empty()) {
+      GameState view = games::ViewFor(game.State(), me);
+      view.gameTurn.timestreamsecond = seen.seconds;
+      view.gameTurn.gameMessage = std::move(seen.message);
+      return Reply::Json(json::ToText(view));
+    }
+    if (entry.pollVersion != game.Version()) {
+      entry.pollVersion = game.Version();
+      entry.pollTexts.assign(game.State().players.playerslist.size(), std::nullopt);
+    }
+    const auto seat = static_cast<size_t>(seen.seat);
+    if (seat >= entry.pollTexts.size()) entry.pollTexts.resize(seat + 1);
+    std::optional<GameRegistry::Entry::PollText>& cached = entry.pollTexts[seat];
+    if (!cached) {
+      // No other number in the text can be this one: the turn's seconds are never negative.
+      constexpr int32_t kMark = -2147483647;
+      GameState view = games::ViewFor(game.State(), me);
+      view.gameTurn.timestreamsecond = kMark;
+      const std::string text = json::ToText(view);
+      const std::string mark = std::to_string(kMark);
+      const size_t at = text.find("\"timestreamsecond\":" + mark);
+      if (at == std::string::npos) {
+        view.gameTurn.timestreamsecond = seen.seconds;
+        return Reply::Json(json::ToText(view));
+      }
+      const size_t cut = at + std::string_view("\"timestreamsecond\":").size();
+      cached = GameRegistry::Entry::PollText{
+          std::make_shared<const std::string>(text.substr(0, cut)),
+          std::make_shared<const std::string>(text.substr(cut + mark.size()))};
+    }
+    Reply reply = Reply::Json(std::to_string(seen.seconds));
+    reply.before = cached->head;
+    reply.after = cached->tail;
+    return reply;
+  }
+
   // The account a posted turn speaks for: named by "netindex" and "regtoken" when the form has
   // them, else by the one seat of the state that carries its own token (the server blanks every
   // other seat's tokens in what it sends).
@@ -418,6 +471,17 @@ private:
 };
 
 } // namespace
+
+bool GameChat::PostMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text) {
+  // The store checks the seat against the game's seats as last written.
+  if (!c_.store.AddChatMessage(gameId, from, to, text, c_.now())) return false;
+  if (auto entry = games_.Find(std::to_string(gameId))) {
+    games_.With(*entry, [&](games::ServerGame& game, double now) {
+      game.Say(std::to_string(from), std::to_string(to), text, now);
+    });
+  }
+  return true;
+}
 
 void AddGameRoutes(Router& router, ApiContext& context, GameRegistry& registry) {
   auto api = std::make_shared<GameApi>(context, registry);

@@ -17,6 +17,7 @@
 #include "games/server_game.h"
 #include "model/game_state.h"
 #include "server/api/account_api.h"
+#include "server/api/social_api.h"
 #include "server/http/router.h"
 #include "server/store/store.h"
 
@@ -96,7 +97,8 @@ public:
   // Runs `work` on the game under its lock at the registry's now, then stores the game when it
   // changed. False when the store refused the write: the game is back at its stored state then,
   // and nothing `work` reported may be passed on.
-  bool With(Entry& entry, const std::function<void(games::ServerGame&, double now)>& work);
+  // `work` is called as work(games::ServerGame&, double now).
+  template <class Work> bool With(Entry& entry, Work&& work);
 
   void TickAll();
   double Now() const { return clock_(); }
@@ -105,6 +107,9 @@ public:
 private:
   Store::GameRecord Record(const games::ServerGame& game, const Entry& entry) const;
   bool Persist(Entry& entry);
+  // After a With's work, under the entry's lock (which it may release): stores the game, and
+  // forgets it once closed.
+  bool Settle(Entry& entry, std::unique_lock<std::mutex>& lock);
   std::unique_ptr<games::ServerGame> Load(const Store::GameRecord& record, double now);
   void Forget(const std::string& id);
 
@@ -124,7 +129,36 @@ struct GameRegistry::Entry {
   std::string gamename;
   size_t persisted = 0;  // entries of game->History() already in the store
   std::string signature; // what the stored row says, see Signature()
+  // The game's version and closed flag when the store was last known to match it.
+  uint64_t savedVersion = 0;
+  bool savedClosed = false;
+
+  // The table poll's reply text for each seat at one version of the game, cut where the turn's
+  // seconds go: a poll between two turns is then two copies and a number.
+  struct PollText {
+    std::shared_ptr<const std::string> head, tail;
+  };
+  uint64_t pollVersion = 0;
+  std::vector<std::optional<PollText>> pollTexts;
 };
+
+// Chat at a table: the message is kept in the chat table and handed to the game in memory,
+// whose polls bring it to every player once.
+class GameChat final : public ChatSink {
+public:
+  GameChat(ApiContext& context, GameRegistry& registry) : c_(context), games_(registry) {}
+  bool PostMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text) override;
+
+private:
+  ApiContext& c_;
+  GameRegistry& games_;
+};
+
+template <class Work> bool GameRegistry::With(Entry& entry, Work&& work) {
+  std::unique_lock lock(entry.mutex);
+  work(*entry.game, clock_());
+  return Settle(entry, lock);
+}
 
 void AddGameRoutes(Router& router, ApiContext& context, GameRegistry& registry);
 

@@ -15,9 +15,9 @@
 
 namespace durak::server {
 
-// Where a chat message goes. The game side keeps the latest message of a game in its shared
-// state (GameTurn.gameMessage) and implements this interface over its game registry; until then
-// StoreChatSink keeps the messages in the chat table.
+// Where a chat message goes. The server's is GameChat (game_api.h): the chat table, and the game
+// in memory, whose table polls bring the latest message (GameTurn.gameMessage) to every player.
+// StoreChatSink keeps the messages in the chat table only.
 class ChatSink {
 public:
   virtual ~ChatSink() = default;

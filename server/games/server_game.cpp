@@ -1,6 +1,7 @@
 #include "server_game.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -68,7 +69,22 @@ GameState ViewFor(const GameState& state, std::string_view account) {
 }
 
 ServerGame::ServerGame(std::string id, GameOptions options, double now)
-    : id_(std::move(id)), options_(options), madeAt_(now), turnAt_(now) {}
+    : id_(std::move(id)), options_(options), madeAt_(now), turnAt_(now) {
+  Changed();
+}
+
+void ServerGame::Changed() {
+  static std::atomic<uint64_t> versions{0};
+  version_ = versions.fetch_add(1, std::memory_order_relaxed) + 1;
+  pendingStep_[0].reset();
+  pendingStep_[1].reset();
+}
+
+const std::optional<Step>& ServerGame::PendingStep(bool timeUp) {
+  std::optional<std::optional<Step>>& cached = pendingStep_[timeUp ? 1 : 0];
+  if (!cached) cached = Referee(state_, positions_).ServerStep(timeUp);
+  return *cached;
+}
 
 std::unique_ptr<ServerGame> ServerGame::Make(std::string id, const GameState& made,
                                              std::string_view host, double now,
@@ -89,6 +105,7 @@ std::unique_ptr<ServerGame> ServerGame::Make(std::string id, const GameState& ma
              host);
   lobby.gameTurn.netindex = game->id_;
   game->state_ = std::move(lobby);
+  game->Changed();
   game->lastSeen_[std::string(host)] = now;
   return game;
 }
@@ -99,6 +116,7 @@ std::unique_ptr<ServerGame> ServerGame::Restore(std::string id, const GameState&
                                                 double now, GameOptions options) {
   std::unique_ptr<ServerGame> game(new ServerGame(std::move(id), options, madeAt));
   game->state_ = state;
+  game->Changed();
   game->turnAt_ = turnStartedAt;
   game->closed_ = closed;
   if (game->Finished()) game->finishedAt_ = turnStartedAt;
@@ -113,7 +131,8 @@ std::unique_ptr<ServerGame> ServerGame::Restore(std::string id, const GameState&
     if (outcome.positions) game->positions_ = std::move(*outcome.positions);
   }
   for (const Player& player : state.players.playerslist) {
-    if (player.netdatalogin.netindex != kFreeSeat) game->lastSeen_[player.netdatalogin.netindex] = now;
+    if (player.netdatalogin.netindex != kFreeSeat)
+      game->lastSeen_[player.netdatalogin.netindex] = now;
   }
   return game;
 }
@@ -142,6 +161,7 @@ std::optional<int32_t> ServerGame::Join(const Player& player, std::string_view a
     if (seat.netdatalogin.netindex != kFreeSeat) continue;
     const int32_t index = seat.dataplayer.playerindex;
     SeatPerson(seat, player, index, account);
+    Changed();
     lastSeen_[std::string(account)] = now;
     if (Full()) Start(now);
     return index;
@@ -174,6 +194,7 @@ void ServerGame::Start(double now) {
 void ServerGame::Store(GameState state, std::optional<RepeatedPositions> positions, double now) {
   if (positions) positions_ = std::move(*positions);
   state_ = std::move(state);
+  Changed();
   history_.push_back(state_);
   turnAt_ = now;
   if (Finished() && finishedAt_ == 0) finishedAt_ = now;
@@ -196,7 +217,9 @@ void ServerGame::LobbyLeave(int32_t seat) {
     return;
   }
   lastSeen_.erase(state_.players.playerslist[seat].netdatalogin.netindex);
+  chatSeen_.erase(state_.players.playerslist[seat].netdatalogin.netindex);
   FreeSeat(state_.players.playerslist[seat], seat);
+  Changed();
 }
 
 void ServerGame::CheckLeft(double now) {
@@ -218,11 +241,12 @@ void ServerGame::ServerSteps(double now) {
     const int32_t limit = state_.gameSettings.CountTimer();
     const double timeOutAt = turnAt_ + limit + options_.timeOutGrace;
     const bool timeUp = limit > 0 && now >= timeOutAt;
-    Referee referee(state_, positions_);
-    const std::optional<Step> step = referee.ServerStep(timeUp);
+    // Polls come far more often than turns, so what is due at a state is worked out once.
+    const std::optional<Step> step = PendingStep(timeUp);
     if (!step) return;
     const double due = step->kind == StepKind::TimeOut ? timeOutAt : turnAt_ + options_.serverStep;
     if (now < due) return;
+    Referee referee(state_, positions_);
     Referee::Outcome outcome = referee.Apply(*step);
     // The next turn begins when this one was due, so a chain of bot moves keeps its pace even
     // when ticks come late.
@@ -263,16 +287,45 @@ void ServerGame::Tick(double now) {
   CheckClose(now);
 }
 
-std::optional<GameState> ServerGame::Poll(std::string_view account, double now) {
+std::optional<ServerGame::Seen> ServerGame::PollSeen(std::string_view account, double now) {
   Tick(now);
   if (closed_) return std::nullopt;
   const int32_t seat = SeatOf(state_, account);
   if (seat < 0) return std::nullopt;
-  lastSeen_[std::string(account)] = now;
-  GameState view = ViewFor(state_, account);
+  Seen seen;
+  seen.seat = seat;
   const double since = now - (Started() ? turnAt_ : madeAt_);
-  view.gameTurn.timestreamsecond = static_cast<int32_t>(std::max(0.0, std::floor(since)));
+  seen.seconds = static_cast<int32_t>(std::max(0.0, std::floor(since)));
+  lastSeen_[std::string(account)] = now;
+  // Every reply's message is shown as a bubble, so each player gets a message once.
+  if (chat_.number > 0 && now - chat_.at < options_.chatKeep) {
+    uint64_t& got = chatSeen_[std::string(account)];
+    if (got < chat_.number) {
+      got = chat_.number;
+      seen.message = chat_.message;
+    }
+  }
+  return seen;
+}
+
+std::optional<GameState> ServerGame::Poll(std::string_view account, double now) {
+  std::optional<Seen> seen = PollSeen(account, now);
+  if (!seen) return std::nullopt;
+  GameState view = ViewFor(state_, account);
+  view.gameTurn.timestreamsecond = seen->seconds;
+  view.gameTurn.gameMessage = std::move(seen->message);
   return view;
+}
+
+bool ServerGame::Say(std::string_view from, std::string_view to, std::string_view text,
+                     double now) {
+  if (closed_ || SeatOf(state_, from) < 0) return false;
+  chat_.message.netindex = std::string(to);
+  chat_.message.text = std::string(text);
+  chat_.message.fromindex = std::string(from);
+  chat_.number += 1;
+  chat_.at = now;
+  return true;
 }
 
 Ruling ServerGame::PostTurn(std::string_view account, const GameState& posted, double now) {

@@ -28,6 +28,7 @@ struct GameOptions {
   double timeOutGrace = 2;   // the automatic Take or Pass comes this long after the turn time
   double keepFinished = 30;  // a finished game is kept at most this long for the last polls
   double lingerFinished = 5; // ...and at least this long once every player has polled it
+  double chatKeep = 10;      // a chat message not yet seen by a player is dropped this late
 };
 
 // Is `account` admitted to a friends-only game made by `host`.
@@ -53,7 +54,23 @@ public:
 
   // The state for a poll by `account` (nullopt when it has no seat), after the server's own due
   // work; `timestreamsecond` counts the seconds of the current turn (of the lobby before start).
+  // The latest chat message comes with it once per player; other polls carry an empty one.
   std::optional<GameState> Poll(std::string_view account, double now);
+
+  // What Poll does, without building the view: the poller's seat, the seconds of the turn, and
+  // the chat message the view carries (empty when none is due). The view is then
+  // ViewFor(State(), account) with those two filled in, so a caller may keep its own copy of it
+  // for as long as Version() stays the same.
+  struct Seen {
+    int32_t seat = -1;
+    int32_t seconds = 0;
+    GameMessage message;
+  };
+  std::optional<Seen> PollSeen(std::string_view account, double now);
+
+  // A chat message from the seated `from` to `to` ("0": everybody); false when `from` has no
+  // seat or the game is closed.
+  bool Say(std::string_view from, std::string_view to, std::string_view text, double now);
 
   // A posted turn; stored only when accepted.
   Ruling PostTurn(std::string_view account, const GameState& posted, double now);
@@ -85,6 +102,9 @@ public:
   // When the current turn began (the game was made, before the start).
   double TurnStartedAt() const { return Started() ? turnAt_ : madeAt_; }
   double MadeAt() const { return madeAt_; }
+  // Changes whenever State() does; unique across every game of the process, so a copy of a view
+  // made for one version is never taken for another game's or a reloaded game's.
+  uint64_t Version() const { return version_; }
 
 private:
   ServerGame(std::string id, GameOptions options, double now);
@@ -96,6 +116,9 @@ private:
   void ServerSteps(double now);
   void CheckClose(double now);
   bool Full() const;
+  void Changed();
+  // The server's own next step at the stored state (computed once per version).
+  const std::optional<Step>& PendingStep(bool timeUp);
 
   std::string id_;
   GameOptions options_;
@@ -107,6 +130,15 @@ private:
   double turnAt_ = 0;     // when the current turn began
   double finishedAt_ = 0; // when the game was finished
   bool closed_ = false;
+  uint64_t version_ = 0;
+  // PendingStep's answers for this version, without and with the turn time up.
+  std::optional<std::optional<Step>> pendingStep_[2];
+  struct Chat {
+    GameMessage message;
+    uint64_t number = 0; // 0: none yet
+    double at = 0;
+  } chat_;
+  std::unordered_map<std::string, uint64_t> chatSeen_; // account -> the last message it got
 };
 
 } // namespace durak::games

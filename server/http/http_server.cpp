@@ -1,13 +1,16 @@
 #include "server/http/http_server.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -22,6 +25,14 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
+// Each connection's handlers run in order on its own strand, whichever worker thread takes them.
+// The concrete executor type (rather than Beast's type-erased stream) keeps the per-operation
+// bookkeeping down; polls are a few microseconds of work each, so it shows.
+using Strand = asio::strand<asio::io_context::executor_type>;
+using Socket = tcp::socket::rebind_executor<Strand>::other;
+using Timer = asio::basic_waitable_timer<std::chrono::steady_clock,
+                                         asio::wait_traits<std::chrono::steady_clock>, Strand>;
+
 struct Shared {
   HttpOptions options;
   const Router& router;
@@ -29,61 +40,94 @@ struct Shared {
   RateLimiter perAccount;
 };
 
-http::response<http::string_body> MakeResponse(const Reply& reply, unsigned version, bool keepAlive,
-                                               bool head) {
-  http::response<http::string_body> res{static_cast<http::status>(reply.status), version};
-  res.set(http::field::server, "durak-server");
-  res.set(http::field::content_type, reply.contentType);
-  res.set(http::field::cache_control, "no-store");
-  for (const auto& [name, value] : reply.headers)
-    res.insert(name, value);
-  res.keep_alive(keepAlive);
-  if (!head) res.body() = reply.body;
-  res.prepare_payload();
-  if (head) res.content_length(reply.body.size());
-  return res;
+bool HeaderSafe(std::string_view text) {
+  return text.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// The status line and header block of a reply. Written by hand rather than through Beast's
+// serializer: every poll goes out this way, and the header is always the same few fields.
+std::string ResponseHead(const Reply& reply, unsigned version, bool keepAlive, std::size_t length) {
+  std::string head;
+  head.reserve(192 + reply.contentType.size());
+  head += version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
+  head += std::to_string(reply.status);
+  head += ' ';
+  const auto reason = http::obsolete_reason(static_cast<http::status>(reply.status));
+  head.append(reason.data(), reason.size());
+  head += "\r\nServer: durak-server\r\nContent-Type: ";
+  head += HeaderSafe(reply.contentType) ? reply.contentType : "text/plain; charset=utf-8";
+  head += "\r\nCache-Control: no-store\r\n";
+  for (const auto& [name, value] : reply.headers) {
+    // Handlers build their headers from their own texts; a line break would still split the
+    // response, so such a header is left out rather than sent.
+    if (name.empty() || !HeaderSafe(name) || !HeaderSafe(value)) continue;
+    head.append(name).append(": ").append(value).append("\r\n");
+  }
+  head += "Content-Length: ";
+  head += std::to_string(length);
+  head += "\r\n";
+  if (version == 10 && keepAlive) head += "Connection: keep-alive\r\n";
+  if (version != 10 && !keepAlive) head += "Connection: close\r\n";
+  head += "\r\n";
+  return head;
 }
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-  Session(tcp::socket&& socket, Shared& shared) : stream_(std::move(socket)), shared_(shared) {
+  Session(Socket&& socket, Shared& shared) : socket_(std::move(socket)), shared_(shared) {
     beast::error_code ec;
-    auto endpoint = stream_.socket().remote_endpoint(ec);
+    auto endpoint = socket_.remote_endpoint(ec);
     if (!ec) remote_ = endpoint.address().to_string();
   }
 
   void Start() {
-    asio::dispatch(stream_.get_executor(),
-                   beast::bind_front_handler(&Session::Read, shared_from_this()));
+    asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+      self->active_ = std::chrono::steady_clock::now();
+      self->WatchIdle(self->active_ + self->shared_.options.idleTimeout);
+      self->Read();
+    });
   }
 
 private:
+  // A connection that completes no request (or does not take its reply) for the idle timeout is
+  // closed. One timer per connection, looked at once per timeout, instead of a deadline set and
+  // cancelled around every read and write.
+  void WatchIdle(std::chrono::steady_clock::time_point at) {
+    idle_.expires_at(at);
+    idle_.async_wait([self = shared_from_this()](beast::error_code ec) {
+      if (ec || self->closed_) return;
+      const auto due = self->active_ + self->shared_.options.idleTimeout;
+      if (std::chrono::steady_clock::now() >= due) return self->Close();
+      self->WatchIdle(due);
+    });
+  }
+
   void Read() {
     parser_.emplace();
     // The parser checks a Content-Length against the limit as soon as it reads the header, so it
     // starts with the larger one; OnHeader narrows it down by the path.
     parser_->body_limit(std::max(shared_.options.bodyLimit, shared_.options.largeBodyLimit));
     parser_->header_limit(16 * 1024);
-    stream_.expires_after(shared_.options.idleTimeout);
-    http::async_read_header(stream_, buffer_, *parser_,
+    http::async_read_header(socket_, buffer_, *parser_,
                             beast::bind_front_handler(&Session::OnHeader, shared_from_this()));
   }
 
   void OnHeader(beast::error_code ec, std::size_t) {
     if (ec) return OnRead(ec, 0);
+    active_ = std::chrono::steady_clock::now();
     const auto& req = parser_->get();
     std::string_view path = SplitTarget({req.target().data(), req.target().size()}).path;
     while (path.starts_with('/'))
       path.remove_prefix(1);
-    const bool large = std::find(shared_.options.largeBodyPaths.begin(),
-                                 shared_.options.largeBodyPaths.end(),
-                                 path) != shared_.options.largeBodyPaths.end();
+    const bool large =
+        std::find(shared_.options.largeBodyPaths.begin(), shared_.options.largeBodyPaths.end(),
+                  path) != shared_.options.largeBodyPaths.end();
     const std::size_t limit = large ? shared_.options.largeBodyLimit : shared_.options.bodyLimit;
     if (parser_->content_length() && *parser_->content_length() > limit) {
       return OnRead(http::error::body_limit, 0);
     }
     parser_->body_limit(limit);
-    http::async_read(stream_, buffer_, *parser_,
+    http::async_read(socket_, buffer_, *parser_,
                      beast::bind_front_handler(&Session::OnRead, shared_from_this()));
   }
 
@@ -124,8 +168,8 @@ private:
                                        req[http::field::content_type].size());
     // A multipart upload is left to its handler as the raw body.
     const bool multipart = contentType.starts_with("multipart/");
-    auto form = req.method() == http::verb::post && !multipart ? Form::Parse(req.body())
-                                                               : Form::Parse("");
+    auto form =
+        req.method() == http::verb::post && !multipart ? Form::Parse(req.body()) : Form::Parse("");
     request.cookie = std::string(req[http::field::cookie]);
     if (req.method() == http::verb::post) {
       request.contentType = std::string(contentType);
@@ -146,30 +190,49 @@ private:
   }
 
   void Write(Reply reply, unsigned version, bool keepAlive, bool head) {
-    response_ = MakeResponse(reply, version, keepAlive, head);
-    http::async_write(stream_, *response_,
+    active_ = std::chrono::steady_clock::now();
+    head_ = ResponseHead(reply, version, keepAlive, reply.Size());
+    if (head) reply = Reply{};
+    body_ = std::move(reply.body);
+    before_ = std::move(reply.before);
+    after_ = std::move(reply.after);
+    const std::array<asio::const_buffer, 4> buffers{
+        asio::buffer(head_), before_ ? asio::buffer(*before_) : asio::const_buffer(),
+        asio::buffer(body_), after_ ? asio::buffer(*after_) : asio::const_buffer()};
+    asio::async_write(socket_, buffers,
                       beast::bind_front_handler(&Session::OnWrite, shared_from_this(), keepAlive));
   }
 
   void OnWrite(bool keepAlive, beast::error_code ec, std::size_t) {
-    response_.reset();
+    head_.clear();
+    body_.clear();
+    before_.reset();
+    after_.reset();
     if (ec || !keepAlive) return Close();
+    active_ = std::chrono::steady_clock::now();
     Read();
   }
 
   void Close() {
+    if (closed_) return;
+    closed_ = true;
+    idle_.cancel();
     beast::error_code ec;
-    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-    stream_.close();
+    socket_.shutdown(tcp::socket::shutdown_send, ec);
+    socket_.close(ec);
   }
 
-  beast::tcp_stream stream_;
+  Socket socket_;
   Shared& shared_;
   std::string remote_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
-  std::optional<http::response<http::string_body>> response_;
+  std::string head_, body_; // the reply being written
+  std::shared_ptr<const std::string> before_, after_;
   TokenBucket connectionBucket_;
+  Timer idle_{socket_.get_executor()};
+  std::chrono::steady_clock::time_point active_{};
+  bool closed_ = false;
 };
 
 } // namespace
@@ -181,15 +244,26 @@ struct HttpServer::Impl {
         signals(ioc, SIGINT, SIGTERM) {}
 
   void Accept() {
-    acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+    acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, Socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-      if (!ec) {
-        beast::error_code opt;
-        socket.set_option(tcp::no_delay(true), opt);
-        std::make_shared<Session>(std::move(socket), shared)->Start();
+      if (!ec) Open(std::move(socket));
+      // One accept per completion would let a crowd of new connections (clients coming back
+      // after a restart) wait a whole round of the busy queue each; take every waiting one now.
+      for (int more = 0; more < 256; ++more) {
+        Socket next(asio::make_strand(ioc));
+        beast::error_code error;
+        acceptor.accept(next, error);
+        if (error) break;
+        Open(std::move(next));
       }
       Accept();
     });
+  }
+
+  void Open(Socket socket) {
+    beast::error_code opt;
+    socket.set_option(tcp::no_delay(true), opt);
+    std::make_shared<Session>(std::move(socket), shared)->Start();
   }
 
   void Stop() {
@@ -220,6 +294,8 @@ uint16_t HttpServer::Listen() {
   acceptor.set_option(asio::socket_base::reuse_address(true));
   acceptor.bind(endpoint);
   acceptor.listen(asio::socket_base::max_listen_connections);
+  // The loop in Accept() takes waiting connections without blocking.
+  acceptor.non_blocking(true);
   return acceptor.local_endpoint().port();
 }
 

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +18,8 @@ struct Request {
   std::string method; // "GET", "POST", ...
   std::string path;   // without the leading '/' and without the query
   Form query;
-  Form form;          // the URL-encoded body of a POST
-  std::string remote; // the peer's address, for logs and rate limits
+  Form form;               // the URL-encoded body of a POST
+  std::string remote;      // the peer's address, for logs and rate limits
   std::string cookie;      // the Cookie header, as sent
   std::string contentType; // the Content-Type header of a POST
   std::string body;        // the raw body of a POST that is not URL-encoded (file uploads)
@@ -34,6 +35,17 @@ struct Reply {
   std::string contentType = "text/plain; charset=utf-8";
   // Further response headers (Set-Cookie, Location, Content-Security-Policy, ...).
   std::vector<std::pair<std::string, std::string>> headers;
+  // Optional texts sent before and after `body`, shared with whoever keeps them (the table poll's
+  // cached reply), so that a reply made mostly of a kept text copies none of it.
+  std::shared_ptr<const std::string> before, after;
+
+  std::size_t Size() const {
+    return (before ? before->size() : 0) + body.size() + (after ? after->size() : 0);
+  }
+  // The whole body as one text.
+  std::string Text() const {
+    return (before ? *before : std::string()) + body + (after ? *after : std::string());
+  }
 
   // A bare code string such as "1003", which the client compares as the whole body.
   static Reply Code(std::string code, int status = 200) { return {status, std::move(code)}; }
@@ -50,8 +62,8 @@ using Handler = std::function<Reply(const Request&)>;
 class Router {
 public:
   enum class Access {
-    Client, // an app endpoint: POST only, the form must carry the client secret
-    Page,   // a page or file a browser opens: GET, no client secret
+    Client,  // an app endpoint: POST only, the form must carry the client secret
+    Page,    // a page or file a browser opens: GET, no client secret
     Browser, // a page with forms: GET or POST, no client secret; the handler checks its own
              // session and CSRF token
   };

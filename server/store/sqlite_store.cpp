@@ -9,6 +9,7 @@
 #include "model/player.h"
 #include "platform/json.h"
 #include "server/log.h"
+#include "server/store/secrets.h"
 
 namespace durak::server {
 
@@ -276,19 +277,54 @@ bool SqliteStore::Migrate(std::string& error) {
 std::optional<Account> SqliteStore::AccountWhere(const char* where, auto bind) {
   const std::string sql =
       std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE " + where;
-  std::lock_guard lock(mutex_);
   Statement stmt(db_, sql.c_str());
   bind(stmt);
   if (stmt.Step() != SQLITE_ROW) return std::nullopt;
   return ReadAccount(stmt);
 }
 
+std::optional<Account> SqliteStore::CachedAccount(int64_t id) {
+  if (!cacheAccounts_) return std::nullopt;
+  std::lock_guard lock(accountsMutex_);
+  auto it = accounts_.find(id);
+  return it == accounts_.end() ? std::nullopt : std::optional<Account>(it->second);
+}
+
 std::optional<Account> SqliteStore::AccountById(int64_t id) {
-  return AccountWhere("id = ?1", [id](Statement& s) { s.Bind(1, id); });
+  if (auto cached = CachedAccount(id)) return cached;
+  // Read and kept under the database lock, so no change made in between is missed.
+  std::lock_guard lock(mutex_);
+  std::optional<Account> account = AccountWhere("id = ?1", [id](Statement& s) { s.Bind(1, id); });
+  if (account && cacheAccounts_) {
+    std::lock_guard cache(accountsMutex_);
+    // A bound on memory, not an eviction policy: players come back and fill it again.
+    constexpr std::size_t kMaxCachedAccounts = 200000;
+    if (accounts_.size() >= kMaxCachedAccounts) accounts_.clear();
+    accounts_.insert_or_assign(id, *account);
+  }
+  return account;
+}
+
+bool SqliteStore::RegtokenMatches(int64_t id, std::string_view regtoken) {
+  if (regtoken.empty()) return false;
+  if (cacheAccounts_) {
+    std::lock_guard lock(accountsMutex_);
+    if (auto it = accounts_.find(id); it != accounts_.end()) {
+      return TokensEqual(regtoken, it->second.regtoken);
+    }
+  }
+  const std::optional<Account> account = AccountById(id);
+  return account && TokensEqual(regtoken, account->regtoken);
+}
+
+void SqliteStore::ForgetAccount(int64_t id) {
+  std::lock_guard lock(accountsMutex_);
+  accounts_.erase(id);
 }
 
 std::optional<Account> SqliteStore::AccountByEmail(std::string_view email) {
   if (email.empty()) return std::nullopt;
+  std::lock_guard lock(mutex_);
   return AccountWhere("email = ?1", [email](Statement& s) { s.Bind(1, email); });
 }
 
@@ -310,6 +346,7 @@ std::optional<int64_t> SqliteStore::CreateAccount(const NewAccount& account) {
 
 bool SqliteStore::RenameAccount(int64_t id, std::string_view name) {
   std::lock_guard lock(mutex_);
+  ForgetAccount(id);
   Statement stmt(db_, "UPDATE accounts SET name = ?2 WHERE id = ?1");
   return stmt.Bind(1, id).Bind(2, name).Run();
 }
@@ -357,6 +394,7 @@ std::optional<ConfirmationKind> SqliteStore::Confirm(std::string_view token, int
   find.Bind(1, token).Bind(2, now);
   if (find.Step() != SQLITE_ROW) return std::nullopt;
   const int64_t account = find.Int(0);
+  ForgetAccount(account);
   const auto kind = static_cast<ConfirmationKind>(find.Int(1));
   const std::string hash = find.Text(2);
 
@@ -439,12 +477,13 @@ WHERE exp > 0 ORDER BY exp DESC, id ASC LIMIT ?3)sql");
   int rc;
   while ((rc = stmt.Step()) == SQLITE_ROW)
     rows.push_back({stmt.Int(0), stmt.Text(1), stmt.Text(2)});
-  if (rc != SQLITE_DONE) LogEvent("sql_failed", {{"query", "top_scores"}, {"error", sqlite3_errmsg(db_)}});
+  if (rc != SQLITE_DONE)
+    LogEvent("sql_failed", {{"query", "top_scores"}, {"error", sqlite3_errmsg(db_)}});
   return rows;
 }
 
-bool SqliteStore::CreditScore(int64_t id, std::string_view scorename, int32_t field,
-                              int32_t points, std::optional<bool> won, std::string_view date) {
+bool SqliteStore::CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
+                              std::optional<bool> won, std::string_view date) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
   if (!tx.Open()) return false;
@@ -475,6 +514,7 @@ bool SqliteStore::CreditScore(int64_t id, std::string_view scorename, int32_t fi
 
 bool SqliteStore::SetAvatar(int64_t id, std::string_view file) {
   std::lock_guard lock(mutex_);
+  ForgetAccount(id);
   Statement stmt(db_, "UPDATE accounts SET avatar = ?2 WHERE id = ?1");
   return stmt.Bind(1, id).Bind(2, file).Run() && sqlite3_changes(db_) == 1;
 }
@@ -533,7 +573,9 @@ bool SqliteStore::AddWebSession(std::string_view tokenHash, const WebSession& se
   sweep.Run();
   Statement stmt(db_, "INSERT INTO web_sessions (token_hash, account_id, csrf, expires) "
                       "VALUES (?1, ?2, ?3, ?4)");
-  return stmt.Bind(1, tokenHash).Bind(2, session.accountId).Bind(3, session.csrf)
+  return stmt.Bind(1, tokenHash)
+      .Bind(2, session.accountId)
+      .Bind(3, session.csrf)
       .Bind(4, session.expires)
       .Run();
 }
@@ -578,8 +620,13 @@ bool SqliteStore::WriteGame(const GameRecord& game, const std::vector<HistoryRow
   }
   for (const HistoryRow& turn : history) {
     // A turn number is written once; a repeat would mean two states for one turn.
-    Statement put(db_, "INSERT INTO game_history (game_id, turn, state, at) VALUES (?1, ?2, ?3, ?4)");
-    if (!put.Bind(1, game.id).Bind(2, int64_t{turn.turn}).Bind(3, turn.state).Bind(4, turn.at).Run())
+    Statement put(db_,
+                  "INSERT INTO game_history (game_id, turn, state, at) VALUES (?1, ?2, ?3, ?4)");
+    if (!put.Bind(1, game.id)
+             .Bind(2, int64_t{turn.turn})
+             .Bind(3, turn.state)
+             .Bind(4, turn.at)
+             .Run())
       return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "server/store/store.h"
 
@@ -19,12 +20,19 @@ class SqliteStore final : public Store {
 public:
   // Opens (creating if needed) and migrates the database; nullptr with `error` set on failure.
   static std::unique_ptr<SqliteStore> Open(const std::string& path, std::string& error);
+
+  // Keeps accounts read by id in memory. Only for the one process that changes account rows
+  // (the server): every request of a player names its account, most of them polls, and a copy
+  // dropped on each change made through this store stays exact. Another process reading the
+  // same file (a tool, a test) must not cache, or it would miss the server's changes.
+  void CacheAccounts() { cacheAccounts_ = true; }
   ~SqliteStore() override;
 
   // The schema version this build writes (PRAGMA user_version).
   static constexpr int kSchemaVersion = 2;
 
   std::optional<Account> AccountById(int64_t id) override;
+  bool RegtokenMatches(int64_t id, std::string_view regtoken) override;
   std::optional<Account> AccountByEmail(std::string_view email) override;
   std::optional<int64_t> CreateAccount(const NewAccount& account) override;
   bool RenameAccount(int64_t id, std::string_view name) override;
@@ -40,8 +48,7 @@ public:
   std::vector<int32_t> Friends(int64_t id) override;
   std::vector<int32_t> Likers(int64_t id) override;
   bool InActiveGame(int64_t id) override;
-  std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field,
-                                     int limit) override;
+  std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field, int limit) override;
   bool CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
                    std::optional<bool> won, std::string_view date) override;
   bool SetAvatar(int64_t id, std::string_view file) override;
@@ -65,15 +72,23 @@ public:
 private:
   explicit SqliteStore(sqlite3* db) : db_(db) {}
   bool Migrate(std::string& error);
-  std::optional<Account> AccountWhere(const char* sql, auto bind);
+  std::optional<Account> AccountWhere(const char* sql, auto bind); // under mutex_
   std::vector<int32_t> IdList(const char* sql, int64_t id);
   Added InsertPair(const char* sql, int64_t a, int64_t b, int64_t now);
 
   bool WriteGame(const GameRecord& game, const std::vector<HistoryRow>& history);
   std::vector<GameRecord> GamesWhere(const char* where, int64_t id);
 
+  void ForgetAccount(int64_t id); // under mutex_
+  std::optional<Account> CachedAccount(int64_t id);
+
   std::mutex mutex_;
   sqlite3* db_;
+  bool cacheAccounts_ = false;
+  // See CacheAccounts(). A lock of its own, so that a poll is not held up by another request's
+  // commit (an fsync); taken after mutex_ when both are held.
+  std::mutex accountsMutex_;
+  std::unordered_map<int64_t, Account> accounts_;
 };
 
 } // namespace durak::server

@@ -53,6 +53,9 @@ public:
   virtual ~Store() = default;
 
   virtual std::optional<Account> AccountById(int64_t id) = 0;
+  // Whether `regtoken` is the token of account `id` (in time independent of where they differ):
+  // AccountById and a comparison, without copying the account, for requests that need no more.
+  virtual bool RegtokenMatches(int64_t id, std::string_view regtoken) = 0;
   // `email` as stored: trimmed and lower case.
   virtual std::optional<Account> AccountByEmail(std::string_view email) = 0;
   // The new account's id; nullopt when the e-mail address is already taken or the write failed.

@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -21,6 +22,8 @@
 #include "platform/json.h"
 #include "platform/random.h"
 #include "server/api/game_api.h"
+#include "server/api/text_rules.h"
+#include "server/store/sqlite_store.h"
 #include "server_process.h"
 
 namespace durak::server::testing {
@@ -38,8 +41,11 @@ struct Device {
   int32_t seat = -1;
   int32_t turnscount = 0;
   SeededRandom choice{1};
+  bool transferred = false; // the last post passed the attack on
+  std::string game;         // the game it plays when not the one Play was given
 
   std::optional<GameState> Act(const GameState& received) {
+    transferred = false;
     if (received.gameTurn.gameturnindex <= turnscount) return std::nullopt;
     turnscount = received.gameTurn.gameturnindex;
     CoreController core;
@@ -80,8 +86,16 @@ struct Device {
     const bool cover = onMove->datagamescore.turntype == PlayerTurnType::Cover;
     const bool mustPlay = core.cardsController.GetThrowline().Empty();
     if (!playable.empty() && (mustPlay || choice.Range(0, cover ? 6 : 4) != 0)) {
-      core.cardsController.SetThrowCardsByTurnType(
-          *onMove, {playable[choice.Range(0, static_cast<int32_t>(playable.size()))]});
+      const std::vector<Card> one{playable[choice.Range(0, static_cast<int32_t>(playable.size()))]};
+      // As the card input does in a transfer game: pass the attack on when the card may, and
+      // sometimes cover with a trump that could also transfer.
+      CardsController& cards = core.cardsController;
+      if (core.gameState.gameSettings.reverce && cards.CheckCardOfReverce(one) &&
+          (!cards.CheckCardOfReverceTrump(one) || choice.Range(0, 2) == 0)) {
+        players.SetTurntypeFirstPlayers();
+        transferred = true;
+      }
+      cards.SetThrowCardsByTurnType(*onMove, one);
     } else if (cover) {
       turn::Take(core);
     } else {
@@ -126,12 +140,13 @@ protected:
     return login;
   }
 
-  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay) {
+  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay, bool reverce = false) {
     GameState made;
     made.gameSettings.indexgametype = GameType::Net;
     made.gameSettings.indexmaxplayers = seats - 2;
     made.gameSettings.indextimerstarted = 2;
     made.gameSettings.robotplay = robotplay;
+    made.gameSettings.reverce = reverce;
     for (int32_t seat = 0; seat < seats; ++seat) {
       Player& player = made.players.AddNew();
       player.dataplayer.playerindex = seat;
@@ -139,7 +154,8 @@ protected:
       player.netdatalogin.netindex = seat == 0 ? host.netindex : "none";
     }
     made.players.playerslist[0].netdatalogin = host;
-    HttpResult r = Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}});
+    HttpResult r =
+        Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}});
     DataConnect reply;
     EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
     return reply.dataconnect;
@@ -201,30 +217,41 @@ protected:
     return nullptr;
   }
 
-  // Every device polls and posts what it computes, until the game is finished or `stop` says
-  // so; the last state polled. Refusals are expected only when the server took a round step or
-  // a bot move before a device's post came in, so a game that stalls fails the test.
-  GameState Play(std::vector<Device>& devices, const std::string& id,
-                 const std::function<bool(const GameState&, const HttpResult&)>& stop = {}) {
+  // Every device polls and posts what it computes, until its game is finished (game `id`, or
+  // the device's own `game`) or `stop` says so; the last state of `id` polled. Refusals are
+  // expected only when the server took a round step or a bot move before a device's post came
+  // in, so a game that stalls fails the test.
+  GameState
+  Play(std::vector<Device>& devices, const std::string& id,
+       const std::function<bool(const GameState&, const HttpResult&, const Device&)>& stop = {}) {
     GameState last;
+    std::vector<bool> over(devices.size(), false);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     while (std::chrono::steady_clock::now() < deadline) {
-      for (Device& device : devices) {
-        std::optional<GameState> state = Table(device.login, id);
+      for (size_t i = 0; i < devices.size(); ++i) {
+        if (over[i]) continue;
+        Device& device = devices[i];
+        const std::string& game = device.game.empty() ? id : device.game;
+        std::optional<GameState> state = Table(device.login, game);
         if (!state) {
           ADD_FAILURE() << "poll failed";
           return last;
         }
-        last = *state;
-        if (state->gameTurn.gameFinishStatus.finishgame > 0) return last;
+        if (game == id) last = *state;
+        if (state->gameTurn.gameFinishStatus.finishgame > 0) {
+          over[i] = true;
+          if (std::all_of(over.begin(), over.end(), [](bool b) { return b; })) return last;
+          continue;
+        }
         std::optional<GameState> post = device.Act(*state);
         if (!post) continue;
         HttpResult reply = Turn(*post);
         EXPECT_EQ(reply.status, 200) << reply.body;
-        if (stop && stop(*state, reply)) return last;
+        if (stop && stop(*state, reply, device)) return last;
       }
     }
-    ADD_FAILURE() << "the game did not end; last turn " << last.gameTurn.gameturnindex;
+    ADD_FAILURE() << "a game did not end; last turn of " << id << ": "
+                  << last.gameTurn.gameturnindex;
     return last;
   }
 
@@ -313,22 +340,31 @@ TEST_F(GameApiTest, RequestsNamingAGameOrAPlayerAreChecked) {
        },
        403, "1003"},
       {"join with a wrong token", [&] { return JoinRaw(forged, id); }, 403, "1003"},
-      {"join from an empty record", [&] { return Post(kGame + "gamejoin.php", {{"data", "{}"}}); },
+      {"join from an empty record",
+       [&] {
+         return Post(kGame + "gamejoin.php", {{"data", "{}"}});
+       },
        403, "1003"},
       {"close without the token",
-       [&] { return Post(kGame + "gameclose.php", {{"netindex", host.netindex}, {"game_id", id}}); },
+       [&] {
+         return Post(kGame + "gameclose.php", {{"netindex", host.netindex}, {"game_id", id}});
+       },
        403, "1003"},
       {"close with another's token",
        [&] {
-         return Post(kGame + "gameclose.php", {{"netindex", host.netindex},
-                                               {"game_id", id},
-                                               {"regtoken", other.regtoken}});
+         return Post(kGame + "gameclose.php",
+                     {{"netindex", host.netindex}, {"game_id", id}, {"regtoken", other.regtoken}});
        },
        403, "1003"},
       {"make from a broken record",
-       [&] { return Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", "{\"players\":"}}); },
+       [&] {
+         return Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", "{\"players\":"}});
+       },
        400, "bad request"},
-      {"turn of a broken record", [&] { return Post(kGame + "gameturn.php", {{"data", "[1,2"}}); },
+      {"turn of a broken record",
+       [&] {
+         return Post(kGame + "gameturn.php", {{"data", "[1,2"}});
+       },
        400, "bad request"},
   };
   for (const Case& c : cases) {
@@ -345,12 +381,87 @@ TEST_F(GameApiTest, RequestsNamingAGameOrAPlayerAreChecked) {
   EXPECT_EQ(listed->players.playerslist[1].netdatalogin.netindex, "none");
 
   // The host's close takes his waiting game away: gone, not unknown.
-  HttpResult closed = Post(kGame + "gameclose.php", {{"netindex", host.netindex},
-                                                     {"game_id", id},
-                                                     {"regtoken", host.regtoken}});
+  HttpResult closed =
+      Post(kGame + "gameclose.php",
+           {{"netindex", host.netindex}, {"game_id", id}, {"regtoken", host.regtoken}});
   EXPECT_EQ(closed.status, 200);
   EXPECT_EQ(TableRaw(host, id).body, "1001");
   EXPECT_EQ(Listed(Lobby(other), id), nullptr);
+}
+
+TEST_F(GameApiTest, EmailLoginFromAnotherDeviceDuringAGameIs104) {
+  auto reply = [](const HttpResult& r) {
+    NetDataLogin login;
+    EXPECT_TRUE(json::FromText(r.body, login)) << r.body;
+    return login;
+  };
+  const std::string email = "seated@mail.ru", password = "at the table";
+  ASSERT_EQ(reply(Post(kLogin + "accountregistration.php",
+                       {{"login", email}, {"password", password}, {"playername", "Seated"}}))
+                .error,
+            "1");
+  auto emailLogin = [&](const std::string& regtoken, const std::string& pass) {
+    return reply(
+        Post(kLogin + "login.php", {{"login", email}, {"password", pass}, {"regtoken", regtoken}}));
+  };
+  // "3", then the app's guest login with those tokens: "2" on the same account.
+  const NetDataLogin phone = emailLogin("", password);
+  ASSERT_EQ(phone.error, "3");
+  NetDataLogin seated = reply(Post(kLogin + "loginfree.php", {{"netindex", phone.netindex},
+                                                              {"regtoken", phone.regtoken},
+                                                              {"gametoken", ""},
+                                                              {"netversion", "1.0"},
+                                                              {"gamename", "durak"}}));
+  ASSERT_EQ(seated.error, "2");
+  ASSERT_EQ(seated.netindex, phone.netindex);
+  seated.error.reset();
+
+  const std::string id = Make(seated, 2, false);
+  ASSERT_EQ(Join(Guest(), id).dataconnect, "700");
+  ASSERT_EQ(Table(seated, id)->gameTurn.gameturnindex, 1);
+  const NetDataLogin tablet = emailLogin("", password);
+  EXPECT_EQ(tablet.error, "104");
+  EXPECT_TRUE(tablet.netindex.empty() && tablet.regtoken.empty()) << "no tokens for the tablet";
+  EXPECT_EQ(emailLogin("0123456789abcdef0123456789abcdef", password).error, "104");
+  EXPECT_EQ(emailLogin("", "wrong").error, "103") << "the password is checked first";
+  EXPECT_EQ(emailLogin(phone.regtoken, password).error, "3") << "the seated device itself";
+
+  // Once the player has left the game, the other device gets in.
+  ASSERT_EQ(Post(kGame + "gameclose.php",
+                 {{"netindex", seated.netindex}, {"game_id", id}, {"regtoken", seated.regtoken}})
+                .status,
+            200);
+  EXPECT_EQ(emailLogin("", password).error, "3");
+}
+
+TEST_F(GameApiTest, ChatReachesEveryPlayerOnceThroughThePoll) {
+  const NetDataLogin a = Guest();
+  const NetDataLogin b = Guest();
+  const NetDataLogin outsider = Guest();
+  const std::string id = Make(a, 2, false);
+  ASSERT_EQ(Join(b, id).dataconnect, "700");
+  auto say = [&](const NetDataLogin& from, const std::string& text) {
+    return Post(kGame + "gamemessage.php", {{"message", text},
+                                            {"tonetindex", "0"},
+                                            {"fromindex", from.netindex},
+                                            {"game_id", id},
+                                            {"regtoken", from.regtoken}});
+  };
+  EXPECT_EQ(say(a, "Thank you").body, "0");
+  for (const NetDataLogin& reader : {a, b}) {
+    std::optional<GameState> first = Table(reader, id);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->gameTurn.gameMessage.text, "Thank you");
+    EXPECT_EQ(first->gameTurn.gameMessage.fromindex, a.netindex);
+    EXPECT_EQ(first->gameTurn.gameMessage.netindex, "0");
+    // Every reply's message becomes a bubble, so it comes once.
+    EXPECT_TRUE(Table(reader, id)->gameTurn.gameMessage.text.empty());
+  }
+  EXPECT_EQ(say(b, "visit my site").status, 403);
+  EXPECT_EQ(say(outsider, "Ok").body, "1002");
+  EXPECT_TRUE(Table(a, id)->gameTurn.gameMessage.text.empty()) << "refused texts are not passed on";
+  EXPECT_EQ(say(b, "Спасибо").body, "0");
+  EXPECT_EQ(Table(a, id)->gameTurn.gameMessage.text, "Спасибо");
 }
 
 TEST_F(GameApiTest, TwoDevicesPlayAWholeGame) {
@@ -360,10 +471,11 @@ TEST_F(GameApiTest, TwoDevicesPlayAWholeGame) {
   ASSERT_EQ(Join(b, id).dataconnect, "700");
   std::vector<Device> devices = {DeviceOf(a, 0, 3), DeviceOf(b, 1, 3)};
   int32_t accepted = 0;
-  const GameState end = Play(devices, id, [&](const GameState&, const HttpResult& r) {
-    accepted += Accepted(r);
-    return false;
-  });
+  const GameState end =
+      Play(devices, id, [&](const GameState&, const HttpResult& r, const Device&) {
+        accepted += Accepted(r);
+        return false;
+      });
   EXPECT_GT(end.gameTurn.gameFinishStatus.finishgame, 0);
   EXPECT_GT(accepted, 10);
   // Both see the same end.
@@ -371,6 +483,42 @@ TEST_F(GameApiTest, TwoDevicesPlayAWholeGame) {
   ASSERT_TRUE(seenByB);
   EXPECT_EQ(seenByB->cardsonfield, end.cardsonfield);
   EXPECT_EQ(seenByB->gameTurn.gameturnindex, end.gameTurn.gameturnindex);
+}
+
+TEST_F(GameApiTest, FourDevicesPlayATransferGame) {
+  // A deal may offer no transfer at all, so games go on until one was passed on.
+  int32_t transfers = 0;
+  for (uint64_t seed = 1; seed <= 3 && transfers == 0; ++seed) {
+    std::vector<NetDataLogin> logins;
+    for (int32_t seat = 0; seat < 4; ++seat)
+      logins.push_back(Guest());
+    const std::string id = Make(logins[0], 4, false, true);
+    std::vector<Device> devices = {DeviceOf(logins[0], 0, seed)};
+    for (int32_t seat = 1; seat < 4; ++seat) {
+      const DataConnect joined = Join(logins[seat], id);
+      ASSERT_EQ(joined.dataconnect, "700");
+      ASSERT_EQ(joined.index, seat);
+      devices.push_back(DeviceOf(logins[seat], seat, seed));
+    }
+    int32_t accepted = 0;
+    const GameState end =
+        Play(devices, id, [&](const GameState&, const HttpResult& r, const Device& device) {
+          const bool in = Accepted(r);
+          accepted += in;
+          transfers += in && device.transferred;
+          return false;
+        });
+    ASSERT_GT(end.gameTurn.gameFinishStatus.finishgame, 0);
+    EXPECT_TRUE(end.gameSettings.reverce);
+    EXPECT_GT(accepted, 20);
+    for (const NetDataLogin& login : logins) {
+      std::optional<GameState> seen = Table(login, id);
+      ASSERT_TRUE(seen);
+      EXPECT_EQ(WithoutClock(*seen).cardsonfield, end.cardsonfield);
+      EXPECT_EQ(seen->players.Count(), 4);
+    }
+  }
+  EXPECT_GT(transfers, 0) << "no transfer was posted in three games";
 }
 
 TEST_F(GameApiTest, DishonestPostsLeaveTheGameUnchanged) {
@@ -428,11 +576,29 @@ TEST_F(GameApiTest, DishonestPostsLeaveTheGameUnchanged) {
          trump = Card::Make(trump.rank, (trump.suit + 1) % 4);
        },
        ""},
+      {"another seat's card played",
+       [&](GameState& s) {
+         Cards& hand = *s.cardsonfield.Hand(other.seat);
+         s.cardsonfield.fieldlist[0].cardslist.push_back(hand.cardslist.front());
+         hand.cardslist.erase(hand.cardslist.begin());
+       },
+       ""},
+      {"an extra card in the poster's hand",
+       [&](GameState& s) {
+         s.cardsonfield.Hand(mover->seat)->cardslist.push_back(s.cardsonfield.deck.cardslist[0]);
+       },
+       ""},
+      {"a changed deck",
+       [](GameState& s) {
+         auto& deck = s.cardsonfield.deck.cardslist;
+         std::swap(deck.front(), deck.back());
+       },
+       ""},
       {"the other player's token instead of the mover's",
        [&](GameState& s) {
          for (Player& p : s.players.playerslist)
-           p.netdatalogin.regtoken = p.dataplayer.playerindex == other.seat ? other.login.regtoken
-                                                                            : "";
+           p.netdatalogin.regtoken =
+               p.dataplayer.playerindex == other.seat ? other.login.regtoken : "";
        },
        ""},
       {"a made-up token",
@@ -511,28 +677,56 @@ TEST_F(GameApiTest, PlayerWhoStopsPollingIsReplacedByABot) {
 TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   const NetDataLogin a = Guest();
   const NetDataLogin b = Guest();
+  const NetDataLogin c = Guest();
   const std::string id = Make(a, 2, false);
   ASSERT_EQ(Join(b, id).dataconnect, "700");
-  std::vector<Device> devices = {DeviceOf(a, 0, 21), DeviceOf(b, 1, 21)};
+  // A second game runs beside it: one person and two bots, moved on by the server's own clock.
+  const std::string botGame = Make(c, 3, true);
+  std::vector<Device> devices = {DeviceOf(a, 0, 21), DeviceOf(b, 1, 21), DeviceOf(c, 0, 21)};
+  devices[2].game = botGame;
+  for (int32_t tries = 0; tries < 50 && Table(c, botGame)->gameTurn.gameturnindex < 1; ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 
   // Killed right after a reply told a device its turn was in.
   int32_t acked = 0;
-  Play(devices, id, [&](const GameState&, const HttpResult& r) {
+  Play(devices, id, [&](const GameState&, const HttpResult& r, const Device&) {
     DataConnect reply;
     if (!Accepted(r) || !json::FromText(r.body, reply)) return false;
     acked = reply.index;
     return acked >= 12;
   });
   ASSERT_GE(acked, 12);
+  const std::optional<GameState> botsBefore = Table(c, botGame);
+  ASSERT_TRUE(botsBefore);
+  ASSERT_GE(botsBefore->gameTurn.gameturnindex, 1) << "the bot game has started";
   ASSERT_TRUE(server_.Stop(SIGKILL));
   client_.reset();
   ASSERT_TRUE(server_.Start(Flags())) << server_.Log();
   std::optional<GameState> resumed = Table(a, id);
   ASSERT_TRUE(resumed) << server_.Log();
   EXPECT_GE(resumed->gameTurn.gameturnindex, acked);
+  const std::optional<GameState> botsAfter = Table(c, botGame);
+  ASSERT_TRUE(botsAfter) << server_.Log();
+  EXPECT_GE(botsAfter->gameTurn.gameturnindex, botsBefore->gameTurn.gameturnindex);
+  // Every turn reported before the kill is in the stored history, the polled one as it was sent.
+  std::string error;
+  auto store = SqliteStore::Open((server_.Dir() / "db.sqlite").string(), error);
+  ASSERT_TRUE(store) << error;
+  for (const std::string& game : {id, botGame}) {
+    const std::vector<Store::HistoryRow> rows = store->GameHistory(*ParseId(game));
+    for (size_t i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i].turn, static_cast<int32_t>(i) + 1) << game;
+  }
+  const std::vector<Store::HistoryRow> botRows = store->GameHistory(*ParseId(botGame));
+  const auto polledTurn = static_cast<size_t>(botsBefore->gameTurn.gameturnindex);
+  ASSERT_GE(botRows.size(), polledTurn);
+  GameState stored;
+  ASSERT_TRUE(json::FromText(botRows[polledTurn - 1].state, stored));
+  EXPECT_EQ(stored, WithoutClock(*botsBefore));
+  EXPECT_GE(store->GameHistory(*ParseId(id)).size(), static_cast<size_t>(acked));
 
   // Killed at rest: the same state comes back.
-  Play(devices, id, [&](const GameState& s, const HttpResult&) {
+  Play(devices, id, [&](const GameState& s, const HttpResult&, const Device&) {
     return s.gameTurn.gameturnindex >= acked + 6;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // the server's due round steps
@@ -546,9 +740,12 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   ASSERT_TRUE(after);
   EXPECT_EQ(WithoutClock(*after), WithoutClock(*before));
 
-  // ...and the game plays on to its end.
+  // ...and both games play on to their ends.
   const GameState end = Play(devices, id);
   EXPECT_GT(end.gameTurn.gameFinishStatus.finishgame, 0);
+  const std::optional<GameState> botsEnd = Table(c, botGame);
+  ASSERT_TRUE(botsEnd);
+  EXPECT_GT(botsEnd->gameTurn.gameFinishStatus.finishgame, 0);
 }
 
 } // namespace

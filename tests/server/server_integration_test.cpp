@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <regex>
 
+#include "model/enums.h"
+#include "model/game_state.h"
 #include "model/player.h"
 #include "platform/json.h"
 #include "server_process.h"
@@ -12,15 +16,20 @@ namespace durak::server::testing {
 namespace {
 
 const std::string kLogin = "/multiv3/multilogin/";
+const std::string kGame = "/multiv3/multigame/";
 
 class ServerTest : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_TRUE(server_.Start()) << server_.Log(); }
 
   HttpResult Post(const std::string& script, Fields fields) {
+    return PostTo(kLogin + script, std::move(fields));
+  }
+
+  HttpResult PostTo(const std::string& path, Fields fields) {
     fields.insert(fields.begin(), {"secret_code", kSecret});
     Client client(server_.Port());
-    return client.Post(kLogin + script + "?timestamp=638712345678901234", fields);
+    return client.Post(path + "?timestamp=638712345678901234", fields);
   }
 
   NetDataLogin LoginReply(const HttpResult& result) {
@@ -131,6 +140,39 @@ TEST_F(ServerTest, OversizedBodyIs413AndTheServerStaysUp) {
                       "secret_code=" + std::string(kSecret) + "&x=" + std::string(255 * 1024, 'a'));
   EXPECT_EQ(ok.status, 200);
   EXPECT_TRUE(Healthy());
+
+  // Bodies that do not say their size up front, or claim more than they send, are cut off too.
+  const std::string big(300 * 1024, 'a');
+  std::string chunked;
+  for (size_t at = 0; at < big.size(); at += 16 * 1024) {
+    std::ostringstream size;
+    size << std::hex << 16 * 1024;
+    chunked += size.str() + "\r\n" + big.substr(at, 16 * 1024) + "\r\n";
+  }
+  chunked += "0\r\n\r\n";
+  struct Case {
+    const char* name;
+    std::string request;
+  };
+  const std::string head = "POST /multiv3/multigame/gameturn.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                           "Content-Type: application/x-www-form-urlencoded\r\n";
+  for (const Case& c : {
+           Case{"chunked", head + "Transfer-Encoding: chunked\r\n\r\n" + chunked},
+           Case{"claimed_gigabyte", head + "Content-Length: 1073741824\r\n\r\nsecret_code=x"},
+           Case{"game_endpoint",
+                head + "Content-Length: " + std::to_string(big.size() + 5) + "\r\n\r\ndata=" + big},
+       }) {
+    boost::asio::io_context ioc;
+    boost::asio::ip::tcp::socket socket(ioc);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), server_.Port()});
+    boost::system::error_code ec;
+    boost::asio::write(socket, boost::asio::buffer(c.request), ec);
+    std::string reply(64, '\0');
+    const size_t got = socket.read_some(boost::asio::buffer(reply), ec);
+    reply.resize(got);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 413")) << c.name << ": " << reply;
+    ASSERT_TRUE(Healthy()) << c.name;
+  }
 }
 
 TEST_F(ServerTest, GuestLoginAndReloginWithTheSameTokens) {
@@ -215,6 +257,7 @@ TEST_F(ServerTest, RegistrationConfirmationAndEmailLogin) {
   login = EmailLogin("IVAN@mail.ru ", "s3cret pass");
   EXPECT_EQ(login.error, "3");
   const NetDataLogin guest = Guest(login.netindex, login.regtoken);
+  EXPECT_EQ(guest.error, "2") << "the app goes on with the guest login on the account's tokens";
   EXPECT_EQ(guest.netindex, login.netindex);
   data = AccountData(guest);
   ASSERT_TRUE(data);
@@ -315,6 +358,187 @@ TEST_F(ServerTest, MalformedRequestsAreAnsweredAndTheServerStaysUp) {
   const NetDataLogin guest = Guest();
   EXPECT_EQ(guest.error, "2");
   EXPECT_EQ(Register("x@y.ru');drop table accounts;--", "p"), "103") << "already there";
+}
+
+// Every string value of a JSON document replaced by `text`.
+json::Json Poisoned(json::Json doc, const std::string& text) {
+  if (doc.is_string()) return text;
+  if (doc.is_object() || doc.is_array()) {
+    for (auto& item : doc)
+      item = Poisoned(item, text);
+  }
+  return doc;
+}
+
+TEST_F(ServerTest, SqlInjectionInEveryFieldChangesNothing) {
+  ASSERT_EQ(server_.Stop(SIGTERM), 0);
+  ASSERT_TRUE(server_.Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}));
+  // What is there before: a confirmed e-mail account, two guests at a running game.
+  ASSERT_EQ(Register("owner@mail.ru", "owner pass"), "1");
+  Client browser(server_.Port());
+  ASSERT_EQ(browser.Get(LatestLink()).status, 200);
+  const NetDataLogin owner = EmailLogin("owner@mail.ru", "owner pass");
+  ASSERT_EQ(owner.error, "3");
+  const NetDataLogin host = Guest();
+  const NetDataLogin guest = Guest();
+  Player hostRecord;
+  hostRecord.netdatalogin = host;
+  hostRecord.netdatalogin.error.reset();
+  GameState made;
+  made.gameSettings.indexgametype = GameType::Net;
+  made.players.playerslist.push_back(hostRecord);
+  const std::string game = [&] {
+    auto r =
+        PostTo(kGame + "gamemake.php",
+               {{"gamename", "durak"}, {"data", json::ToText(made)}, {"regtoken", host.regtoken}});
+    return json::Parse(r.body).value_or(json::Json::object()).value("dataconnect", "");
+  }();
+  ASSERT_FALSE(game.empty());
+  Player guestRecord;
+  guestRecord.netdatalogin = guest;
+  guestRecord.netdatalogin.error.reset();
+  ASSERT_NE(
+      PostTo(kGame + "gamejoin.php",
+             {{"data", json::ToText(guestRecord)}, {"game_id", game}, {"regtoken", guest.regtoken}})
+          .body.find("700"),
+      std::string::npos);
+
+  auto tables = [this] {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2((server_.Dir() / "db.sqlite").string().c_str(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master ORDER BY name", -1, &stmt, nullptr);
+    std::vector<std::string> names;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+      names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return names;
+  };
+  const std::vector<std::string> schema = tables();
+  ASSERT_GT(schema.size(), 5u);
+
+  // Each endpoint with the fields the app sends, filled in as the app would.
+  const std::string table = json::ToText(made);
+  const std::string player = json::ToText(guestRecord);
+  const std::string row = json::ToText(DataTopScore::Data{});
+  struct Endpoint {
+    std::string path;
+    Fields fields;
+  };
+  const std::vector<Endpoint> endpoints = {
+      {kLogin + "loginfree.php",
+       {{"netindex", host.netindex},
+        {"regtoken", host.regtoken},
+        {"gametoken", host.gametoken},
+        {"netversion", "1.0"},
+        {"gamename", "durak"}}},
+      {kLogin + "login.php",
+       {{"login", "owner@mail.ru"}, {"password", "owner pass"}, {"regtoken", owner.regtoken}}},
+      {kLogin + "passworddrop.php", {{"password", "new pass"}, {"login", "nobody@mail.ru"}}},
+      {kLogin + "accountregistration.php",
+       {{"login", "fresh@mail.ru"}, {"password", "pw"}, {"playername", "Fresh"}}},
+      {kLogin + "datagetscore.php",
+       {{"scorename", "durak"}, {"lang", "0"}, {"data", player}, {"regtoken", guest.regtoken}}},
+      {kLogin + "datasendscore.php",
+       {{"scorename", "durak"},
+        {"netindex", owner.netindex},
+        {"data", row},
+        {"regtoken", owner.regtoken}}},
+      {kLogin + "datagettopscores.php", {{"scorename", "durak"}, {"lang", "0"}, {"field", "0"}}},
+      {kLogin + "accountsendclaim.php",
+       {{"tonetindex", owner.netindex},
+        {"netindex", owner.netindex},
+        {"regtoken", owner.regtoken}}},
+      {kLogin + "accountaddfriend.php",
+       {{"tonetindex", owner.netindex},
+        {"netindex", owner.netindex},
+        {"regtoken", owner.regtoken}}},
+      {kLogin + "accountlike.php",
+       {{"tonetindex", owner.netindex},
+        {"netindex", owner.netindex},
+        {"regtoken", owner.regtoken}}},
+      {kGame + "gamelist.php",
+       {{"gamename", "durak"},
+        {"regtoken", guest.regtoken},
+        {"netindex", guest.netindex},
+        {"lang", "0"},
+        {"indexfield", "0"},
+        {"ver", "1.0"}}},
+      {kGame + "gametable.php",
+       {{"game_id", game},
+        {"turnscount", "1"},
+        {"regtoken", guest.regtoken},
+        {"netindex", guest.netindex}}},
+      {kGame + "gameturn.php", {{"data", table}}},
+      {kGame + "gamemessage.php",
+       {{"message", "Ok"},
+        {"tonetindex", "0"},
+        {"fromindex", guest.netindex},
+        {"game_id", game},
+        {"regtoken", guest.regtoken}}},
+      {kGame + "gamemake.php",
+       {{"gamename", "durak"}, {"data", table}, {"regtoken", host.regtoken}}},
+      {kGame + "gamejoin.php",
+       {{"data", player}, {"game_id", "987654"}, {"regtoken", guest.regtoken}}},
+      {kGame + "gameclose.php",
+       {{"netindex", guest.netindex}, {"game_id", game}, {"regtoken", guest.regtoken}}},
+      {kLogin + "loginclose.php",
+       {{"netindex", guest.netindex}, {"game_id", game}, {"regtoken", guest.regtoken}}},
+  };
+  const std::vector<std::string> injections = {
+      "' OR '1'='1",
+      "1; DROP TABLE accounts; --",
+      "\" OR \"\"=\"",
+      "0 UNION SELECT regtoken, password_hash FROM accounts --",
+      "x'); DELETE FROM games; --",
+  };
+  int requests = 0;
+  for (const Endpoint& endpoint : endpoints) {
+    for (size_t f = 0; f < endpoint.fields.size(); ++f) {
+      for (const std::string& injection : injections) {
+        std::vector<std::string> values = {injection};
+        // A record field also goes in as its own JSON with every text inside poisoned.
+        if (auto doc = json::Parse(endpoint.fields[f].second); doc && doc->is_object()) {
+          values.push_back(Poisoned(*doc, injection).dump());
+        }
+        for (const std::string& value : values) {
+          Fields fields = endpoint.fields;
+          fields[f].second = value;
+          const HttpResult r = PostTo(endpoint.path, fields);
+          ++requests;
+          EXPECT_TRUE(r.status == 200 || (r.status >= 400 && r.status < 500))
+              << endpoint.path << " " << fields[f].first << "=" << value << ": " << r.status << " "
+              << r.body;
+          EXPECT_EQ(r.body.find("$argon2"), std::string::npos)
+              << endpoint.path << " " << fields[f].first << "=" << value;
+        }
+      }
+    }
+    ASSERT_TRUE(Healthy()) << endpoint.path;
+  }
+  EXPECT_GT(requests, 300);
+  // The account page and the confirmation link take theirs in the address and the cookie.
+  for (const std::string& injection : injections) {
+    const std::string value = Encode(injection);
+    EXPECT_EQ(browser.Get(kLogin + "cabinet.php?token=" + value + "&lang=" + value).status, 403);
+    EXPECT_EQ(browser.Get(kLogin + "confirm.php?token=" + value).status, 404);
+  }
+
+  // Nothing was dropped, changed or given away.
+  EXPECT_EQ(tables(), schema);
+  EXPECT_TRUE(Healthy());
+  const NetDataLogin again = Guest(host.netindex, host.regtoken);
+  EXPECT_EQ(again.netindex, host.netindex);
+  EXPECT_EQ(again.gametoken, host.gametoken);
+  const NetDataLogin ownerAgain = EmailLogin("owner@mail.ru", "owner pass", owner.regtoken);
+  EXPECT_EQ(ownerAgain.error, "3");
+  EXPECT_EQ(ownerAgain.netindex, owner.netindex);
+  EXPECT_EQ(ownerAgain.regtoken, owner.regtoken);
+  auto data = AccountData(Guest(guest.netindex, guest.regtoken), "Phone");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->netdatalogin.netindex, guest.netindex);
 }
 
 TEST_F(ServerTest, RepeatedRequestsOnOneConnectionAreLimited) {
