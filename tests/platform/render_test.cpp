@@ -6,6 +6,7 @@
 #include "platform/image.h"
 #include "platform/loop.h"
 #include "platform/sdl/fonts.h"
+#include "platform/http/net_picture.h"
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/renderer.h"
 #include "platform/text.h"
@@ -513,6 +514,24 @@ TEST_F(SceneTest, ScrollViewsClipTheirContent) {
   EXPECT_THAT(PixelAt(74, 180), NearColor(kBackground, 3));
   EXPECT_THAT(PixelAt(224, 180), NearColor(red, 3));
   EXPECT_THAT(PixelAt(225, 180), NearColor(kBackground, 3));
+}
+
+TEST_F(SdlTest, PicturesFetchedOverTheNetworkAreFoundByTheirNames) {
+  NetPictures net;
+  PixelPicture pixels;
+  pixels.width = 2;
+  pixels.height = 1;
+  pixels.rgba = {255, 0, 0, 255, 0, 0, 255, 128};
+  const Picture avatar = net.Put("https://example.org/image/users/av7.png", pixels);
+  PictureStore pictures(dir);
+  EXPECT_EQ(pictures.Surface(avatar), nullptr) << "not known without the network store";
+  PictureStore linked(dir);
+  linked.SetNetPictures(&net);
+  SDL_Surface* surface = linked.Surface(avatar);
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(linked.PictureSize(avatar), (Vec2{2, 1}));
+  const auto* p = static_cast<const uint8_t*>(surface->pixels);
+  EXPECT_EQ((std::vector<uint8_t>(p, p + 8)), pixels.rgba);
 }
 
 // Screen-sized pictures drawn over the whole frame, as backgrounds are: SDL's software triangle

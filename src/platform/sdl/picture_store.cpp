@@ -1,5 +1,7 @@
 #include "platform/sdl/picture_store.h"
 
+#include "platform/http/net_picture.h"
+
 #include <SDL_image.h>
 
 #include <algorithm>
@@ -40,6 +42,19 @@ SDL_Surface* PictureStore::Surface(const Picture& picture) {
   SurfacePtr surface;
   const std::filesystem::path relative(picture.name + ".png");
   if (!LeavesDirectory(relative)) surface.reset(IMG_Load((directory_ / relative).c_str()));
+  if (!surface && netPictures_) {
+    if (const PixelPicture* pixels = netPictures_->Pixels(picture)) {
+      // A copy: the network store may replace or release its pixels while the surface lives.
+      surface.reset(SDL_CreateRGBSurfaceWithFormat(0, pixels->width, pixels->height, 32,
+                                                   SDL_PIXELFORMAT_RGBA32));
+      if (surface) {
+        for (int32_t row = 0; row < pixels->height; ++row)
+          std::copy_n(pixels->rgba.data() + static_cast<size_t>(row) * pixels->width * 4,
+                      static_cast<size_t>(pixels->width) * 4,
+                      static_cast<uint8_t*>(surface->pixels) + row * surface->pitch);
+      }
+    }
+  }
   return surfaces_.emplace(picture.name, std::move(surface)).first->second.get();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Pictures from PNG files under one directory, decoded once and kept: the picture
 // "ImageCards/cardsfullhdeng/12" is DIR/ImageCards/cardsfullhdeng/12.png. A missing or broken
-// file is remembered as missing, so it is looked for once.
+// file is remembered as missing, so it is looked for once. Pictures fetched over the network
+// (avatars) are found in the NetPictures given, under the names it handed out.
 
 #include "platform/image.h"
 #include "platform/sdl/sdl_handles.h"
@@ -9,6 +10,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+
+namespace durak {
+class NetPictures;
+}
 
 namespace durak::sdl {
 
@@ -20,6 +25,7 @@ public:
   PictureStore& operator=(const PictureStore&) = delete;
 
   const std::filesystem::path& directory() const { return directory_; }
+  void SetNetPictures(const NetPictures* pictures) { netPictures_ = pictures; }
   // Null when missing. Names leaving the directory ("..") are missing.
   SDL_Surface* Surface(const Picture& picture);
 
@@ -30,6 +36,7 @@ public:
 private:
   std::filesystem::path directory_;
   bool imageReady_ = false;
+  const NetPictures* netPictures_ = nullptr;
   std::map<std::string, SurfacePtr, std::less<>> surfaces_;
 };
 
