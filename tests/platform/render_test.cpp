@@ -1,12 +1,13 @@
 // Drawing: colour tags and text layout, picture files, and the SDL renderer end to end on a
-// small tree rendered to a PNG (render_test_<case>.png in the test's working directory; look at it).
+// small tree rendered to a PNG (render_test_<case>.png in the test's working directory; look at
+// it).
 
 #include "platform/canvas.h"
 #include "platform/controls/scroll_view.h"
+#include "platform/http/net_picture.h"
 #include "platform/image.h"
 #include "platform/loop.h"
 #include "platform/sdl/fonts.h"
-#include "platform/http/net_picture.h"
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/renderer.h"
 #include "platform/text.h"
@@ -351,9 +352,9 @@ protected:
   // Renders, saves the PNG and reads it back, so the checks see what the file holds.
   void Render() {
     // One file per case: ctest runs the cases side by side.
-    const std::string path =
-        std::string("render_test_") +
-        ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+    const std::string path = std::string("render_test_") +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".png";
     ASSERT_TRUE(sdl::RenderToPng(canvas, pictures, kWidth, kHeight, path, &fonts));
     sdl::SurfacePtr loaded(IMG_Load(path.c_str()));
     ASSERT_TRUE(loaded) << SDL_GetError();
@@ -549,9 +550,8 @@ TEST_F(SdlTest, ScreenSizedPicturesDrawOverTheWholeFrame) {
   }
   FontSet fonts;
   for (const Vec2 target : {Vec2{720, 1280}, Vec2{1440, 2560}}) {
-    sdl::SurfacePtr surface = sdl::RenderToSurface(canvas, pictures, fonts,
-                                                   static_cast<int>(target.x),
-                                                   static_cast<int>(target.y));
+    sdl::SurfacePtr surface = sdl::RenderToSurface(
+        canvas, pictures, fonts, static_cast<int>(target.x), static_cast<int>(target.y));
     ASSERT_TRUE(surface);
   }
 }
