@@ -16,50 +16,13 @@
 
 #include "games/server_game.h"
 #include "model/game_state.h"
+#include "model/net_records.h"
 #include "server/api/account_api.h"
 #include "server/api/social_api.h"
 #include "server/http/router.h"
 #include "server/store/store.h"
 
 namespace durak::server {
-
-// One game of the lobby reply.
-struct NetGame {
-  Players players;
-  GameSettings gameSettings;
-  GameTurn gameTurn;
-
-  static void Fields(auto& self, auto&& field) {
-    field("players", self.players);
-    field("gameSettings", self.gameSettings);
-    field("gameTurn", self.gameTurn);
-  }
-};
-
-// The reply of gamelist.php.
-struct NetGameLobby {
-  std::vector<int32_t> indexfield;
-  std::vector<NetGame> netgameslist;
-
-  static void Fields(auto& self, auto&& field) {
-    field("indexfield", self.indexfield);
-    field("netgameslist", self.netgameslist);
-  }
-};
-
-// The reply of gamemake.php and gamejoin.php (and, unread by the app, of gameturn.php and
-// gameclose.php).
-struct DataConnect {
-  std::string error;
-  std::string dataconnect;
-  int32_t index = 0;
-
-  static void Fields(auto& self, auto&& field) {
-    field("error", self.error);
-    field("dataconnect", self.dataconnect);
-    field("index", self.index);
-  }
-};
 
 namespace codes {
 inline constexpr const char* kGameGone = "1001";

@@ -7,45 +7,6 @@ namespace durak::server {
 
 namespace {
 
-// Decodes one UTF-8 sequence at `i`; returns the code point or -1 for an invalid byte, and
-// advances `i` past what was consumed.
-int32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  int32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    cp = lead & 0x07;
-  } else {
-    return -1;
-  }
-  for (int k = 0; k < extra; ++k) {
-    if (i >= text.size()) return -1;
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (next & 0x3F);
-    ++i;
-  }
-  return cp;
-}
-
-void AppendUtf8(std::string& out, int32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else {
-    // Only two-byte Cyrillic letters are ever kept.
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 std::vector<int64_t> VersionParts(std::string_view text) {
   std::vector<int64_t> parts;
   std::size_t start = 0;
@@ -64,19 +25,6 @@ std::vector<int64_t> VersionParts(std::string_view text) {
 }
 
 } // namespace
-
-std::string CleanPlayerName(std::string_view text) {
-  std::string out;
-  std::size_t i = 0;
-  for (int count = 0; i < text.size() && count < 20; ++count) {
-    const int32_t cp = NextCodePoint(text, i);
-    const bool latin = (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z');
-    const bool digit = cp >= '0' && cp <= '9';
-    const bool cyrillic = cp >= 0x0410 && cp <= 0x044F;
-    if (latin || digit || cyrillic) AppendUtf8(out, cp);
-  }
-  return out;
-}
 
 std::optional<std::string> NormalizeEmail(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "model/name_rules.h"
+
 namespace durak::server {
 
-// The name rule the app applies to its own names: the first 20 characters, then only Latin
-// letters, digits and the Cyrillic letters а-я, А-Я. Invalid UTF-8 is dropped byte by byte.
-std::string CleanPlayerName(std::string_view text);
+// The name rule the app applies to its own names (model/name_rules.h).
+using durak::CleanPlayerName;
 
 // Trimmed and lower-cased (ASCII), or nullopt when it cannot be an address: no single '@' with
 // text on both sides, a dot-less domain, a space or control character, or over 254 bytes.

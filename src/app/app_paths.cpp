@@ -59,11 +59,20 @@ fs::path DataDirectory() {
   return directory;
 }
 
+int32_t LanguageOfLocale(std::string_view locale) {
+  // language[_territory][.codeset][@modifier]: only the language counts, in any case.
+  const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  const bool russian =
+      language.size() == 2 && lower(language[0]) == 'r' && lower(language[1]) == 'u';
+  return russian ? 0 : 1;
+}
+
 int32_t DeviceLanguage() {
+  // The first of these that is set decides, as for the C library's messages.
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
     const std::string value = Variable(name);
-    if (value.empty()) continue;
-    return std::string_view(value).substr(0, 2) == "ru" ? 0 : 1;
+    if (!value.empty()) return LanguageOfLocale(value);
   }
   return 1;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace durak::app {
 
@@ -21,7 +22,11 @@ std::optional<std::filesystem::path> FindAssets(const std::filesystem::path& exe
 // home to put it in or it cannot be made.
 std::filesystem::path DataDirectory();
 
-// 1 (English) unless the locale names Russian, 0.
+// 0 (Russian) for a locale whose language code is "ru" ("ru", "ru_RU.UTF-8", "RU", "ru@latin"),
+// else 1 (English): "run", "C", "" and every other language.
+int32_t LanguageOfLocale(std::string_view locale);
+
+// The language of the locale the app runs in (LC_ALL, LC_MESSAGES, then LANG).
 int32_t DeviceLanguage();
 
 } // namespace durak::app

@@ -1,6 +1,7 @@
-// durak: the card game in a portrait, phone-shaped window. A Single game against bots starts at
-// once with the stored options (four players the first time); an interrupted game is offered for
-// resuming. The pictures and sounds come from the assets the build draws, found beside the
+// durak: the card game in a portrait, phone-shaped window. It opens into the menu with the stored
+// settings applied: a single game against bots with the options of the setup panel, an
+// interrupted game offered for resuming, the settings, the best players, help, coins and the
+// language. The pictures and sounds come from the assets the build draws, found beside the
 // executable, in its install's share/durak or in the build tree above it.
 //
 // DURAK_SNAPSHOT=<file.png> (with DURAK_SNAPSHOT_AFTER=<seconds>, 3 by default) writes what the
@@ -10,7 +11,7 @@
 #include "app/app_paths.h"
 #include "app/table_screen.h"
 #include "model/core_controller.h"
-#include "model/enums.h"
+#include "online/deployment_settings.h"
 #include "platform/canvas.h"
 #include "platform/credential_store.h"
 #include "platform/loop.h"
@@ -19,7 +20,6 @@
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/window.h"
-#include "screens/menu/menu_controller.h"
 #include "sound/audio_controller.h"
 #include "sound/audio_source.h"
 #include "sound/sdl_audio_device.h"
@@ -44,9 +44,6 @@ namespace fs = std::filesystem;
 using namespace durak;
 
 namespace {
-
-// Options of a Single game on a device that has stored none: four players.
-constexpr int32_t kFirstPlayersOption = 2;
 
 void OpenStores(CoreController& core) {
   const fs::path data = app::DataDirectory();
@@ -124,9 +121,6 @@ int main() {
     std::fprintf(stderr, "durak: %.*s\n", static_cast<int>(line.size()), line.data());
   });
   OpenStores(core);
-  GameSettings& settings = core.gameState.gameSettings;
-  settings.indexgametype = GameType::Single;
-  if (!core.saveController.GameSettingsLoad()) settings.indexmaxplayers = kFirstPlayersOption;
 
   sdl::PictureStore pictures(*assets);
   sdl::FontSet fonts;
@@ -145,11 +139,11 @@ int main() {
   for (int i = 0; i < 3; ++i)
     audio.AddComponent<AudioSource>(sound);
   audio.AddComponent<AudioController>(sound).AssignGeneratedClips();
-  TableScreen& table = TableScreen::Build(canvas, core, localization, &pictures);
-  table.menu->devicelanguage = app::DeviceLanguage();
-  // The first frame brings the screen up; then the game starts as the single-game button would.
-  loop.Step(0);
-  table.menu->ActionPreparePanelStartSetting(GameType::Single);
+  AppServices services;
+  services.metrics = &fonts;
+  if (std::string unit = LoadDeploymentSettings(core.log()).advert_unit; !unit.empty())
+    services.advertUnit = std::move(unit);
+  TableScreen::Build(canvas, core, localization, &pictures, services);
 
   if (const char* snapshot = std::getenv("DURAK_SNAPSHOT"); snapshot && *snapshot) {
     const char* after = std::getenv("DURAK_SNAPSHOT_AFTER");

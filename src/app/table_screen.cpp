@@ -1,17 +1,23 @@
 #include "app/table_screen.h"
 
+#include "app/app_paths.h"
 #include "flow/game_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
+#include "platform/ads/rewarded_ads.h"
 #include "platform/canvas.h"
+#include "platform/controls/button.h"
 #include "platform/element.h"
 #include "platform/image.h"
 #include "platform/text.h"
+#include "screens/coins/coin_shop.h"
+#include "screens/coins/rewarded_ad_controller.h"
 #include "screens/dialogs/ask_panel.h"
 #include "screens/dialogs/look.h"
 #include "screens/dialogs/popup_message.h"
 #include "screens/dialogs/rounded_image.h"
 #include "screens/menu/menu_controller.h"
+#include "screens/menu/menu_layout.h"
 #include "sound/audio_controller.h"
 #include "table/gui_controller.h"
 #include "table/gui_field.h"
@@ -87,10 +93,29 @@ void LayOutFrame(GuiController& gui, GUIPlacePlayers& seats) {
     RoundPlate(*plate, look::kButtonRadius);
 }
 
+// The advert's own texts follow the app's language.
+class AdvertLanguage : public Component {
+public:
+  AdvertLanguage(Localization& localization, ads::RewardedAdsStandIn& adverts)
+      : adverts_(&adverts), registration_(localization) {}
+
+protected:
+  void OnEnable() override {
+    registration_.Register([this] { Apply(); });
+    Apply();
+  }
+
+private:
+  void Apply() { adverts_->behaviour.language = registration_.localization().selectlang(); }
+
+  ads::RewardedAdsStandIn* adverts_;
+  LanguageRegistration registration_;
+};
+
 } // namespace
 
 TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localization& localization,
-                                PictureSource* pictures) {
+                                PictureSource* pictures, const AppServices& services) {
   Element& screen = canvas.AddChild("Table");
   FitSafeArea(screen, canvas);
   GuiController& gui = GuiController::Build(screen, core, &localization, pictures);
@@ -142,24 +167,33 @@ TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localizati
   game.view = self.view_.get();
   action.askPanel = &self;
 
-  MenuController& menu = MenuController::Build(canvas, core, localization);
+  MenuController& menu = BuildMenu(canvas, core, localization, {&gui, services.metrics});
   menu.gameController = &game;
-  menu.popupMessage = &popups;
-  menu.faces = &gui;
+  menu.devicelanguage = app::DeviceLanguage();
   self.menu = &menu;
-  // The results hang from just under the opponents' row: their badges (the fool's mark, the
-  // epaulettes) and the person's stay in sight.
-  Element& result = *menu.PanelResult;
-  result.SetAnchors({0.5f, 1}, {0.5f, 1});
-  result.pivot = {0.5f, 1};
-  const Rect safe = canvas.safeArea();
-  result.anchoredPosition = {0, -(kPopupTop + canvas.size().y - (safe.y + safe.height))};
 
-  if (!canvas.FindTemplate(kAskTemplate)) BuildAskPanelTemplate(canvas);
+  if (!canvas.FindTemplate(kAskTemplate)) {
+    Element& made = BuildAskPanelTemplate(canvas);
+    // The answers are copies of this button: they click like every other button.
+    if (Element* answer = made.Find("ImageBG/Viewport/Content/Answer")) {
+      if (auto* button = answer->GetComponent<Button>()) {
+        button->clickSound = [&canvas] {
+          if (AudioController* audio = AudioController::Instance(canvas)) audio->PlayButton();
+        };
+      }
+    }
+  }
   Element* panel = canvas.Instantiate(kAskTemplate, canvas);
   self.ask = panel ? panel->GetComponent<AskPanel>() : nullptr;
   menu.askPanel = self.ask;
   menu.PanelAskGame = panel;
+  if (menu.coinShop) menu.coinShop->askPanel = self.ask;
+
+  // The adverts cover everything else; the app's side of them lives on their layer.
+  ads::RewardedAdsStandIn& adverts = ads::RewardedAdsStandIn::Build(canvas);
+  adverts.element().AddComponent<AdvertLanguage>(localization, adverts);
+  adverts.element().AddComponent<RewardedAdController>(adverts, services.advertUnit);
+  self.adverts = &adverts;
   return self;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The table screen as the app runs it: the frame (board, buttons, timer, rule icons), the seats,
-// the field with its two card layers, the person's card input, the pop-ups, the question panel
-// and the menu layer over it, laid out in the 720x1280 portrait frame within the safe area and
-// wired to one another. The app and the whole-game tests build it with the same call.
+// The app's screen as the app runs it: the table frame (board, buttons, timer, rule icons), the
+// seats, the field with its two card layers, the person's card input and the pop-ups; over them
+// the menu layer with all its panels, the question panel and the rewarded adverts, laid out in
+// the 720x1280 portrait frame within the safe area and wired to one another. The app, the
+// whole-app tests and the benchmarks build it with the same call.
 //
 // The component is the card and screen side of the turn loop's view; TableView does the seats'
 // and the frame's part and hands every hook on to it.
@@ -14,6 +15,7 @@
 #include "table/table_view.h"
 
 #include <memory>
+#include <string>
 
 namespace durak {
 
@@ -29,7 +31,11 @@ class Localization;
 class MenuController;
 class PictureSource;
 class PopupMessage;
+class FontMetrics;
 class TapController;
+namespace ads {
+class RewardedAdsStandIn;
+}
 
 // Where the parts of the table stand, in design units of the portrait frame.
 namespace tablelayout {
@@ -57,6 +63,15 @@ inline constexpr Vec2 kTimerSize{250, 60};
 inline constexpr float kTimerFontSize = 26;
 } // namespace tablelayout
 
+// What the app adds beyond the model: the fonts the help pages are measured with, and the advert
+// unit of the deployment. The desktop's stand-in advertiser serves any unit but none at all, so
+// without a deployment's unit its demonstration unit is asked.
+struct AppServices {
+  static constexpr const char* kStandInAdvertUnit = "stand-in-rewarded";
+  FontMetrics* metrics = nullptr;
+  std::string advertUnit = kStandInAdvertUnit;
+};
+
 class TableScreen : public Component, public GameView, public Ask {
 public:
   explicit TableScreen(CoreController& core) : coreController(&core) {}
@@ -73,12 +88,14 @@ public:
   PopupMessage* popups = nullptr;
   AskPanel* ask = nullptr;
   MenuController* menu = nullptr;
+  ads::RewardedAdsStandIn* adverts = nullptr;
 
-  // Builds the whole screen on `canvas`; the menu and the question panel go over the table.
-  // `pictures` resolves the picture sets (none: named by convention). The model and the
-  // localization must outlive the canvas.
+  // Builds the whole screen on `canvas`; the menu, the question panel and the adverts go over
+  // the table. `pictures` resolves the picture sets (none: named by convention). The model and
+  // the localization must outlive the canvas. The menu takes the device's language from the
+  // environment, for the very first start.
   static TableScreen& Build(Canvas& canvas, CoreController& core, Localization& localization,
-                            PictureSource* pictures);
+                            PictureSource* pictures, const AppServices& services = {});
 
   // The turn loop's view: TableView over this.
   TableView& view() { return *view_; }

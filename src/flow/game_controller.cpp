@@ -16,6 +16,14 @@ void GameController::Start() {
   onceTurnId_ = server.ServerDataOnceTurn.Add([this] { UpdateServerDataOnceTurn(); });
   timerId_ = timerController->TimerControllerLocalData.Add(
       [this](int32_t seconds) { TimerControllerLocalData(seconds); });
+  // The handler reaches only the model, which outlives the screens and the online client, so
+  // it may stay when either goes first.
+  if (server.netController) {
+    if (Notification<const GameState&>* states = server.netController->TableStates()) {
+      states->Add(
+          [&server](const GameState& received) { server.ServerReceptionOnBoard(received); });
+    }
+  }
 }
 
 void GameController::OnDestroy() {
@@ -238,6 +246,8 @@ void GameController::ActionSetGUIBeginGame() {
   positions_.Clear();
   gameover_ = false;
   if (view) view->BeginGame();
+  if (OnlineClient* client = coreController->serverController.netController)
+    client->DropOnlineSenderCounter();
   const int32_t gametype = coreController->gameState.gameSettings.indexgametype;
   if (gametype == GameType::Single || gametype == GameType::Net) {
     // After a game with a fool the first move goes under him, which is told once.

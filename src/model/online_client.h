@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+#include "platform/notification.h"
+
 namespace durak {
 
+struct GameState;
 struct Player;
 
 class OnlineClient {
@@ -23,6 +26,11 @@ public:
   virtual void ButtonCloseGame() = 0;
   // The newest turn taken in and the local player's record, as the polls need them.
   virtual void SetShadow(int32_t shadowturnscount, const Player& shadowlocalpl) = 0;
+  // Every state the table poll brings, for the table's flow to hand to the local server; none
+  // for a client that polls nothing.
+  virtual Notification<const GameState&>* TableStates() { return nullptr; }
+  // A new game's table is set up: no friend request, complaint or like sent in it yet.
+  virtual void DropOnlineSenderCounter() {}
 };
 
 } // namespace durak

@@ -1,10 +1,15 @@
 #include "online/net_controller.h"
 
+#include <algorithm>
 #include <charconv>
 #include <regex>
 
 #include "model/core_controller.h"
+#include "model/enums.h"
+#include "model/name_rules.h"
+#include "model/store_keys.h"
 #include "platform/app_version.h"
+#include "platform/device_services.h"
 #include "platform/http/ticks.h"
 
 namespace durak {
@@ -28,44 +33,6 @@ std::string_view Script(std::string_view url) {
   return slash == std::string_view::npos ? url : url.substr(slash + 1);
 }
 
-// The next code point of UTF-8 text and its length in bytes; a byte that does not start a valid
-// sequence is one character of its own that matches nothing.
-std::pair<char32_t, std::size_t> NextCodePoint(std::string_view text, std::size_t at) {
-  constexpr char32_t kInvalid = 0xFFFD;
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    cp = lead & 0x07;
-  } else {
-    return {kInvalid, 1};
-  }
-  if (at + length > text.size()) return {kInvalid, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) return {kInvalid, 1};
-    cp = (cp << 6) | (byte(at + i) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return {kInvalid, 1};
-  }
-  return {cp, length};
-}
-
-bool KeptInName(char32_t cp) {
-  return (cp >= U'a' && cp <= U'z') || (cp >= U'A' && cp <= U'Z') || (cp >= U'0' && cp <= U'9') ||
-         (cp >= U'а' && cp <= U'я') || (cp >= U'А' && cp <= U'Я');
-}
-
 } // namespace
 
 void NetController::ApplySettings(const DeploymentSettings& settings) {
@@ -75,6 +42,12 @@ void NetController::ApplySettings(const DeploymentSettings& settings) {
   secret_code = settings.secret_code;
   gamename = settings.gamename;
   scorename = settings.scorename;
+  eula_ru = settings.eula_ru;
+  eula_en = settings.eula_en;
+  privacy_ru = settings.privacy_ru;
+  privacy_en = settings.privacy_en;
+  site = settings.site;
+  detail = settings.detail;
 }
 
 void NetController::OnEnable() {
@@ -232,21 +205,305 @@ Routine NetController::WebRequestPostImage(std::string url, PictureHandler respo
   if (response) response(picture);
 }
 
+// --- The account -------------------------------------------------------------------------------
+
+bool NetController::Online() const {
+  return coreController->gameState.gameSettings.indexgametype == GameType::Net;
+}
+
+void NetController::PostDetached(const std::string& url, const HttpForm& form) {
+  PostWithTimestamp(*http, host + url, form).Detach();
+}
+
+void NetController::ActionTryEnter() {
+  CoreController& core = *coreController;
+  PreferenceStore& prefs = core.preferences();
+  const std::string login = prefs.GetString(storekeys::kEnterLogin, "0");
+  const std::string password = prefs.GetString(storekeys::kEnterPassword, "0");
+  if (login != "0" && password != "0") {
+    core.configSystem.login = login;
+    core.configSystem.password = password;
+    core.saveController.ConfigSave();
+    prefs.SetString(storekeys::kEnterLogin, "0");
+    prefs.SetString(storekeys::kEnterPassword, "0");
+    prefs.Save();
+  }
+  StartNetActionRequestData<NetDataLogin>(
+      urllogin, FormLogin(core.configSystem),
+      [this](const std::optional<NetDataLogin>& reply) {
+        if (!reply) return;
+        const std::string error = reply->error.value_or("");
+        if (error == "3") {
+          NetDataLogin& local = coreController->localplayer.netdatalogin;
+          local.netindex = reply->netindex;
+          local.regtoken = reply->regtoken;
+          coreController->configSystem.regtoken = reply->regtoken;
+          coreController->saveController.ConfigSave();
+          ActionTryLoginFree();
+        } else if (error == "103" || error == "104") {
+          ButtonLogout();
+        }
+        NetActionMessage.Raise(error);
+      },
+      RaiseCodes(), true, true);
+}
+
+void NetController::ActionTryLoginFree() {
+  repeatTikOntable = false;
+  repeatTikList = false;
+  CancelPendingRequests();
+  game_id = "-1";
+  NetActionMessage.Raise("reg_NO");
+
+  CoreController& core = *coreController;
+  HttpForm form = FormLoginFree(core.localplayer.netdatalogin);
+  core.localplayer = Player{};
+  core.localplayer.dataplayer.playername =
+      CheckOnlyAlphaNumericString(deviceModel ? deviceModel() : DeviceModelName());
+  core.localplayer.dataplayer.playertype = PlayerType::Online;
+
+  StartNetActionRequestData<NetDataLogin>(
+      urlloginfree, std::move(form),
+      [this](const std::optional<NetDataLogin>& reply) {
+        if (!reply) return;
+        const std::string error = reply->error.value_or("");
+        if (error == "2") {
+          NetDataLogin& local = coreController->localplayer.netdatalogin;
+          local.netindex = reply->netindex;
+          local.regtoken = reply->regtoken;
+          local.gametoken = reply->gametoken;
+          ButtonGetData([this](const Player& account) {
+            Player& local = coreController->localplayer;
+            local.netparameters = account.netparameters;
+            local.datatopscore = account.datatopscore;
+            local.dataplayer.playername = account.dataplayer.playername;
+            NetActionMessage.Raise("reg_" + std::to_string(local.netparameters.activation));
+            repeatTikList = true;
+          });
+        }
+        NetActionMessage.Raise(error);
+      },
+      RaiseCodes(), true, true);
+}
+
+void NetController::ActionTryRegistration() {
+  const CoreController& core = *coreController;
+  StartNetActionRequestData<NetDataLogin>(
+      urlregistration, FormRegistration(core.configSystem, core.localplayer.dataplayer.playername),
+      [this](const std::optional<NetDataLogin>& reply) {
+        if (reply) NetActionMessage.Raise(reply->error.value_or(""));
+      },
+      DropCodes, true, false);
+}
+
+void NetController::ActionDropPassword() {
+  StartNetActionRequestData<NetDataLogin>(
+      urldroppassword, FormDropPassword(coreController->configSystem),
+      [this](const std::optional<NetDataLogin>& reply) {
+        if (reply) NetActionMessage.Raise(reply->error.value_or(""));
+      },
+      DropCodes, true, false);
+}
+
+void NetController::ButtonGetData(std::function<void(const Player&)> _response) {
+  StartNetActionRequestData<Player>(
+      urldatagetscore, FormDataGetScore(coreController->localplayer),
+      [response = std::move(_response)](const std::optional<Player>& reply) {
+        if (reply && response) response(*reply);
+      },
+      DropCodes, true, false);
+}
+
+void NetController::ButtonLogout() {
+  CoreController& core = *coreController;
+  core.configSystem.login.clear();
+  core.configSystem.password.clear();
+  core.saveController.ConfigSave();
+  NetDataLogin& local = core.localplayer.netdatalogin;
+  local.netindex.clear();
+  local.gametoken.clear();
+  local.regtoken.clear();
+  core.localplayer.netparameters.activation = 0;
+  game_id = "-1";
+  ActionTryLoginFree();
+}
+
+void NetController::ButtonLoginClose() {
+  if (!Online()) return;
+  PostDetached(urlloginclose, FormLoginClose(coreController->localplayer.netdatalogin));
+}
+
+std::string NetController::CabinetAddress() const {
+  const CoreController& core = *coreController;
+  const NetDataLogin& local = core.localplayer.netdatalogin;
+  return host + urlcabinet + "?token=" + UrlEncode(local.netindex) + "_" +
+         UrlEncode(local.gametoken) + "&lang=" + std::to_string(core.configSystem.systemlanguage);
+}
+
+void NetController::OpenPage(const std::string& address, std::string_view what) {
+  // The address may carry the player's token: it goes to the browser, never to the log.
+  if (address.empty()) {
+    Write("net: no address for the " + std::string(what));
+    return;
+  }
+  const bool opened = openAddress ? openAddress(address) : OpenAddress(address);
+  if (!opened) Write("net: the " + std::string(what) + " could not be opened");
+}
+
+void NetController::ButtonOpenCabinetOnline() {
+  OpenPage(CabinetAddress(), "account page");
+  NetActionMessage.Raise("5");
+}
+
+void NetController::ButtonStandartEULA() {
+  OpenPage(coreController->configSystem.systemlanguage == 0 ? eula_ru : eula_en, "EULA");
+}
+
+void NetController::ButtonPrivacyPolice() {
+  OpenPage(coreController->configSystem.systemlanguage == 0 ? privacy_ru : privacy_en,
+           "privacy policy");
+}
+
+void NetController::ButtonSite() {
+  OpenPage(site, "site");
+}
+
+void NetController::ButtonDetail() {
+  OpenPage(detail, "details page");
+}
+
+// --- The lobby and the online game ------------------------------------------------------------
+
+void NetController::Update() {
+  const double clock = loop().AppTime();
+  if (clock < nextUpdate) return;
+  nextUpdate = static_cast<int32_t>(clock) + 1;
+  if (repeatTikList) TikList();
+  if (repeatTikOntable) TikOntable();
+}
+
+void NetController::TikList() {
+  StartNetActionRequestData<NetGameLobby>(
+      urlgamelist, FormGameList(coreController->localplayer.netdatalogin),
+      [this](const std::optional<NetGameLobby>& reply) {
+        if (reply) NetActionLobby.Raise(*reply);
+      },
+      RaiseCodes(), true, false);
+}
+
+void NetController::TikOntable() {
+  const CoreController& core = *coreController;
+  StartNetActionRequestData<GameState>(
+      urlgametable, FormGameTable(core.flagslocal.turnscount, core.localplayer.netdatalogin),
+      [this](const std::optional<GameState>& reply) {
+        if (reply) NetActionOnTable.Raise(*reply);
+      },
+      RaiseCodes(), true, false);
+}
+
+void NetController::StopTiks() {
+  CancelPendingRequests();
+  repeatTikOntable = false;
+  repeatTikList = false;
+  runrepeat = false;
+  Write("StopTiks");
+}
+
+void NetController::SwapTicksToList() {
+  repeatTikOntable = false;
+  repeatTikList = true;
+}
+
+void NetController::ButtonGameMake() {
+  repeatTikList = false;
+  CancelPendingRequests();
+  GameState& state = coreController->gameState;
+  const std::string version = AppVersion();
+  int32_t number = 0;
+  const auto [end, ec] = std::from_chars(version.data(), version.data() + version.size(), number);
+  state.gameSettings.version =
+      ec == std::errc() && end == version.data() + version.size() ? number : 0;
+  Write("try make online game...");
+  StartNetActionRequestData<DataConnect>(
+      urlgamemake, FormGameMake(state),
+      [this](const std::optional<DataConnect>& reply) {
+        if (!reply) {
+          repeatTikList = true;
+          return;
+        }
+        game_id = reply->dataconnect;
+        repeatTikOntable = true;
+        Write("игра создана, id: " + game_id);
+      },
+      DropCodes, true, false);
+}
+
+void NetController::ButtonGameJoin(const std::string& join_id) {
+  repeatTikList = false;
+  CancelPendingRequests();
+  StartNetActionRequestData<DataConnect>(
+      urlgamejoin, FormGameJoin(coreController->localplayer, join_id),
+      [this, join_id](const std::optional<DataConnect>& reply) {
+        if (!reply) {
+          repeatTikList = true;
+        } else if (reply->dataconnect == "700") {
+          game_id = join_id;
+          coreController->localplayer.dataplayer.playerindex = reply->index;
+          repeatTikOntable = true;
+        } else if (reply->dataconnect == "701") {
+          NetActionMessage.Raise("701");
+          repeatTikList = true;
+        }
+      },
+      DropCodes, true, false);
+}
+
+void NetController::Turn() {
+  StartNetActionRequestData<DataConnect>(urlgameturn, FormGameTurn(coreController->gameState),
+                                         nullptr, RaiseCodes(), false, true);
+}
+
+void NetController::ButtonCloseGame() {
+  const Player& local = coreController->localplayer;
+  Write("netindex " + local.netdatalogin.netindex);
+  StopTiks();
+  // Nothing is read of the reply, and the login below abandons every request still waiting:
+  // the post goes on its own, so the server hears of the leave whatever comes next.
+  PostDetached(urlgameclose, FormGameClose(local.netdatalogin));
+  if (local.netparameters.activation == 2) {
+    ActionTryEnter();
+  } else {
+    ActionTryLoginFree();
+  }
+}
+
+void NetController::SendScore(const Player& player) {
+  const int32_t field = coreController->configSystem.indexfieldselectdefault;
+  const std::vector<DataTopScore::Data>& rows = player.datatopscore.datalist;
+  const auto row = std::find_if(rows.begin(), rows.end(), [field](const DataTopScore::Data& data) {
+    return data.field == field;
+  });
+  Write("score");
+  if (row == rows.end()) return;
+  if (player.netparameters.activation != 2) return;
+  const std::string data = json::ToText(*row);
+  Write("score " + scorename + " " + player.netdatalogin.netindex + " " + data);
+  StartNetActionRequestData<DataConnect>(
+      urldatasendscore,
+      FormDataSendScore(player.netdatalogin.netindex, *row,
+                        coreController->localplayer.netdatalogin.regtoken),
+      nullptr, DropCodes, false, true);
+}
+
+void NetController::SetShadow(int32_t turnscount, const Player& localpl) {
+  shadowturnscount = turnscount;
+  shadowlocalpl = localpl;
+}
+
 // --- Input checks -------------------------------------------------------------------------------
 
 std::string NetController::CheckOnlyAlphaNumericString(std::string_view text) {
-  // Characters are counted as UTF-16 units, as names are counted wherever the rule applies; a
-  // character that would be cut in half is not letter or digit, so it goes either way.
-  constexpr int kMaxUnits = 20;
-  std::string out;
-  int units = 0;
-  for (std::size_t at = 0; at < text.size() && units < kMaxUnits;) {
-    const auto [cp, length] = NextCodePoint(text, at);
-    units += cp >= 0x10000 ? 2 : 1;
-    if (KeptInName(cp)) out.append(text.substr(at, length));
-    at += length;
-  }
-  return out;
+  return CleanPlayerName(text);
 }
 
 bool NetController::CheckEmail(std::string_view _text) {

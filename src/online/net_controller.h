@@ -3,10 +3,13 @@
 // operation is one URL-encoded form POST to one script of the server; the reply is a JSON
 // record, a bare code, or not read. Player pictures are plain GETs.
 //
-// This file holds what all operations share: the settings that address the server, the
-// endpoint paths and the form of every request, the request with reply and its retry counter,
-// the fire-and-forget post, the avatar fetch, the channels replies reach the app through, and
-// two input checks.
+// What all operations share: the settings that address the server, the endpoint paths and the
+// form of every request, the request with reply and its retry counter, the fire-and-forget
+// post, the avatar fetch, the channels replies reach the app through, and two input checks.
+// Then the operations: the account (guest and e-mail login, registration, password reset, the
+// account data, log-out, the account and web pages in the browser), and the lobby and the
+// online game (the polling clock and its two polls, making, joining, posting a turn, closing).
+// It is the game flow's online client.
 //
 // Requests run as routines of this component, so it must be active to send anything, and
 // stopping its routines abandons every request still waiting (CancelPendingRequests).
@@ -21,9 +24,10 @@
 
 #include "model/device.h"
 #include "model/game_state.h"
+#include "model/net_records.h"
+#include "model/online_client.h"
 #include "model/player.h"
 #include "online/deployment_settings.h"
-#include "online/net_records.h"
 #include "platform/component.h"
 #include "platform/http/http_client.h"
 #include "platform/http/net_picture.h"
@@ -35,7 +39,7 @@ namespace durak {
 
 class CoreController;
 
-class NetController : public Component {
+class NetController : public Component, public OnlineClient {
 public:
   using NetGame = durak::NetGame;
   using NetGameLobby = durak::NetGameLobby;
@@ -77,6 +81,13 @@ public:
   // What a picture that arrives but does not decode is replaced with.
   Picture IconTextureDefault{"userempty"};
 
+  // The web pages the account buttons open (deployment values; an empty one opens nothing).
+  std::string eula_ru, eula_en, privacy_ru, privacy_en, site, detail;
+  // The device's model, the guest's name; the desktop's by default.
+  std::function<std::string()> deviceModel;
+  // Opens a web address in the browser; the desktop's by default. False when it could not.
+  std::function<bool(const std::string& address)> openAddress;
+
   // The app applies LoadDeploymentSettings(log) once, before the first request.
   void ApplySettings(const DeploymentSettings& settings);
 
@@ -113,6 +124,9 @@ public:
   int32_t maxsendcount() const { return maxsendcount_; }
   // Fetched avatars, for the renderer to draw.
   NetPictures netpictures;
+  // The newest turn taken in and the local player's record, as the last merged state left them.
+  int32_t shadowturnscount = 0;
+  Player shadowlocalpl;
 
   // Channels, each holding one empty handler from the start.
   Notification<const NetGameLobby&> NetActionLobby;
@@ -151,6 +165,46 @@ public:
   // Whether something like an e-mail address appears anywhere in the text.
   static bool CheckEmail(std::string_view _text);
 
+  // --- The account ---
+  // E-mail login with the configured address and password (or the ones handed over under
+  // "enterlogin" and "enterpassword"); "3" goes on to the guest login with the tokens it gave,
+  // "103" and "104" log out. Raises the reply's code.
+  void ActionTryEnter();
+  // Guest login with the local player's tokens (none for a new guest): a new local player named
+  // after the device, then the account data, then the lobby poll.
+  void ActionTryLoginFree();
+  // Registration and password reset with the configured address and password.
+  void ActionTryRegistration();
+  void ActionDropPassword();
+  // The local player's account data from the server.
+  void ButtonGetData(std::function<void(const Player&)> _response);
+  // Forgets the e-mail account and logs in as a new guest.
+  void ButtonLogout();
+  // Tells the server the player leaves; only while the game settings are of the online type.
+  void ButtonLoginClose();
+  // The account page in the browser, then "5".
+  void ButtonOpenCabinetOnline();
+  std::string CabinetAddress() const;
+  void ButtonStandartEULA();
+  void ButtonPrivacyPolice();
+  void ButtonSite();
+  void ButtonDetail();
+
+  // --- The lobby and the online game ---
+  void ButtonGameMake() override;
+  void ButtonGameJoin(const std::string& join_id);
+  void Turn() override;
+  void ButtonCloseGame() override;
+  void TikList();
+  void TikOntable();
+  void StopTiks() override;
+  void SwapTicksToList();
+  // The scoring player's statistics row, for a confirmed e-mail account only.
+  void SendScore(const Player& player) override;
+  void SetShadow(int32_t shadowturnscount, const Player& shadowlocalpl) override;
+  Notification<const GameState&>* TableStates() override { return &NetActionOnTable; }
+  void DropOnlineSenderCounter() override { senderCounter.DropOnlineSenderCounter(); }
+
   // The form of every request, fields in the order they are sent, "secret_code" first.
   HttpForm FormLogin(const ConfigSystem& config) const;
   HttpForm FormLoginFree(const NetDataLogin& local) const;
@@ -177,6 +231,8 @@ public:
 
 protected:
   void OnEnable() override;
+  // The polling clock.
+  void Update() override;
 
 private:
   // One request with reply, kept for its retries.
@@ -206,6 +262,11 @@ private:
   HttpForm Form() const;
   HttpForm PlayerActionForm(const std::string& tonetindex, const NetDataLogin& local) const;
   bool CanSend(std::string_view what);
+  // Posts without keeping the request: the transfer runs to its end, nobody reads the reply,
+  // and abandoning the client's routines does not stop it.
+  void PostDetached(const std::string& url, const HttpForm& form);
+  void OpenPage(const std::string& address, std::string_view what);
+  bool Online() const;
   void Write(std::string_view line) const;
 
   int32_t maxsendcount_ = 0;

@@ -1,8 +1,14 @@
 #include "table/animate_icon.h"
 
+#include "platform/element.h"
+#include "platform/image.h"
 #include "platform/random.h"
 
 namespace durak {
+
+void AnimateIcon::Awake() {
+  if (auto* own = element().GetComponent<Image>()) spriteIcon = own;
+}
 
 void AnimateIcon::StartBlinking() {
   StartRoutine(kRoutine, Blink());

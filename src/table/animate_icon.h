@@ -31,6 +31,11 @@ public:
   void StopBlinking();
   bool Blinking() const { return IsRoutineRunning(kRoutine); }
 
+protected:
+  // A copy's spriteIcon still points at the original's picture: the blink goes on the Image of
+  // its own element.
+  void Awake() override;
+
 private:
   static constexpr const char* kRoutine = "blink";
   Routine Blink();

@@ -1,7 +1,7 @@
 #pragma once
-// The app's table screen on a driven clock, built with the app's own builder, and a person who
-// plays seat 0 through it: presses on the places where the cards of his fan lie, the pass and take
-// buttons, the answers of the question panel. Sounds go to a recording device.
+// The app's screen on a driven clock, built with the app's own builder, and a person who plays
+// seat 0 through it: presses on the menu's buttons, on the places where the cards of his fan lie,
+// the pass and take buttons, the answers of the question panel. Sounds go to a recording device.
 
 #include "app/table_screen.h"
 #include "flow/game_controller.h"
@@ -10,13 +10,18 @@
 #include "model/tables.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
+#include "platform/controls/dropdown.h"
+#include "platform/controls/toggle.h"
 #include "platform/input.h"
 #include "platform/loop.h"
+#include "platform/preference_store.h"
 #include "platform/random.h"
 #include "platform/text.h"
 #include "screens/dialogs/ask_panel.h"
 #include "screens/dialogs/popup_message.h"
 #include "screens/menu/menu_controller.h"
+#include "screens/results/result_game.h"
+#include "screens/tutorial/tutorial.h"
 #include "sound/audio_controller.h"
 #include "sound/audio_source.h"
 #include "sound/recording_audio_device.h"
@@ -33,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -69,13 +75,35 @@ inline Element* FindButton(Element& root, std::string_view label) {
   return nullptr;
 }
 
+// How the app is started: the random seed, the pictures, the device's locale (which decides the
+// language of the very first start) and the preference store's file (none: kept in memory).
+struct AppStart {
+  uint64_t seed = 1;
+  PictureSource* pictures = nullptr;
+  const char* locale = "ru_RU.UTF-8";
+  std::string storePath;
+};
+
 class AppTable {
 public:
   static constexpr double kFrame = 1.0 / 32;
+  // A panel takes presses once it has faded in.
+  static constexpr double kPanelFade = 0.25;
 
-  explicit AppTable(uint64_t seed, PictureSource* pictures = nullptr)
-      : core(std::make_unique<CoreController>()) {
-    core->SetRandom(std::make_unique<SeededRandom>(seed));
+  explicit AppTable(uint64_t seed, PictureSource* pictures = nullptr,
+                    const char* locale = "ru_RU.UTF-8")
+      : AppTable(AppStart{seed, pictures, locale, {}}) {}
+
+  explicit AppTable(const AppStart& start) : core(std::make_unique<CoreController>()) {
+    setenv("LC_ALL", start.locale, 1);
+    core->SetRandom(std::make_unique<SeededRandom>(start.seed));
+    if (!start.storePath.empty()) {
+      std::string error;
+      auto store = SqlitePreferenceStore::Open(start.storePath, &error);
+      EXPECT_TRUE(store) << error;
+      if (store) core->SetPreferences(std::move(store));
+    }
+    PictureSource* pictures = start.pictures;
     Element& audio = canvas.AddChild("Audio");
     for (int i = 0; i < 3; ++i)
       audio.AddComponent<AudioSource>(sound);
@@ -102,13 +130,18 @@ public:
     InputSystem::Of(canvas).DispatchPointer({phase, canvas.ToPixels(point), 0});
   }
 
-  // The menu's single-game button, with these options stored.
+  // The menu's single-game button and then the setup's play button, with these options stored.
   void StartSingle(const Options& options) {
-    options.Apply(state().gameSettings);
+    GameSettings& settings = state().gameSettings;
+    settings.indexgametype = GameType::Single;
+    options.Apply(settings);
     core->saveController.GameSettingsSave();
-    Element* button = menu().PanelMenu->Find("ButSingleGame");
+    Element* button = menu().PanelMenu->Find("ToggleSelectGame/ButSingleGame");
     ASSERT_TRUE(Shown(button)) << "the main menu is not showing";
     Press(*button);
+    ASSERT_TRUE(Shown(menu().PanelStartSetting)) << "the setup panel is not showing";
+    Run(kPanelFade);
+    Press(*menu().PanelStartSetting->Find("Card/ButStartGame"));
   }
 
   bool InputOpen() const { return screen->tap->tapActive; }
@@ -245,7 +278,9 @@ inline bool PlayToResults(AppTable& table, Person& person, int32_t maxActions = 
     if (table.game().GameOver()) break;
     if (!person.Act()) return false;
   }
-  return table.RunUntil([&] { return table.ResultsShown(); }, 5);
+  if (!table.RunUntil([&] { return table.ResultsShown(); }, 5)) return false;
+  table.Run(AppTable::kPanelFade);
+  return true;
 }
 
 } // namespace durak::e2e

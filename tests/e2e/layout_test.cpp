@@ -76,8 +76,7 @@ bool Overlap(const CardBox& card, const std::array<Vec2, 4>& upright) {
     for (const Vec2 p : box.Corners()) {
       if (p.x < 0 || p.y < 0 || p.x > frame.x || p.y > frame.y) {
         return ::testing::AssertionFailure()
-               << "card " << index << " reaches out of the frame at (" << p.x << ", " << p.y
-               << ")";
+               << "card " << index << " reaches out of the frame at (" << p.x << ", " << p.y << ")";
       }
     }
   }
@@ -89,12 +88,12 @@ bool Overlap(const CardBox& card, const std::array<Vec2, 4>& upright) {
     const std::array<Vec2, 4> name = badge->namebg->element().WorldCorners();
     for (const auto& [index, box] : cards) {
       if (box.DistanceTo(centre) < radius) {
-        return ::testing::AssertionFailure() << "card " << index << " covers the picture of seat "
-                                             << seat;
+        return ::testing::AssertionFailure()
+               << "card " << index << " covers the picture of seat " << seat;
       }
       if (Overlap(box, name)) {
-        return ::testing::AssertionFailure() << "card " << index << " covers the name of seat "
-                                             << seat;
+        return ::testing::AssertionFailure()
+               << "card " << index << " covers the name of seat " << seat;
       }
     }
   }

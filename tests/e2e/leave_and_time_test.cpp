@@ -83,7 +83,7 @@ TEST(LeavingTheTable, YesStopsTheGameKeepsItsSavedStateAndTheMenuResumesIt) {
   ASSERT_TRUE(table.model().saveController.GameStateCheck());
 
   // The single-game button offers the game left; "Continue" deals nothing new.
-  table.Press(*table.menu().PanelMenu->Find("ButSingleGame"));
+  table.Press(*table.menu().PanelMenu->Find("ToggleSelectGame/ButSingleGame"));
   ASSERT_TRUE(table.QuestionShown());
   EXPECT_EQ(table.ask().title->text, table.Ru(LocalizationText::index25));
   table.Run(0.3);

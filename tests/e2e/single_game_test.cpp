@@ -9,30 +9,24 @@
 namespace durak::e2e {
 namespace {
 
+// The result panel: one badge per player in the order of the standings, the fool's marked.
 ::testing::AssertionResult ResultsListStandings(AppTable& table) {
   const std::vector<Player> standings = table.model().scoreController.PreResultatPlayerGameScore();
-  Element& rows = *table.menu().resultrows;
-  size_t shownRows = 0;
-  for (size_t k = 0; k < rows.ChildCount(); ++k)
-    shownRows += rows.Child(k).destroyPending() ? 0 : 1;
-  if (shownRows != standings.size()) {
+  const std::vector<PlayerGUI*>& badges = table.menu().resultGame->playersguilist;
+  if (badges.size() != standings.size()) {
     return ::testing::AssertionFailure()
-           << shownRows << " result rows for " << standings.size() << " players";
+           << badges.size() << " result badges for " << standings.size() << " players";
   }
   for (size_t k = 0; k < standings.size(); ++k) {
     const Player& player = standings[k];
-    Element* row = rows.Find("row" + std::to_string(k + 1));
-    if (!row) return ::testing::AssertionFailure() << "no row " << k + 1;
-    Element* name = row->Find("Name");
-    if (!name || name->GetComponent<Text>()->text != player.dataplayer.playername) {
+    if (badges[k]->nameplayer->text != player.dataplayer.playername) {
       return ::testing::AssertionFailure()
-             << "row " << k + 1 << " is not " << player.dataplayer.playername;
+             << "badge " << k + 1 << " is " << badges[k]->nameplayer->text << ", not "
+             << player.dataplayer.playername;
     }
-    const std::string word = row->Find("Result/Label")->GetComponent<Text>()->text;
-    const std::string expected(
-        LocalizationText::ResultLabel(player.datagamescore.resultat, Localization::kRussian));
-    if (word != expected) {
-      return ::testing::AssertionFailure() << "row " << k + 1 << " says " << word;
+    const bool fool = player.datagamescore.resultat == ScoreResultat::lose;
+    if (badges[k]->dunce->activeSelf() != fool) {
+      return ::testing::AssertionFailure() << "badge " << k + 1 << " marks the fool wrongly";
     }
   }
   return ::testing::AssertionSuccess();
@@ -115,9 +109,11 @@ TEST(SingleGameOnTheScreen, TransferGameWithThePersonAnsweringTheQuestion) {
     table.StartSingle({3, 2, PlayerTrumpCount::One, PlayerTurnCount::All, true});
     Person person(table, seed, 10);
     person.seekQuestion = true;
+    // The answers go round Cancel, transfer and cover across the games.
+    person.asked = asked;
     ASSERT_TRUE(PlayToResults(table, person));
     EXPECT_TRUE(table.Shown(table.menu().ButPlayAgain));
-    asked += person.asked;
+    asked = person.asked;
     transfers += person.transfers;
     covers += person.covers;
     cancels += person.cancels;

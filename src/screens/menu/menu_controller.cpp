@@ -1,18 +1,33 @@
 #include "screens/menu/menu_controller.h"
 
+#include "flow/timer_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
+#include "model/online_client.h"
+#include "model/state_check.h"
+#include "model/store_keys.h"
+#include "model/stored_record.h"
+#include "platform/app_version.h"
 #include "platform/canvas.h"
-#include "platform/controls/button.h"
+#include "platform/controls/dropdown.h"
+#include "platform/controls/toggle.h"
 #include "platform/element.h"
 #include "platform/image.h"
 #include "platform/text.h"
+#include "screens/coins/coin_shop.h"
 #include "screens/dialogs/ask_panel.h"
-#include "screens/dialogs/look.h"
-#include "screens/dialogs/rounded_image.h"
+#include "screens/dialogs/popup_message.h"
+#include "screens/looks/card_looks.h"
+#include "screens/looks/random_cards_menu.h"
+#include "screens/results/player_name_list.h"
+#include "screens/results/result_game.h"
+#include "screens/results/score_board.h"
+#include "screens/tutorial/tutorial.h"
 #include "sound/audio_controller.h"
-#include "table/gui_field.h"
+#include "table/gui_controller.h"
+#include "table/gui_place_players.h"
+#include "table/icon_type_game_controller.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
 
@@ -23,193 +38,443 @@ namespace durak {
 
 namespace {
 
-// Texts of the menu's own layout.
-constexpr TextPair kTitle{"Дурак", "Durak"};
-constexpr TextPair kSingleGame{"Одиночная игра", "Single game"};
-constexpr TextPair kPlayAgain{"Ещё раз", "Play again"};
-constexpr TextPair kMenu{"Меню", "Menu"};
-constexpr TextPair kEndGame{"Завершить", "Finish"};
+constexpr int32_t kMaxPlayers = 6;
+constexpr int32_t kCardsInHand = 6;
+constexpr int32_t kFixedRubber = 100000;
+constexpr int32_t kFixedScore = 100000;
+constexpr int32_t kOnlineTimer = 2;
+constexpr const char* kLanguageTitle = "Выбор языка\nSelect language";
+constexpr const char* kLanguageAnswers[] = {"РУС", "ENG"};
 
-constexpr Color kWhite{1, 1, 1, 1};
-constexpr Color kDanger = Color::Rgba8(0xD9, 0x48, 0x3B);
-constexpr Color kRowPlate = Color::Rgba8(0xF1, 0xF1, 0xF1);
-constexpr Color kFoolPlate = Color::Rgba8(0xFB, 0xD9, 0xD5);
-constexpr Color kQuiet = Color::Rgba8(0x6B, 0x6B, 0x6B);
+constexpr TextPair kSetupTitles[GameType::Count] = {{"Одиночная игра", "Single game"},
+                                                    {"Игра с друзьями", "Game with friends"},
+                                                    {"Онлайн игра", "Online game"},
+                                                    {"Обучение", "Tutorial"}};
 
-constexpr float kPadding = 24;
-constexpr float kTitleHeight = 76;
-constexpr float kRowGap = 4;
-constexpr float kButtonRow = 96;
-constexpr float kButtonWidth = 266;
-constexpr float kEpauletteWidth = 34;
-
-void Stretch(Element& element) {
-  element.SetAnchors({0, 0}, {1, 1});
-  element.pivot = {0.5f, 0.5f};
-  element.anchoredPosition = {};
-  element.sizeDelta = {};
+int32_t Last(size_t size) {
+  return static_cast<int32_t>(size) - 1;
 }
 
-// A child anchored at its parent's top edge, `y` below it.
-Element& TopChild(Element& parent, std::string name, float x, float y, Vec2 size) {
-  Element& child = parent.AddChild(std::move(name));
-  child.SetAnchors({0.5f, 1}, {0.5f, 1});
-  child.pivot = {0.5f, 1};
-  child.anchoredPosition = {x, -y};
-  child.sizeDelta = size;
-  return child;
+int32_t CardsInHand(const GameSettings& settings) {
+  return settings.maxcardsinhand > 0 ? settings.maxcardsinhand : kCardsInHand;
 }
 
-Text& AddText(Element& element, std::string_view text, float size, Color color, bool bold,
-              TextAlignH align = TextAlignH::Center) {
-  Text& label = element.AddComponent<Text>(std::string(text), size, color);
-  label.bold = bold;
-  label.alignH = align;
-  label.alignV = TextAlignV::Middle;
-  label.wrap = false;
-  return label;
-}
-
-Element& Labelled(Element& parent, std::string name, Vec2 position, Vec2 size,
-                  std::string_view text, float fontSize, Color color, bool bold,
-                  TextAlignH align = TextAlignH::Center) {
-  Element& box = parent.AddChild(std::move(name));
-  box.anchoredPosition = position;
-  box.sizeDelta = size;
-  AddText(box, text, fontSize, color, bold, align);
-  return box;
-}
-
-// A primary (orange, dark text) or secondary (white, bordered) button with a label that follows
-// the language.
-Element& MenuButton(Element& parent, std::string name, Vec2 size, TextPair label, bool primary,
-                    Localization& localization) {
-  Element& button = parent.AddChild(std::move(name));
-  button.sizeDelta = size;
-  button.AddComponent<Button>();
-  Element& border = button.AddChild("Border");
-  Stretch(border);
-  RoundedImage::Build(border, primary ? look::kPrimary : look::kSecondaryBorder,
-                      look::kButtonRadius);
-  Element& face = border.AddChild("Face");
-  Stretch(face);
-  face.SetOffsetMin({2, 2});
-  face.SetOffsetMax({-2, -2});
-  RoundedImage::Build(face, primary ? look::kPrimary : look::kSecondary, look::kButtonRadius - 2);
-  Element& text = button.AddChild("Label");
-  Stretch(text);
-  AddText(text, label.ru, look::kButtonTextSize, look::kInk, true);
-  text.AddComponent<LocalizationController>(localization, label);
-  return button;
+// The first deck that deals full hands to the players, or the largest when none does.
+int32_t DeckFor(int32_t players, int32_t cardsInHand) {
+  const auto& decks = tables::arraycountcards;
+  for (size_t k = 0; k < decks.size(); ++k) {
+    if (decks[k] >= players * cardsInHand) return static_cast<int32_t>(k);
+  }
+  return Last(decks.size());
 }
 
 // Stored options from an older or damaged record are brought back into their ranges, with a deck
 // that deals every hand in full, as the setup's own choices always are.
 void KeepOptionsPlayable(GameSettings& settings) {
-  const auto decks = static_cast<int32_t>(tables::arraycountcards.size());
-  settings.indexmaxplayers = std::clamp(settings.indexmaxplayers, 0, 4);
-  settings.indexmaxcardsindeck = std::clamp(settings.indexmaxcardsindeck, 0, decks - 1);
+  settings.indexmaxplayers = std::clamp(settings.indexmaxplayers, 0, kMaxPlayers - 2);
+  settings.indexmaxcardsindeck =
+      std::clamp(settings.indexmaxcardsindeck, 0, Last(tables::arraycountcards.size()));
+  settings.indextimerstarted =
+      std::clamp(settings.indextimerstarted, 0, Last(tables::timerlist.size()));
+  settings.indexlevelbot = std::clamp(settings.indexlevelbot, 0, 3);
   settings.throwall = std::clamp(settings.throwall, 0, 2);
   settings.trumpcount = std::clamp(settings.trumpcount, 0, 2);
-  const int32_t needed = settings.maxcardsinhand * settings.MaxPlayers();
-  while (settings.MaxCardsDeck() < needed && settings.indexmaxcardsindeck < decks - 1)
-    ++settings.indexmaxcardsindeck;
+  if (settings.MaxCardsDeck() < CardsInHand(settings) * settings.MaxPlayers())
+    settings.indexmaxcardsindeck = DeckFor(settings.MaxPlayers(), CardsInHand(settings));
 }
 
-void OnClick(Element& button, std::function<void()> action) {
-  if (auto* control = button.GetComponent<Button>()) control->onClick.Add(std::move(action));
+void Shown(Element* element, bool shown) {
+  if (element) element->SetActive(shown);
 }
 
 } // namespace
 
-MenuController& MenuController::Build(Element& parent, CoreController& core,
-                                      Localization& localization) {
-  Element& root = parent.AddChild("Menu");
-  Stretch(root);
-  auto& menu = root.AddComponent<MenuController>(core);
-  menu.localization = &localization;
+int32_t MenuController::Language() const {
+  return localization ? localization->selectlang() : Localization::kRussian;
+}
 
-  Element& layer = root.AddChild("PanelGUIMenu");
-  Stretch(layer);
-  menu.PanelGUIMenu = &layer;
-
-  // The main menu covers the table; it takes every press so the table underneath stays still.
-  Element& main = layer.AddChild("PanelMenu");
-  Stretch(main);
-  main.AddComponent<Image>(Picture{}, Color{0.04f, 0.16f, 0.1f, 0.92f});
-  Element& title = Labelled(main, "Title", {0, 300}, {640, 110}, kTitle.ru, 72, kWhite, true);
-  title.AddComponent<LocalizationController>(localization, kTitle);
-  Element& single = MenuButton(main, "ButSingleGame", {560, 110}, kSingleGame, true, localization);
-  OnClick(single, [&menu] { menu.ActionPreparePanelStartSetting(GameType::Single); });
-  menu.PanelMenu = &main;
-
-  // The results stand in the middle band, clear of the opponents' badges above and the
-  // person's badge below, which show the fool's mark and the epaulettes.
-  Element& result = layer.AddChild("PanelResult");
-  result.sizeDelta = {kResultWidth, 400};
-  Element& body = result.AddChild("Body");
-  Stretch(body);
-  RoundedImage::Build(body, look::kPanel, look::kPanelRadius);
-  Element& heading = TopChild(result, "Title", 0, 8, {kResultWidth - 2 * kPadding, 60});
-  AddText(heading, LocalizationText::index97_1.ru, look::kPanelTitleSize, look::kInk, true);
-  heading.AddComponent<LocalizationController>(localization, LocalizationText::index97_1);
-  Element& rows = TopChild(result, "Rows", 0, kTitleHeight, {kResultWidth - 2 * kPadding, 0});
-  menu.resultrows = &rows;
-
-  Element& buttons = result.AddChild("Buttons");
-  buttons.SetAnchors({0.5f, 0}, {0.5f, 0});
-  buttons.pivot = {0.5f, 0};
-  buttons.anchoredPosition = {0, 20};
-  buttons.sizeDelta = {kResultWidth - 2 * kPadding, kButtonRow};
-  const float left = -(kButtonWidth + 16) / 2;
-  Element& again = MenuButton(buttons, "ButPlayAgain", {kButtonWidth, kButtonRow}, kPlayAgain, true,
-                              localization);
-  again.anchoredPosition = {left, 0};
-  OnClick(again, [&menu] { menu.ActionPlayAgain(); });
-  Element& end =
-      MenuButton(buttons, "ButEndGame", {kButtonWidth, kButtonRow}, kEndGame, true, localization);
-  end.anchoredPosition = {left, 0};
-  Element& back =
-      MenuButton(buttons, "ButMenu", {kButtonWidth, kButtonRow}, kMenu, false, localization);
-  back.anchoredPosition = {-left, 0};
-  auto toMenu = [&menu] { menu.SetActiveMainMenuPanel(true); };
-  OnClick(end, toMenu);
-  OnClick(back, toMenu);
-  menu.ButPlayAgain = &again;
-  menu.ButEndGame = &end;
-  menu.ButMenu = &back;
-  again.SetActive(false);
-  end.SetActive(false);
-  result.SetActive(false);
-  menu.PanelResult = &result;
-
-  layer.SetActive(false);
-  return menu;
+std::string MenuController::Say(const TextPair& text) const {
+  return std::string(text.In(Language()));
 }
 
 void MenuController::Start() {
   CoreController& core = *coreController;
   ConfigSystem& config = core.configSystem;
+  if (guiController && guiController->gUIPlacePlayers) {
+    guiController->gUIPlacePlayers->GUIControllerOutPlayerLogoClick.Add(
+        [this](const Player& player) { ActionSendMessage(player); });
+  }
+  if (versionthis) versionthis->text = "v." + AppVersion();
+
   if (!core.saveController.ConfigLoad()) {
     config.playernames.clear();
-    for (int32_t k = 1; k <= config.limitplayers; ++k)
+    for (int32_t k = 1; k <= std::clamp(config.limitplayers, 0, kMaxPlayers); ++k)
       config.playernames.push_back("\u2116" + std::to_string(k));
   }
+  core.saveController.ShopLoad();
+  // A record from an older app may name fewer seats than a game can have.
+  for (auto k = static_cast<int32_t>(config.playernames.size()); k < kMaxPlayers; ++k)
+    config.playernames.push_back("\u2116" + std::to_string(k + 1));
+
   if (localization) {
     localization->Selectlang(config.systemlanguage);
     localization->GlobalChangeLang.Raise();
   }
-  if (AudioController* audio = AudioController::Instance(canvas())) {
+  AudioController* audio = AudioController::Instance(canvas());
+  if (audio) {
     audio->SetSFX(config.sfx);
     audio->vibro = config.vibro;
     audio->SetMusic(config.music);
   }
-  SetActiveMainMenuPanel(true);
+  if (cardLooks) {
+    cardLooks->ApplyStored();
+  } else {
+    SelectShirtCard(config.selectshirt);
+    SelectFaceCard(config.selectface);
+  }
+
+  const std::pair<std::vector<Toggle*>*, void (MenuController::*)(bool)> switches[] = {
+      {&togglesfx, &MenuController::SetSFX},
+      {&togglevibro, &MenuController::SetVibro},
+      {&togglemusic, &MenuController::SetMusic}};
+  const bool states[] = {config.sfx, config.vibro, config.music};
+  for (size_t k = 0; k < std::size(switches); ++k) {
+    for (Toggle* toggle : *switches[k].first) {
+      toggle->SetIsOnWithoutNotify(states[k]);
+      toggle->onValueChanged.Add(
+          [this, handler = switches[k].second](bool on) { (this->*handler)(on); });
+    }
+  }
+  if (ToggleRobotInTop) ToggleRobotInTop->SetIsOnWithoutNotify(config.robotistopscore);
+
+  if (DropSelectTimer) {
+    DropSelectTimer->options = {"--:--"};
+    for (size_t k = 1; k < tables::timerlist.size(); ++k)
+      DropSelectTimer->options.push_back(TimerController::GetTimeFormat(tables::timerlist[k]));
+    DropSelectTimer->RefreshShownValue();
+  }
+
+  if (coinShop) coinShop->CreditAddTry();
+
+  LayOutPanels();
+  Shown(PanelGUIMenu, true);
+  Shown(PanelMenu, true);
+  for (Element* panel : {PanelStartSetting, PanelOnline, PanelLogin, PanelAskGame, PanelSubmenu,
+                         PanelResultScore, PanelNetScore, PanelPlayerName, PanelConfig, PanelShop,
+                         PanelTutorial, PanelEULA, PanelPP, PanelResult, PanelLooks}) {
+    Shown(panel, false);
+  }
+  HideAskPanel();
+  SetShowButtonInLogin(false);
+
   if (config.startselectlang) {
     config.startselectlang = false;
     core.saveController.ConfigSave();
-    AskSelectLang(devicelanguage);
+    AskSelectLang(devicelanguage == Localization::kRussian ? Localization::kRussian
+                                                           : Localization::kEnglish);
   }
+  ShowBoardColor();
+  if (randomCardsMenu) randomCardsMenu->ActionRandom();
+}
+
+void MenuController::LayOutPanels() {
+  for (Element* panel :
+       {PanelGUIMenu, PanelStartSetting, PanelOnline, PanelLogin, PanelMenu, PanelSubmenu,
+        PanelConfig, PanelPlayerName, PanelResultScore, PanelNetScore, PanelShop, PanelTutorial,
+        PanelEULA, PanelPP, PanelResult, PanelAwater}) {
+    if (!panel) continue;
+    // The main menu keeps to the safe area it was fitted to; the others cover their parent.
+    if (panel == PanelMenu) continue;
+    panel->SetAnchors({0, 0}, {1, 1});
+    panel->sizeDelta = {};
+    panel->anchoredPosition = {};
+  }
+  if (PanelAskGame) PanelAskGame->anchoredPosition = {};
+  if (PanelAwating) {
+    PanelAwating->SetAnchors({0, 0}, {0, 0});
+    PanelAwating->pivot = {0, 0};
+    PanelAwating->sizeDelta = canvas().size();
+    PanelAwating->anchoredPosition = {};
+  }
+}
+
+void MenuController::Update() {
+  if (!coinBadge || shownCoins_ == coreController->gameShop.coin) return;
+  shownCoins_ = coreController->gameShop.coin;
+  coinBadge->text = std::to_string(shownCoins_);
+}
+
+void MenuController::ActionPreparePanelStartSetting(int32_t g_type) {
+  if (g_type < 0 || g_type >= GameType::Count) return;
+  CoreController& core = *coreController;
+  setup::ResetCounters(core);
+  GameSettings& settings = core.gameState.gameSettings;
+  settings.indexgametype = g_type;
+  core.saveController.GameSettingsLoad();
+  // A record stored under this type but naming another cannot change what is being prepared.
+  settings.indexgametype = g_type;
+  settings.maxrubber = kFixedRubber;
+  settings.maxscore = kFixedScore;
+  settings.maxcardsinhand = kCardsInHand;
+  KeepOptionsPlayable(settings);
+  ShowSettings();
+  UpdateCoin();
+  core.gameState.gameTurn.playerinfoolindex = -1;
+
+  const bool online = g_type == GameType::Net;
+  for (Element* row : onlineRows)
+    Shown(row, online);
+  if (online) {
+    ActionShowPanelOnline();
+    return;
+  }
+  if (g_type != GameType::Single) return;
+  if (!core.saveController.GameStateCheck() || !askPanel) {
+    ShowPanelStartSetting(true);
+    return;
+  }
+  askPanel->SetAskPanel(
+      [this](int32_t answer) {
+        if (answer == 0) {
+          ResumeSavedGame();
+        } else if (answer == 1) {
+          ShowPanelStartSetting(true);
+        }
+      },
+      [] {}, Say(LocalizationText::index25), Say(LocalizationText::index1),
+      {Say(LocalizationText::index26), Say(LocalizationText::index37)}, true);
+  ShowAskPanel();
+}
+
+void MenuController::ResumeSavedGame() {
+  CoreController& core = *coreController;
+  const int32_t gametype = core.gameState.gameSettings.indexgametype;
+  const GameState before = core.gameState;
+  if (!core.saveController.GameStateLoad() || FindStateFault(core.gameState)) {
+    // A stack that cannot be played is set aside rather than offered again and again.
+    core.log().Write("the saved game cannot be resumed; it is kept aside");
+    core.gameState = before;
+    PreferenceStore& store = core.preferences();
+    const std::string key = storekeys::SaveStatesKey(gametype);
+    if (store.HasKey(key)) store.SetString(UnreadableKey(key), store.GetString(key));
+    core.saveController.GameStateErase();
+    ShowPanelStartSetting(true);
+    return;
+  }
+  core.gameState.gameSettings.indexgametype = gametype;
+  core.saveController.BonusLoad();
+  UpdateCoin();
+  core.serverController.ServerSendBegin();
+}
+
+void MenuController::ShowPanelStartSetting(bool _show) {
+  Shown(PanelStartSetting, _show);
+}
+
+void MenuController::ShowSettings() {
+  const GameSettings& settings = coreController->gameState.gameSettings;
+  if (DropSelectPlayers) DropSelectPlayers->SetValueWithoutNotify(settings.indexmaxplayers);
+  if (DropSelectCountCards)
+    DropSelectCountCards->SetValueWithoutNotify(settings.indexmaxcardsindeck);
+  if (DropSelectTimer) DropSelectTimer->SetValueWithoutNotify(settings.indextimerstarted);
+  if (ToggleOnlyFriends) ToggleOnlyFriends->SetIsOnWithoutNotify(settings.onlyfriends);
+  if (ToggleReverce) ToggleReverce->SetIsOnWithoutNotify(settings.reverce);
+  if (ToggleRobot) ToggleRobot->SetIsOnWithoutNotify(settings.robotplay);
+  if (DropThrowAll) DropThrowAll->SetValueWithoutNotify(settings.throwall);
+  if (DropSelectTrump) DropSelectTrump->SetValueWithoutNotify(settings.trumpcount);
+  if (ruleIcons) {
+    // A single game always has its bots, whatever the stored option says.
+    GameSettings shown = settings;
+    if (shown.indexgametype == GameType::Single) shown.robotplay = true;
+    ruleIcons->UpdateIcons(shown);
+  }
+  if (setupTitle) {
+    const int32_t type = std::clamp(settings.indexgametype, 0, GameType::Count - 1);
+    setupTitle->local = kSetupTitles[type];
+    setupTitle->GlobalChangeLang();
+  }
+}
+
+void MenuController::OptionChanged() {
+  ShowSettings();
+  coreController->saveController.GameSettingsSave();
+}
+
+void MenuController::ActionDropPlayersCount(int32_t option) {
+  GameSettings& settings = coreController->gameState.gameSettings;
+  settings.indexmaxplayers = std::clamp(option, 0, kMaxPlayers - 2);
+  if (settings.MaxCardsDeck() < CardsInHand(settings) * settings.MaxPlayers())
+    settings.indexmaxcardsindeck = DeckFor(settings.MaxPlayers(), CardsInHand(settings));
+  OptionChanged();
+}
+
+void MenuController::ActionDropCardsCount(int32_t option) {
+  GameSettings& settings = coreController->gameState.gameSettings;
+  settings.indexmaxcardsindeck = std::clamp(option, 0, Last(tables::arraycountcards.size()));
+  const int32_t dealt = settings.MaxCardsDeck() / CardsInHand(settings);
+  if (dealt < settings.MaxPlayers())
+    settings.indexmaxplayers = std::clamp(dealt - tables::offsetindexplayer, 0, kMaxPlayers - 2);
+  OptionChanged();
+}
+
+void MenuController::ActionDropSelectTimer(int32_t option) {
+  coreController->gameState.gameSettings.indextimerstarted =
+      std::clamp(option, 0, Last(tables::timerlist.size()));
+  OptionChanged();
+}
+
+void MenuController::ActionDropSelectLevel(int32_t option) {
+  coreController->gameState.gameSettings.indexlevelbot = std::clamp(option, 0, 3);
+  OptionChanged();
+}
+
+void MenuController::ActionDropThrowAll(int32_t value) {
+  coreController->gameState.gameSettings.throwall = std::clamp(value, 0, 2);
+  OptionChanged();
+}
+
+void MenuController::ActionDropTrump(int32_t value) {
+  coreController->gameState.gameSettings.trumpcount = std::clamp(value, 0, 2);
+  OptionChanged();
+}
+
+void MenuController::ActionToggleReverce(bool state) {
+  coreController->gameState.gameSettings.reverce = state;
+  OptionChanged();
+}
+
+void MenuController::ActionToggleRobot(bool state) {
+  coreController->gameState.gameSettings.robotplay = state;
+  OptionChanged();
+}
+
+void MenuController::ActionToggleOnlyFiends(bool state) {
+  coreController->gameState.gameSettings.onlyfriends = state;
+  OptionChanged();
+}
+
+void MenuController::ActionStartSettingGame() {
+  CoreController& core = *coreController;
+  const bool online = core.gameState.gameSettings.indexgametype == GameType::Net;
+  OnlineClient* client = core.serverController.netController;
+  // Without the online client an online game would be dealt here, to seats nobody plays.
+  if (online && !client) {
+    core.log().Write("no online client: the online game is not made");
+    return;
+  }
+  setup::PrepareGame(core);
+  if (online) {
+    Shown(ButMakeGame, false);
+    ShowPanelStartSetting(false);
+    ClearGameList();
+    if (askPanel) {
+      askPanel->SetAskPanel([](int32_t) {},
+                            [this, client] {
+                              client->ButtonCloseGame();
+                              ClearGameList();
+                            },
+                            Say(LocalizationText::index21), Say(LocalizationText::index1), {},
+                            false);
+      askPanel->ShowWithPlayers();
+    }
+  }
+  core.serverController.ServerSendBegin();
+}
+
+void MenuController::SetSFX(bool state) {
+  for (Toggle* toggle : togglesfx)
+    toggle->SetIsOnWithoutNotify(state);
+  coreController->configSystem.sfx = state;
+  if (AudioController* audio = AudioController::Instance(canvas())) {
+    audio->SetSFX(state);
+    audio->PlayButton();
+  }
+  if (state && popupMessage) popupMessage->SetOnceFastText(Say(LocalizationText::index15), 0);
+  coreController->saveController.ConfigSave();
+}
+
+void MenuController::SetMusic(bool state) {
+  for (Toggle* toggle : togglemusic)
+    toggle->SetIsOnWithoutNotify(state);
+  coreController->configSystem.music = state;
+  if (AudioController* audio = AudioController::Instance(canvas())) {
+    audio->SetMusic(state);
+    audio->PlayButton();
+  }
+  if (state && popupMessage) popupMessage->SetOnceFastText(Say(LocalizationText::index14), 0);
+  coreController->saveController.ConfigSave();
+}
+
+void MenuController::SetVibro(bool state) {
+  for (Toggle* toggle : togglevibro)
+    toggle->SetIsOnWithoutNotify(state);
+  coreController->configSystem.vibro = state;
+  if (AudioController* audio = AudioController::Instance(canvas())) {
+    audio->vibro = state;
+    audio->PlayVibro();
+    audio->PlayButton();
+  }
+  if (state && popupMessage) popupMessage->SetOnceFastText(Say(LocalizationText::index16), 0);
+  coreController->saveController.ConfigSave();
+}
+
+void MenuController::SetRobotToList(bool state) {
+  if (ToggleRobotInTop) ToggleRobotInTop->SetIsOnWithoutNotify(state);
+  coreController->configSystem.robotistopscore = state;
+  coreController->saveController.ConfigSave();
+}
+
+void MenuController::SelectShirtCard(int32_t index) {
+  if (cardLooks) {
+    cardLooks->SelectShirtCard(index);
+    return;
+  }
+  coreController->configSystem.selectshirt = index;
+  coreController->saveController.ConfigSave();
+}
+
+void MenuController::SelectFaceCard(int32_t index) {
+  if (cardLooks) {
+    cardLooks->SelectFaceCard(index);
+    return;
+  }
+  coreController->configSystem.selectface = index;
+  coreController->saveController.ConfigSave();
+  if (guiController) guiController->RemakeCardFace(index);
+  if (randomCardsMenu) randomCardsMenu->ActionRandom();
+}
+
+void MenuController::SelectBoardColor(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(kBoardColors.size())) return;
+  if (guiController) {
+    guiController->SetBoardBGColor(index);
+  } else {
+    coreController->configSystem.boardbgcolor = index;
+    coreController->saveController.ConfigSave();
+  }
+  ShowBoardColor();
+}
+
+void MenuController::ShowBoardColor() {
+  const int32_t chosen = coreController->configSystem.boardbgcolor;
+  for (size_t k = 0; k < boardColorMarks.size(); ++k)
+    boardColorMarks[k]->SetActive(static_cast<int32_t>(k) == chosen);
+}
+
+void MenuController::ShowPanelConfig(bool _show) {
+  Shown(PanelConfig, _show);
+}
+
+void MenuController::ShowPanelLooks(bool _show) {
+  Shown(PanelLooks, _show);
+}
+
+void MenuController::ActionSelectLang() {
+  if (!askPanel) return;
+  askPanel->SetAskPanel([this](int32_t answer) { AskSelectLang(answer); }, [] {}, kLanguageTitle,
+                        Say(LocalizationText::index1), {kLanguageAnswers[0], kLanguageAnswers[1]},
+                        true);
+  ShowAskPanel();
 }
 
 void MenuController::AskSelectLang(int32_t language) {
@@ -222,12 +487,32 @@ void MenuController::AskSelectLang(int32_t language) {
   coreController->saveController.ConfigSave();
 }
 
+void MenuController::ActionDropDict() {
+  if (!askPanel) return;
+  askPanel->SetAskPanel(
+      [this](int32_t) {
+        if (popupMessage) popupMessage->SetTextFast(Say(LocalizationText::index70), 0);
+        coreController->saveController.GameStateEraseAll();
+      },
+      [] {}, Say(LocalizationText::index69), Say(LocalizationText::index1),
+      {Say(LocalizationText::index2)}, true);
+  ShowAskPanel();
+}
+
+void MenuController::SetActiveSubmenu(bool act) {
+  Shown(PanelSubmenu, act);
+}
+
+void MenuController::SetActiveMenuPanel(bool act) {
+  Shown(PanelMenu, act);
+}
+
 void MenuController::SetActiveMainMenuPanel(bool act) {
-  if (PanelGUIMenu) PanelGUIMenu->SetActive(act);
-  if (PanelMenu) PanelMenu->SetActive(true);
-  if (PanelResult) PanelResult->SetActive(false);
+  Shown(PanelGUIMenu, act);
+  Shown(PanelMenu, true);
+  for (Element* panel : {PanelOnline, PanelSubmenu, PanelShop, PanelStartSetting, PanelResult})
+    Shown(panel, false);
   HideAskPanel();
-  if (PanelStartSetting) PanelStartSetting->SetActive(false);
 }
 
 void MenuController::ShowAskPanel() {
@@ -238,128 +523,91 @@ void MenuController::HideAskPanel() {
   if (askPanel) askPanel->Hide();
 }
 
-void MenuController::ActionPreparePanelStartSetting(int32_t g_type) {
-  CoreController& core = *coreController;
-  setup::ResetCounters(core);
-  GameSettings& settings = core.gameState.gameSettings;
-  settings.indexgametype = g_type;
-  core.saveController.GameSettingsLoad();
-  // A stored record of another type, or a damaged one, cannot change what is being prepared.
-  settings.indexgametype = g_type;
-  settings.maxrubber = 100000;
-  settings.maxscore = 100000;
-  settings.maxcardsinhand = 6;
-  KeepOptionsPlayable(settings);
-  core.gameState.gameTurn.playerinfoolindex = -1;
-  if (g_type != GameType::Single) return;
-  if (!core.saveController.GameStateCheck() || !askPanel) {
-    ShowPanelStartSetting(true);
-    return;
-  }
-  const int32_t language = localization ? localization->selectlang() : Localization::kRussian;
-  askPanel->SetAskPanel(
-      [this](int32_t answer) {
-        if (answer == 0) {
-          ResumeSavedGame();
-        } else if (answer == 1) {
-          ShowPanelStartSetting(true);
-        }
-      },
-      [] {}, std::string(LocalizationText::index25.In(language)),
-      std::string(LocalizationText::index1.In(language)),
-      {std::string(LocalizationText::index26.In(language)),
-       std::string(LocalizationText::index37.In(language))},
-      true);
-  ShowAskPanel();
+void MenuController::ShowResult(const std::vector<Player>& playerslist) {
+  if (resultGame) resultGame->ShowResult(playerslist);
 }
 
-void MenuController::ResumeSavedGame() {
-  CoreController& core = *coreController;
-  if (!core.saveController.GameStateLoad()) {
-    ShowPanelStartSetting(true);
-    return;
-  }
-  core.saveController.BonusLoad();
-  core.serverController.ServerSendBegin();
+void MenuController::ActionShowBestScore() {
+  if (scoreBoard) scoreBoard->ActionShowBestScore();
 }
 
-void MenuController::ShowPanelStartSetting(bool _show) {
-  if (PanelStartSetting) {
-    PanelStartSetting->SetActive(_show);
-    return;
-  }
-  if (_show) ActionStartSettingGame();
+void MenuController::ActionShowBestScoreOnline() {
+  if (scoreBoard) scoreBoard->ActionShowBestScoreOnline();
 }
 
-void MenuController::ActionStartSettingGame() {
-  CoreController& core = *coreController;
-  setup::PrepareGame(core);
-  core.serverController.ServerSendBegin();
+void MenuController::ShowListPlayersName() {
+  if (playerNameList) playerNameList->ShowListPlayersName();
 }
 
-void MenuController::ShowResult(const std::vector<Player>& results) {
-  if (!PanelResult || !resultrows) return;
-  for (size_t k = 0; k < resultrows->ChildCount(); ++k)
-    Destroy(resultrows->Child(k));
-  float y = 0;
-  int32_t place = 1;
-  for (const Player& player : results) {
-    AddResultRow(player, place++, y);
-    y += kResultRow + kRowGap;
-  }
-  resultrows->sizeDelta.y = y;
-  PanelResult->sizeDelta.y = kTitleHeight + y - kRowGap + 12 + kButtonRow + 20;
-  if (PanelGUIMenu) PanelGUIMenu->SetActive(true);
-  if (PanelMenu) PanelMenu->SetActive(false);
-  PanelResult->SetActive(true);
-  PanelResult->SetAsLastSibling();
+void MenuController::ActionShowTutorialByIndex(int32_t index) {
+  if (!tutorial) return;
+  tutorial->coreController = coreController;
+  tutorial->ViewTutorByIndex(index);
 }
 
-void MenuController::AddResultRow(const Player& player, int32_t place, float y) {
-  const int32_t language = localization ? localization->selectlang() : Localization::kRussian;
-  const DataGameScore& game = player.datagamescore;
-  const bool fool = game.resultat == ScoreResultat::lose;
-  const float width = resultrows->sizeDelta.x;
+void MenuController::PlayerLogoClick(const Player&) {
+  // A player's statistics are kept by the game server; the online statistics panel shows them.
+}
 
-  Element& row = TopChild(*resultrows, "row" + std::to_string(place), 0, y, {width, kResultRow});
-  Element& plate = row.AddChild("Plate");
-  Stretch(plate);
-  RoundedImage::Build(plate, fool ? kFoolPlate : kRowPlate, 14);
+void MenuController::ActionSendMessage(const Player&) {
+  // Chat and player actions exist only between the players of an online game.
+}
 
-  const float half = width / 2;
-  Labelled(row, "Place", {-half + 30, 0}, {44, kResultRow}, std::to_string(place), 28, look::kInk,
-           true);
-  Labelled(row, "Name", {-half + 60 + 110, 0}, {220, kResultRow}, player.dataplayer.playername,
-           look::kBodySize, look::kInk, fool, TextAlignH::Left);
+void MenuController::UpdateCoin() {
+  if (coinShop) coinShop->UpdateCoin();
+}
 
-  // The result's word; the fool's on a red chip, with the epaulettes pinned on him beside it.
-  const std::string word(LocalizationText::ResultLabel(game.resultat, language));
-  Element& chip = row.AddChild("Result");
-  chip.anchoredPosition = {half - 186, 0};
-  chip.sizeDelta = {150, 38};
-  if (fool) RoundedImage::Build(chip, kDanger, 19);
-  Element& chipText = chip.AddChild("Label");
-  Stretch(chipText);
-  AddText(chipText, word, 22, fool ? kWhite : kQuiet, fool);
-  float x = half - 186 - 75 - 8 - kEpauletteWidth / 2;
-  for (const int32_t cardindex : {game.epaulettesR, game.epaulettesL}) {
-    if (cardindex < 0 || !faces) continue;
-    Element& card = row.AddChild("Epaulette");
-    card.anchoredPosition = {x, 0};
-    card.sizeDelta = {kEpauletteWidth, kEpauletteWidth * 1.4f};
-    Image& face = card.AddComponent<Image>(faces->CardFace(cardindex));
-    face.preserveAspect = true;
-    face.raycastTarget = false;
-    x -= kEpauletteWidth + 4;
+void MenuController::InOutCoin(int32_t _coin) {
+  if (coinShop) coinShop->InOutCoin(_coin);
+}
+
+void MenuController::ShowPanelShop(bool _show) {
+  if (!coinShop) return;
+  coinShop->ShowPanelShop(_show);
+  if (_show) coinShop->UpdateCoin();
+}
+
+void MenuController::AskAdsShow() {
+  if (coinShop) coinShop->AskAdsShow();
+}
+
+void MenuController::ActionShowPanelOnline() {
+  Shown(PanelOnline, true);
+}
+
+void MenuController::ClearGameList() {
+  if (!onlineGameList) return;
+  for (size_t k = 0; k < onlineGameList->ChildCount(); ++k)
+    Destroy(onlineGameList->Child(k));
+}
+
+void MenuController::SetShowButtonInLogin(bool shown) {
+  for (Element* button : loginButtons)
+    Shown(button, shown);
+}
+
+void MenuController::DropConfigUnActivatePlayer() {
+  if (ToggleOnlyFriends) ToggleOnlyFriends->SetIsOnWithoutNotify(false);
+  ActionToggleOnlyFiends(false);
+  if (Image* picture = localPlayerGUI ? localPlayerGUI->GetComponent<Image>() : nullptr)
+    picture->picture = Picture{};
+}
+
+std::string MenuController::GetLevelName() const {
+  switch (coreController->gameState.gameSettings.indexlevelbot) {
+  case 1:
+    return Say(LocalizationText::index32);
+  case 2:
+    return Say(LocalizationText::index33);
+  case 3:
+    return Say(LocalizationText::index34);
+  default:
+    return Say(LocalizationText::index31);
   }
+}
 
-  Element& score = row.AddChild("Score");
-  score.anchoredPosition = {half - 46, 0};
-  score.sizeDelta = {64, 38};
-  RoundedImage::Build(score, look::kPrimary, 19);
-  Element& scoreText = score.AddChild("Label");
-  Stretch(scoreText);
-  AddText(scoreText, std::to_string(std::max(game.score, 0)), 22, look::kInk, true);
+int32_t MenuController::AutoLevelBot() {
+  return coreController->random().Range(0, 2);
 }
 
 } // namespace durak

@@ -1,5 +1,6 @@
 #pragma once
-// The records of the lobby and game replies.
+// The records of the lobby and game replies, as the game server writes them and the online
+// client reads them.
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,317 @@
+// The account against the real durak-server: the guest login named after the device and its
+// re-login with the same tokens, log-out, registration confirmed through the link of the
+// server's outbox and the e-mail login that follows, wrong credentials, the hand-over keys, the
+// password reset, a refused app version, the account page and the leave post.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "model/enums.h"
+#include "model/store_keys.h"
+#include "online_rig.h"
+#include "platform/device_services.h"
+
+namespace durak::online_testing {
+namespace {
+
+using server::testing::Client;
+
+constexpr const char* kModel = "ABC Phone-7 (Rev 2) 128";
+
+class AccountTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    server_ = new ServerProcess();
+    ASSERT_TRUE(server_->Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  AccountTest() {
+    rig.net.deviceModel = [] { return std::string(kModel); };
+    rig.net.openAddress = [this](const std::string& address) {
+      opened.push_back(address);
+      return true;
+    };
+    rig.net.NetActionMessage.Add([this](const std::string& code) { codes.push_back(code); });
+  }
+
+  bool Saw(const std::string& code) const {
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+  }
+  // Frames until `code` has been raised.
+  bool WaitFor(const std::string& code) {
+    return rig.Pump([&] { return Saw(code); });
+  }
+  // A guest login run to its account data: the lobby poll is on then.
+  void GuestLogin() {
+    codes.clear();
+    rig.net.ActionTryLoginFree();
+    ASSERT_TRUE(rig.Pump([&] { return rig.net.repeatTikList; })) << Codes();
+  }
+  std::string Codes() const {
+    std::string text;
+    for (const std::string& code : codes)
+      text += code + " ";
+    return text;
+  }
+  // Registers `email` and opens the confirmation link of the mail the server wrote.
+  void RegisterAndConfirm(const std::string& email, const std::string& password) {
+    rig.core.configSystem.login = email;
+    rig.core.configSystem.password = password;
+    const size_t mails = server_->Mails().size();
+    codes.clear();
+    rig.net.ActionTryRegistration();
+    ASSERT_TRUE(WaitFor("1")) << Codes();
+    ASSERT_EQ(server_->Mails().size(), mails + 1);
+    std::smatch match;
+    const std::string mail = server_->Mails().back();
+    ASSERT_TRUE(std::regex_search(mail, match, std::regex(R"(http://127\.0\.0\.1:\d+(/\S+))")));
+    Client browser(server_->Port());
+    ASSERT_EQ(browser.Get(match[1]).status, 200);
+  }
+
+  static ServerProcess* server_;
+  Rig rig{LocalHost(server_->Port())};
+  std::vector<std::string> codes;
+  std::vector<std::string> opened;
+};
+
+ServerProcess* AccountTest::server_ = nullptr;
+
+TEST_F(AccountTest, GuestIsNamedAfterTheDeviceAndKeepsHisAccountWithHisTokens) {
+  GuestLogin();
+  const Player first = rig.core.localplayer;
+  EXPECT_FALSE(first.netdatalogin.netindex.empty());
+  EXPECT_FALSE(first.netdatalogin.regtoken.empty());
+  EXPECT_FALSE(first.netdatalogin.gametoken.empty());
+  EXPECT_EQ(first.dataplayer.playername, "ABCPhone7Rev2");
+  EXPECT_EQ(first.dataplayer.playertype, PlayerType::Online);
+  EXPECT_EQ(first.netparameters.activation, 0);
+  EXPECT_EQ(rig.net.game_id, "-1");
+  // In this order: the waiting state, the reply, the accepted login, then the account data.
+  const std::vector<std::string> order{"reg_NO", "2", "reg_0"};
+  std::vector<std::string> seen;
+  for (const std::string& code : codes)
+    if (std::find(order.begin(), order.end(), code) != order.end()) seen.push_back(code);
+  EXPECT_EQ(seen, order) << Codes();
+
+  // The lobby poll is running once a second and brings the lobby.
+  int lobbies = 0;
+  rig.net.NetActionLobby.Add([&](const NetGameLobby&) { ++lobbies; });
+  ASSERT_TRUE(rig.Pump([&] { return lobbies >= 2; }));
+
+  // The same tokens log the same player in again.
+  GuestLogin();
+  EXPECT_EQ(rig.core.localplayer.netdatalogin.netindex, first.netdatalogin.netindex);
+  EXPECT_EQ(rig.core.localplayer.netdatalogin.regtoken, first.netdatalogin.regtoken);
+
+  // Logging out asks for a fresh guest account.
+  rig.core.configSystem.login = "someone@mail.ru";
+  rig.core.configSystem.password = "secret";
+  codes.clear();
+  rig.net.ButtonLogout();
+  ASSERT_TRUE(rig.Pump([&] { return rig.net.repeatTikList; }));
+  EXPECT_NE(rig.core.localplayer.netdatalogin.netindex, first.netdatalogin.netindex);
+  EXPECT_TRUE(rig.core.configSystem.login.empty());
+  EXPECT_TRUE(rig.core.configSystem.password.empty());
+}
+
+TEST_F(AccountTest, RegistrationConfirmedByTheMailedLinkThenTheEmailLogin) {
+  GuestLogin();
+  const std::string guest = rig.core.localplayer.netdatalogin.netindex;
+  RegisterAndConfirm("ivan.petrov@mail.ru", "Pa55word-one");
+
+  codes.clear();
+  rig.net.ActionTryEnter();
+  ASSERT_TRUE(WaitFor("reg_2")) << Codes();
+  EXPECT_TRUE(Saw("3"));
+  EXPECT_TRUE(Saw("2"));
+  const Player& me = rig.core.localplayer;
+  EXPECT_NE(me.netdatalogin.netindex, guest);
+  EXPECT_EQ(me.netparameters.activation, 2);
+  EXPECT_EQ(me.dataplayer.playername, "ABCPhone7Rev2") << "the registration's name";
+  EXPECT_TRUE(rig.net.repeatTikList);
+
+  // The sign-in token is kept for the next login, in the credential store only; neither it nor
+  // the password is in the stored settings or in any line of the log.
+  const std::string regtoken = rig.core.configSystem.regtoken;
+  EXPECT_EQ(regtoken, me.netdatalogin.regtoken);
+  EXPECT_EQ(rig.core.credentials().Get(credentialkeys::kRegToken), regtoken);
+  const std::string stored = rig.core.preferences().GetString(storekeys::kConfigSystem);
+  EXPECT_EQ(stored.find(regtoken), std::string::npos);
+  EXPECT_EQ(stored.find("Pa55word-one"), std::string::npos);
+  for (const std::string& line : rig.log) {
+    EXPECT_EQ(line.find("Pa55word-one"), std::string::npos) << line;
+    EXPECT_EQ(line.find(regtoken), std::string::npos) << line;
+  }
+
+  // Logging in again with the same settings finds the same account.
+  const std::string account = me.netdatalogin.netindex;
+  codes.clear();
+  rig.net.ActionTryEnter();
+  ASSERT_TRUE(WaitFor("reg_2")) << Codes();
+  EXPECT_EQ(rig.core.localplayer.netdatalogin.netindex, account);
+
+  // The same address cannot be registered twice.
+  codes.clear();
+  rig.net.ActionTryRegistration();
+  EXPECT_TRUE(WaitFor("103")) << Codes();
+}
+
+TEST_F(AccountTest, WrongCredentialsEndInAFreshGuestWithEmptyFields) {
+  RegisterAndConfirm("olga@mail.ru", "right-password");
+  GuestLogin();
+  const std::string guest = rig.core.localplayer.netdatalogin.netindex;
+
+  const struct {
+    const char* what;
+    std::string login, password;
+  } cases[] = {
+      {"wrong password", "olga@mail.ru", "wrong-password"},
+      {"unknown address", "nobody@mail.ru", "whatever"},
+      {"nothing configured", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.core.configSystem.login = c.login;
+    rig.core.configSystem.password = c.password;
+    codes.clear();
+    rig.net.ActionTryEnter();
+    ASSERT_TRUE(WaitFor("103")) << Codes();
+    ASSERT_TRUE(rig.Pump([&] { return rig.net.repeatTikList; })) << Codes();
+    EXPECT_TRUE(Saw("reg_0"));
+    EXPECT_NE(rig.core.localplayer.netdatalogin.netindex, guest);
+    EXPECT_TRUE(rig.core.configSystem.login.empty());
+    EXPECT_TRUE(rig.core.configSystem.password.empty());
+  }
+}
+
+TEST_F(AccountTest, HandedOverLoginIsUsedOnceAndOnlyWithBothKeys) {
+  RegisterAndConfirm("handed@mail.ru", "handed-over");
+  PreferenceStore& prefs = rig.core.preferences();
+  rig.core.configSystem.login.clear();
+  rig.core.configSystem.password.clear();
+
+  // One key alone copies nothing.
+  prefs.SetString(storekeys::kEnterLogin, "handed@mail.ru");
+  codes.clear();
+  rig.net.ActionTryEnter();
+  ASSERT_TRUE(WaitFor("103")) << Codes();
+  EXPECT_EQ(prefs.GetString(storekeys::kEnterLogin), "handed@mail.ru");
+
+  prefs.SetString(storekeys::kEnterPassword, "handed-over");
+  codes.clear();
+  rig.net.ActionTryEnter();
+  ASSERT_TRUE(WaitFor("reg_2")) << Codes();
+  EXPECT_EQ(rig.core.configSystem.login, "handed@mail.ru");
+  EXPECT_EQ(rig.core.configSystem.password, "handed-over");
+  EXPECT_EQ(prefs.GetString(storekeys::kEnterLogin), "0");
+  EXPECT_EQ(prefs.GetString(storekeys::kEnterPassword), "0");
+}
+
+TEST_F(AccountTest, PasswordResetAndMissingCredentials) {
+  RegisterAndConfirm("reset@mail.ru", "old-password");
+  const size_t mails = server_->Mails().size();
+  rig.core.configSystem.password = "new-password";
+  codes.clear();
+  rig.net.ActionDropPassword();
+  ASSERT_TRUE(WaitFor("400")) << Codes();
+  EXPECT_EQ(server_->Mails().size(), mails + 1);
+
+  rig.core.configSystem.login.clear();
+  rig.core.configSystem.password.clear();
+  codes.clear();
+  rig.net.ActionTryRegistration();
+  ASSERT_TRUE(WaitFor("401")) << Codes();
+  codes.clear();
+  rig.net.ActionDropPassword();
+  ASSERT_TRUE(WaitFor("401")) << Codes();
+}
+
+TEST_F(AccountTest, AccountPageWebPagesAndTheLeavePost) {
+  GuestLogin();
+  rig.core.configSystem.systemlanguage = 1;
+  rig.net.eula_ru = "https://example.org/eula-ru";
+  rig.net.eula_en = "https://example.org/eula-en";
+  rig.net.privacy_ru = "https://example.org/pp-ru";
+  rig.net.privacy_en = "https://example.org/pp-en";
+  rig.net.site = "https://example.org/";
+  codes.clear();
+  rig.net.ButtonOpenCabinetOnline();
+  const NetDataLogin& me = rig.core.localplayer.netdatalogin;
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], rig.net.host + "/multiv3/multilogin/cabinet.php?token=" + me.netindex + "_" +
+                           me.gametoken + "&lang=1");
+  EXPECT_EQ(codes, std::vector<std::string>{"5"});
+  // The server signs the player in to his page at that address.
+  Client browser(server_->Port());
+  const auto page = browser.Get(opened[0].substr(rig.net.host.size()));
+  EXPECT_GE(page.status, 300);
+  EXPECT_LT(page.status, 400);
+  EXPECT_NE(server_->Log().find("cabinet_signin"), std::string::npos);
+
+  rig.net.ButtonStandartEULA();
+  rig.net.ButtonPrivacyPolice();
+  rig.net.ButtonSite();
+  rig.net.ButtonDetail(); // no address configured: nothing opens
+  rig.core.configSystem.systemlanguage = 0;
+  rig.net.ButtonStandartEULA();
+  rig.net.ButtonPrivacyPolice();
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{opened[0], "https://example.org/eula-en",
+                                      "https://example.org/pp-en", "https://example.org/",
+                                      "https://example.org/eula-ru", "https://example.org/pp-ru"}));
+
+  // The leave post goes only from an online game setting.
+  const auto logouts = [] {
+    const std::string log = server_->Log();
+    size_t count = 0;
+    for (size_t at = log.find("logout"); at != std::string::npos; at = log.find("logout", at + 1))
+      ++count;
+    return count;
+  };
+  const size_t before = logouts();
+  rig.core.gameState.gameSettings.indexgametype = GameType::Single;
+  rig.net.ButtonLoginClose();
+  rig.core.gameState.gameSettings.indexgametype = GameType::Net;
+  rig.net.ButtonLoginClose();
+  ASSERT_TRUE(rig.Pump([&] { return logouts() > before; }));
+  rig.Pump([] { return false; }, 0.3);
+  EXPECT_EQ(logouts(), before + 1);
+}
+
+TEST(AccountVersionTest, AnUnsupportedAppVersionIsToldAndNothingFollows) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start({"--min-version=999"}));
+  Rig rig(LocalHost(server.Port()));
+  std::vector<std::string> codes;
+  rig.net.NetActionMessage.Add([&](const std::string& code) { codes.push_back(code); });
+  rig.net.ActionTryLoginFree();
+  ASSERT_TRUE(
+      rig.Pump([&] { return std::find(codes.begin(), codes.end(), "1000") != codes.end(); }));
+  ASSERT_TRUE(rig.Settle());
+  EXPECT_TRUE(rig.core.localplayer.netdatalogin.netindex.empty());
+  EXPECT_FALSE(rig.net.repeatTikList);
+}
+
+TEST(DeviceServicesTest, TheModelHasANameAndOnlyWebAddressesAreOpened) {
+  EXPECT_FALSE(DeviceModelName().empty());
+  for (const char* address : {"http://127.0.0.1:8080/multiv3/multilogin/cabinet.php?token=1_a",
+                              "https://example.org/eula"}) {
+    EXPECT_TRUE(IsWebAddress(address)) << address;
+  }
+  for (const char* address :
+       {"", "file:///etc/passwd", "--help", "javascript:alert(1)", "https://example.org/a b",
+        "https://example.org/\n", "ftp://x.org", "HTTPS://example.org"}) {
+    EXPECT_FALSE(IsWebAddress(address)) << address;
+    EXPECT_FALSE(OpenAddress(address)) << address;
+  }
+}
+
+} // namespace
+} // namespace durak::online_testing
