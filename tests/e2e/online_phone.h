@@ -27,15 +27,16 @@ class OnlinePhone {
 public:
   static constexpr double kFrame = 1.0 / 32;
 
-  OnlinePhone(uint16_t port, const std::string& model, uint64_t seed)
+  OnlinePhone(uint16_t port, const std::string& model, uint64_t seed,
+              PictureSource* pictures = nullptr, const char* locale = "ru_RU.UTF-8")
       : core(std::make_unique<CoreController>()), random_(seed) {
-    setenv("LC_ALL", "ru_RU.UTF-8", 1);
+    setenv("LC_ALL", locale, 1);
     core->SetRandom(std::make_unique<SeededRandom>(seed));
     core->log().SetSink([this](std::string_view line) { log.emplace_back(line); });
     Element& audio = canvas.AddChild("Audio");
     audio.AddComponent<AudioSource>(sound);
     audio.AddComponent<AudioController>(sound).AssignGeneratedClips();
-    screen = &TableScreen::Build(canvas, *core, localization, nullptr);
+    screen = &TableScreen::Build(canvas, *core, localization, pictures);
 
     net = &canvas.AddChild("Net").AddComponent<NetController>(*core, http);
     DeploymentSettings settings;

@@ -7,6 +7,7 @@
 #include "platform/element.h"
 #include "platform/text.h"
 #include "screens/dialogs/look.h"
+#include "screens/dialogs/rounded_image.h"
 #include "screens/results/panel_kit.h"
 #include "table/icon_type_game_controller.h"
 #include "table/player_gui.h"
@@ -54,8 +55,10 @@ void GameGUITable::Awake() {
   bgimage = Found<Image>(row, "bgimage");
   AwaitinIndicator = row.Find("AwaitinIndicator");
   timer = Found<Text>(row, "timer/text");
-  for (int32_t seat = 0; seat < kSeats; ++seat)
+  for (int32_t seat = 0; seat < kSeats; ++seat) {
     playerIconGUI[seat] = Found<PlayerIconGUI>(row, "seats/seat" + std::to_string(seat));
+    if (playerIconGUI[seat]) playerIconGUI[seat]->defaultpicture = Picture{kDefaultPicture};
+  }
   if (Element* rules = row.Find("rules/iconTypeGame")) {
     iconTypeGameController = rules->GetComponent<IconTypeGameController>();
     if (!iconTypeGameController) {
@@ -186,7 +189,7 @@ Element& GameGUITable::BuildTemplate(Canvas& canvas) {
 
   // The countdown of a game that admits bots: a round amber face at the right.
   Element& countdown = Place(row, "timer", {1, 0.5f}, {1, 0.5f}, {-24, 0}, {84, 84});
-  countdown.AddComponent<Image>(Picture{"userempty"}, kTimerFace).raycastTarget = false;
+  RoundedImage::Build(countdown, kTimerFace, 42);
   Text& seconds = Label(countdown, "text", "20", 34, look::kInk, true);
   seconds.minFontSize = 20;
   countdown.SetActive(false);

@@ -37,6 +37,8 @@ public:
   static constexpr float kHeight = 132;
   // The lobby shows a waiting game's countdown from this many seconds.
   static constexpr int32_t kLobbyWait = 20;
+  // What a seat without a picture of its own shows.
+  static constexpr const char* kDefaultPicture = "userempty";
 
   GameGUITable() = default;
   // References are found again in the copy's own subtree.

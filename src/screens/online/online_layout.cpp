@@ -19,6 +19,7 @@
 #include "screens/online/online_panel.h"
 #include "screens/results/panel_kit.h"
 #include "screens/results/player_gui_table.h"
+#include "table/player_icon_gui.h"
 #include "text/localization.h"
 
 #include <functional>
@@ -41,6 +42,7 @@ constexpr TextPair kConnecting{"Соединение с сервером...", "C
 constexpr TextPair kLoginTitle{"Вход по почте", "E-mail login"};
 constexpr TextPair kEmail{"Почта", "E-mail"};
 constexpr TextPair kPassword{"Пароль", "Password"};
+constexpr TextPair kEmailHint{"name@mail.ru", "name@mail.com"};
 constexpr TextPair kEnter{"Войти", "Log in"};
 constexpr TextPair kRegister{"Регистрация", "Register"};
 constexpr TextPair kReset{"Сбросить пароль", "Reset password"};
@@ -88,6 +90,11 @@ Element& CardScreen(Element& parent, std::string name, Localization& localizatio
   Element& panel = ScreenPanel(parent, std::move(name));
   FadesIn(panel);
   Element& card = PanelCard(panel, {kCardWidth, height});
+  // Opaque: the menu's own buttons must not show through a panel of this size.
+  if (Element* body = card.Find("Body")) {
+    if (auto* shape = body->GetComponent<RoundedImage>())
+      shape->SetColor(look::kPanel.WithAlpha(1));
+  }
   TitleLabel(card, &localization, title);
   OnClick(CloseButton(card), std::move(close));
   return panel;
@@ -176,10 +183,13 @@ void BuildPanelOnline(OnlinePanel& online, Element& parent, Localization& locali
   if (!row) row = &PlayerGUITable::BuildTemplate(canvas, {});
   if (Element* made = canvas.Instantiate(*row, mine)) {
     online.localPlayerGUI = made->GetComponent<PlayerGUITable>();
+    if (PlayerIconGUI* icon =
+            online.localPlayerGUI ? online.localPlayerGUI->playerIconGUI : nullptr)
+      icon->defaultpicture = Picture{GameGUITable::kDefaultPicture};
   }
 
   Element& account = AtTop(card, "AccountPanel", 232, {kWide, kRow});
-  Button& login = PrimaryButton(account, "ButLogin", localization, kLoginWithMail, {kWide, kRow});
+  Button& login = SecondaryButton(account, "ButLogin", localization, kLoginWithMail, {kWide, kRow});
   OnClick(login, [&online] { online.ActionShowPanelLogin(); });
   Element& logout = account.AddChild("PanelLogout");
   Stretch(logout);
@@ -253,7 +263,7 @@ void BuildPanelLogin(OnlinePanel& online, Element& parent, Localization& localiz
 
   LocalLabel(AtTop(card, "EmailLabel", 110, {kWide, 40}), "text", localization, kEmail, kNoteSize,
              kMuted, true, TextAlignH::Left);
-  InputField& email = Entry(card, "LoginInput", 150, localization, kEmail);
+  InputField& email = Entry(card, "LoginInput", 150, localization, kEmailHint);
   email.onValueChanged.Add([&online](const std::string& text) { online.ActionInputLogin(text); });
   online.LoginInput = &email;
 
@@ -343,6 +353,7 @@ GameGUITable* AttachWaitingStrip(AskPanel& ask) {
     if (auto* image = plate->GetComponent<Image>()) image->color = Color{1, 1, 1, 0};
     RoundedImage::Build(*plate, look::kPanel, look::kPanelRadius);
   }
+  if (Element* divider = strip->Find("divider")) divider->SetActive(false);
   strip->SetActive(false);
   ask.gameGUITable = strip;
   return strip->GetComponent<GameGUITable>();
