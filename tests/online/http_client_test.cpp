@@ -16,17 +16,8 @@
 namespace durak::online_testing {
 namespace {
 
-class HttpClientTest : public ::testing::Test {
+class HttpClientTest : public SharedServerTest {
 public:
-  static void SetUpTestSuite() {
-    server_ = new ServerProcess();
-    ASSERT_TRUE(server_->Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}));
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   // Runs one request to its end in a routine of `owner` and returns what it saw.
   std::optional<HttpResult> Run(std::function<HttpRequest()> start) {
     std::optional<HttpResult> seen;
@@ -51,13 +42,10 @@ public:
   }
   std::string Url(const std::string& path) const { return LocalHost(server_->Port()) + path; }
 
-  static ServerProcess* server_;
   Loop loop;
   CurlHttpClient http{loop};
   RoutineOwner owner{loop};
 };
-
-ServerProcess* HttpClientTest::server_ = nullptr;
 
 TEST_F(HttpClientTest, OutcomesOfAnswersAndOfNoAnswer) {
   struct Case {

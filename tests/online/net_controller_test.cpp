@@ -12,16 +12,12 @@
 namespace durak::online_testing {
 namespace {
 
-class NetControllerTest : public ::testing::Test {
+class NetControllerTest : public SharedServerTest {
 protected:
   static void SetUpTestSuite() {
-    server_ = new ServerProcess();
-    ASSERT_TRUE(server_->Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}));
+    SharedServerTest::SetUpTestSuite();
+    if (HasFatalFailure()) return;
     std::filesystem::create_directories(server_->Dir() / "avatars");
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
   }
 
   std::string ServerHost() const { return LocalHost(server_->Port()); }
@@ -60,12 +56,9 @@ protected:
     ASSERT_EQ(rig.net.maxsendcount(), 1);
   }
 
-  static ServerProcess* server_;
   Rig rig{LocalHost(server_->Port())};
   std::vector<std::string> codes;
 };
-
-ServerProcess* NetControllerTest::server_ = nullptr;
 
 TEST_F(NetControllerTest, RepliesArriveAsTheirRecords) {
   NetDataLogin login = Guest();

@@ -20,17 +20,8 @@ using server::testing::Client;
 
 constexpr const char* kModel = "ABC Phone-7 (Rev 2) 128";
 
-class AccountTest : public ::testing::Test {
+class AccountTest : public SharedServerTest {
 protected:
-  static void SetUpTestSuite() {
-    server_ = new ServerProcess();
-    ASSERT_TRUE(server_->Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}));
-  }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-
   AccountTest() {
     rig.net.deviceModel = [] { return std::string(kModel); };
     rig.net.openAddress = [this](const std::string& address) {
@@ -75,13 +66,10 @@ protected:
     ASSERT_EQ(browser.Get(match[1]).status, 200);
   }
 
-  static ServerProcess* server_;
   Rig rig{LocalHost(server_->Port())};
   std::vector<std::string> codes;
   std::vector<std::string> opened;
 };
-
-ServerProcess* AccountTest::server_ = nullptr;
 
 TEST_F(AccountTest, GuestIsNamedAfterTheDeviceAndKeepsHisAccountWithHisTokens) {
   GuestLogin();

@@ -42,6 +42,13 @@ protected:
     guest.net.ButtonGameJoin(id);
   }
 
+  // Both phones log in; the host makes a game of `seats` and the guest joins it.
+  ::testing::AssertionResult SeatBoth(Device& host, Device& guest, int32_t seats, bool robotplay) {
+    ::testing::AssertionResult in = LogIn({&host, &guest});
+    if (in) Join(guest, Make(host, guest, seats, robotplay));
+    return in;
+  }
+
   ServerProcess server_;
 };
 
@@ -168,8 +175,7 @@ TEST_F(OnlineGameTest, PhonesPlayAWholeGameThroughTheServerAndAgreeOnItsEnd) {
     auto host = NewDevice("Host", ++seed);
     auto guest = NewDevice("Guest", ++seed);
     std::vector<Device*> both{host.get(), guest.get()};
-    ASSERT_TRUE(LogIn(both));
-    Join(*guest, Make(*host, *guest, c.seats, c.robotplay));
+    ASSERT_TRUE(SeatBoth(*host, *guest, c.seats, c.robotplay));
     ASSERT_TRUE(PumpAll(
         both, [&] { return host->game.GameOver() && guest->game.GameOver(); }, 60))
         << "turn " << host->core->gameState.gameTurn.gameturnindex;
@@ -206,8 +212,7 @@ TEST_F(OnlineGameTest, APlayerWhoStopsPollingIsPlayedByABotOrPutOut) {
     auto host = NewDevice("Host", ++seed);
     auto guest = NewDevice("Guest", ++seed);
     std::vector<Device*> both{host.get(), guest.get()};
-    ASSERT_TRUE(LogIn(both));
-    Join(*guest, Make(*host, *guest, c.seats, c.robotplay));
+    ASSERT_TRUE(SeatBoth(*host, *guest, c.seats, c.robotplay));
     ASSERT_TRUE(PumpAll(both, [&] { return host->core->flagslocal.turnscount >= 4; }));
     // The guest's phone goes silent; the host plays on alone.
     ASSERT_TRUE(PumpAll(
@@ -231,8 +236,7 @@ TEST_F(OnlineGameTest, AServerThatGoesAwayEndsTheGameOnThePhone) {
   auto host = NewDevice("Host", 31);
   auto guest = NewDevice("Guest", 32);
   std::vector<Device*> both{host.get(), guest.get()};
-  ASSERT_TRUE(LogIn(both));
-  Join(*guest, Make(*host, *guest, 2, false));
+  ASSERT_TRUE(SeatBoth(*host, *guest, 2, false));
   ASSERT_TRUE(PumpAll(both, [&] { return host->core->flagslocal.turnscount >= 2; }));
   ASSERT_TRUE(server_.Stop(SIGKILL).has_value());
   // Each failed poll is told; after the budget the phone gives up.

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include "model/core_controller.h"
@@ -217,5 +218,22 @@ private:
 inline std::string LocalHost(uint16_t port) {
   return "http://127.0.0.1:" + std::to_string(port);
 }
+
+// A test suite that shares one real durak-server. Its tests send far more than any client
+// would, so the server's rate limits are off.
+class SharedServerTest : public ::testing::Test {
+public:
+  static void SetUpTestSuite() {
+    server_ = new ServerProcess();
+    ASSERT_TRUE(server_->Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}));
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+protected:
+  static inline ServerProcess* server_ = nullptr;
+};
 
 } // namespace durak::online_testing

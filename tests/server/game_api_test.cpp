@@ -14,11 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "model/cards_controller.h"
+#include "device_player.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_state.h"
-#include "model/turn_steps.h"
 #include "platform/json.h"
 #include "platform/random.h"
 #include "server/api/game_api.h"
@@ -33,77 +32,10 @@ const std::string kGame = "/multiv3/multigame/";
 const std::string kLogin = "/multiv3/multilogin/";
 const std::string kStamp = "?timestamp=638712345678901234";
 
-// One device of an online game, as the app's dispatcher behaves: it takes a polled state only
-// when its turn number is new, marks left seats, sorts its own hand, and runs the pending round
-// step, its own move, or (as the device that runs bots) the bot's move.
-struct Device {
+// A device logged in as `login`; `game` is the game it plays when not the one Play was given.
+struct Device : durak::test::DevicePlayer {
   NetDataLogin login;
-  int32_t seat = -1;
-  int32_t turnscount = 0;
-  SeededRandom choice{1};
-  bool transferred = false; // the last post passed the attack on
-  std::string game;         // the game it plays when not the one Play was given
-
-  std::optional<GameState> Act(const GameState& received) {
-    transferred = false;
-    if (received.gameTurn.gameturnindex <= turnscount) return std::nullopt;
-    turnscount = received.gameTurn.gameturnindex;
-    CoreController core;
-    core.gameState = received;
-    core.localplayer.dataplayer.playerindex = seat;
-    core.logic.ActiveLogic();
-    PlayersController& players = core.playersController;
-    players.MarkLeftPlayers();
-    CardsOnField& field = core.gameState.cardsonfield;
-    if (Cards* hand = field.Hand(seat))
-      CardsController::SortCardsRank(hand->cardslist, field.trump);
-    GameTurn& turn = core.gameState.gameTurn;
-    if (turn.gameFinishStatus.finishgame > 0) return std::nullopt;
-    Player* onMove = players.GetCurrentlyTurnPlayer();
-    if (!onMove) return std::nullopt;
-    const bool mine = onMove->dataplayer.playerindex == seat;
-    const bool bot = onMove->dataplayer.playertype == PlayerType::CPU;
-    if (!mine && !bot) return std::nullopt;
-    switch (turn.gameturnevent) {
-    case GameTurnEvent::endcircle:
-      turn::EndCircle(core);
-      return core.gameState;
-    case GameTurnEvent::dealcards:
-      turn::DealCards(core, nullptr);
-      return core.gameState;
-    case GameTurnEvent::turnplayers:
-      break;
-    default:
-      return std::nullopt;
-    }
-    if (bot) {
-      if (seat != players.GetIndexNextPlayerForRobot()) return std::nullopt;
-      core.logic.RunLogicTurn(*onMove, Logic::ActionType::TurnAI, [](const std::vector<Card>&) {});
-      turn::SetTurn(core);
-      return core.gameState;
-    }
-    const std::vector<Card> playable = core.logic.GetThrowCardsByTurnType(*onMove);
-    const bool cover = onMove->datagamescore.turntype == PlayerTurnType::Cover;
-    const bool mustPlay = core.cardsController.GetThrowline().Empty();
-    if (!playable.empty() && (mustPlay || choice.Range(0, cover ? 6 : 4) != 0)) {
-      const std::vector<Card> one{playable[choice.Range(0, static_cast<int32_t>(playable.size()))]};
-      // As the card input does in a transfer game: pass the attack on when the card may, and
-      // sometimes cover with a trump that could also transfer.
-      CardsController& cards = core.cardsController;
-      if (core.gameState.gameSettings.reverce && cards.CheckCardOfReverce(one) &&
-          (!cards.CheckCardOfReverceTrump(one) || choice.Range(0, 2) == 0)) {
-        players.SetTurntypeFirstPlayers();
-        transferred = true;
-      }
-      cards.SetThrowCardsByTurnType(*onMove, one);
-    } else if (cover) {
-      turn::Take(core);
-    } else {
-      turn::Pass(core);
-    }
-    turn::SetTurn(core);
-    return core.gameState;
-  }
+  std::string game;
 };
 
 // What a poll shows apart from the clock.

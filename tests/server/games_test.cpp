@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device_player.h"
 #include "games/referee.h"
 #include "games/server_game.h"
 #include "model/core_controller.h"
@@ -57,91 +58,25 @@ bool HandSorted(const GameState& state, int32_t seat) {
   return sorted == hand->cardslist;
 }
 
-// One device of an online game. It takes a polled state only when its turn number is new, and
-// then does what the app's dispatcher does: mark left seats, sort its own hand, and run the
-// pending step, its own move, or (as the bots' device) the bot's move.
-struct Device {
+// A device known to the server as `account`.
+struct Device : test::DevicePlayer {
   std::string account;
-  int32_t seat = -1;
-  uint64_t seed = 1;
-  // Devices that between them have run every deal count positions as the server does.
-  RepeatedPositions* positions = nullptr;
-  int32_t turnscount = 0;
-  SeededRandom choice{1};
+};
 
-  std::optional<GameState> Act(const GameState& received) {
-    if (received.gameTurn.gameturnindex <= turnscount) return std::nullopt;
-    turnscount = received.gameTurn.gameturnindex;
-    CoreController core;
-    core.gameState = received;
-    core.localplayer.dataplayer.playerindex = seat;
-    core.logic.ActiveLogic();
-    PlayersController& players = core.playersController;
-    players.MarkLeftPlayers();
-    CardsOnField& field = core.gameState.cardsonfield;
-    if (Cards* hand = field.Hand(seat))
-      CardsController::SortCardsRank(hand->cardslist, field.trump);
-    GameTurn& turn = core.gameState.gameTurn;
-    if (turn.gameFinishStatus.finishgame > 0) return std::nullopt;
-    Player* onMove = players.GetCurrentlyTurnPlayer();
-    if (!onMove) return std::nullopt;
-    const bool mine = onMove->dataplayer.playerindex == seat;
-    const bool bot = onMove->dataplayer.playertype == PlayerType::CPU;
-    if (!mine && !bot) return std::nullopt;
-    switch (turn.gameturnevent) {
-    case GameTurnEvent::endcircle:
-      turn::EndCircle(core);
-      return Post(core);
-    case GameTurnEvent::dealcards:
-      turn::DealCards(core, positions);
-      return Post(core);
-    case GameTurnEvent::turnplayers:
-      break;
-    default:
-      return std::nullopt;
-    }
-    if (bot) {
-      if (seat != players.GetIndexNextPlayerForRobot()) return std::nullopt;
-      core.logic.RunLogicTurn(*onMove, Logic::ActionType::TurnAI, [](const std::vector<Card>&) {});
-      turn::SetTurn(core);
-      return Post(core);
-    }
-    // The person: mostly a card when one may be played, sometimes Pass or Take.
-    const std::vector<Card> playable = core.logic.GetThrowCardsByTurnType(*onMove);
-    const bool cover = onMove->datagamescore.turntype == PlayerTurnType::Cover;
-    const bool mustPlay = core.cardsController.GetThrowline().Empty();
-    if (!playable.empty() && (mustPlay || choice.Range(0, cover ? 6 : 4) != 0)) {
-      PlayLikeTheInput(core, *onMove, playable[choice.Range(0, (int32_t)playable.size())]);
-    } else if (cover) {
-      turn::Take(core);
-    } else {
-      turn::Pass(core);
-    }
-    turn::SetTurn(core);
-    return Post(core);
-  }
-
-  // A release on a card: transfer when it may (asking first when it could also cover), else
-  // play it.
-  void PlayLikeTheInput(CoreController& core, Player& player, const Card& card) {
-    const std::vector<Card> one{card};
-    CardsController& cards = core.cardsController;
-    if (core.gameState.gameSettings.reverce && cards.CheckCardOfReverce(one)) {
-      const bool transfer = !cards.CheckCardOfReverceTrump(one) || choice.Range(0, 2) == 0;
-      if (transfer) core.playersController.SetTurntypeFirstPlayers();
-    }
-    cards.SetThrowCardsByTurnType(player, one);
-  }
-
-  // What the device posts: its whole state, with its own chat text and seconds.
-  GameState Post(const CoreController& core) const {
-    GameState post = core.gameState;
+// Every post of the device carries its own chat text and seconds, which the referee must not
+// take as part of the move.
+Device DeviceOf(const std::string& account, int32_t seat, RepeatedPositions& positions) {
+  Device device;
+  device.account = account;
+  device.seat = seat;
+  device.positions = &positions;
+  device.stamp = [account](GameState& post) {
     post.gameTurn.gameMessage.text = "hello from " + account;
     post.gameTurn.gameMessage.netindex = account;
     post.gameTurn.timestreamsecond = 17;
-    return post;
-  }
-};
+  };
+  return device;
+}
 
 // The bot's move as the bots' device computes it, whichever device posts it.
 GameState BotMove(const GameState& received) {
@@ -193,11 +128,8 @@ struct Table {
   }
 
   void AddDevice(const std::string& account, int32_t seat, uint64_t seed) {
-    Device& device = devices.emplace_back();
-    device.account = account;
-    device.seat = seat;
+    Device& device = devices.emplace_back(DeviceOf(account, seat, positions));
     device.choice = SeededRandom(seed * 131 + seat);
-    device.positions = &positions;
   }
 
   Device& On(int32_t seat) {
@@ -394,8 +326,8 @@ TEST(RefereeRefuses, ABotMoveFromTheWrongDevice) {
   ASSERT_TRUE(game->Started());
   ASSERT_EQ(game->State().players.playerslist[2].dataplayer.playertype, PlayerType::CPU);
   RepeatedPositions positions;
-  Device host{"1", 0, 1, &positions};
-  Device guest{"2", 1, 1, &positions};
+  Device host = DeviceOf("1", 0, positions);
+  Device guest = DeviceOf("2", 1, positions);
   bool checked = false;
   for (int32_t round = 0; round < 5000 && !checked && !game->Finished(); ++round) {
     now += 0.1;
@@ -652,7 +584,7 @@ TEST(ServerGameLeave, TheBotPlaysOnForALeftPlayer) {
   ASSERT_EQ(game->State().players.playerslist[1].dataplayer.playertype, PlayerType::CPU);
   ASSERT_FALSE(game->Finished());
   RepeatedPositions positions;
-  Device host{"1", 0, 4, &positions};
+  Device host = DeviceOf("1", 0, positions);
   double now = 1.0;
   while (!game->Finished() && now < 5000) {
     now += 0.25;
