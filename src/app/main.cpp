@@ -1,7 +1,8 @@
 // durak: the card game in a portrait, phone-shaped window. It opens into the menu with the stored
 // settings applied: a single game against bots with the options of the setup panel, an
-// interrupted game offered for resuming, the settings, the best players, help, coins and the
-// language. The pictures and sounds come from the assets the build draws, found beside the
+// interrupted game offered for resuming, online games on the deployment's server (see
+// online/deployment_settings.h), the settings, the best players, help, coins and the language.
+// The pictures and sounds come from the assets the build draws, found beside the
 // executable, in its install's share/durak or in the build tree above it.
 //
 // DURAK_SNAPSHOT=<file.png> (with DURAK_SNAPSHOT_AFTER=<seconds>, 3 by default) writes what the
@@ -12,8 +13,10 @@
 #include "app/table_screen.h"
 #include "model/core_controller.h"
 #include "online/deployment_settings.h"
+#include "online/net_controller.h"
 #include "platform/canvas.h"
 #include "platform/credential_store.h"
+#include "platform/http/curl_http_client.h"
 #include "platform/loop.h"
 #include "platform/preference_store.h"
 #include "platform/sdl/fonts.h"
@@ -133,6 +136,8 @@ int main() {
   sdl::SdlAudioDevice sound(*assets / "sounds");
   Localization localization;
   Loop loop;
+  // Declared before the canvas, whose online client sends through it.
+  CurlHttpClient curl(loop);
   Canvas canvas(loop);
 
   Element& audio = canvas.AddChild("Audio");
@@ -141,15 +146,23 @@ int main() {
   audio.AddComponent<AudioController>(sound).AssignGeneratedClips();
   AppServices services;
   services.metrics = &fonts;
-  if (std::string unit = LoadDeploymentSettings(core.log()).advert_unit; !unit.empty())
-    services.advertUnit = std::move(unit);
-  TableScreen::Build(canvas, core, localization, &pictures, services);
+  services.deployment = LoadDeploymentSettings(core.log());
+  if (!services.deployment.advert_unit.empty())
+    services.advertUnit = services.deployment.advert_unit;
+  services.http = &curl;
+  TableScreen& screen = TableScreen::Build(canvas, core, localization, &pictures, services);
+  pictures.SetNetPictures(&screen.net->netpictures);
 
+  int result = 0;
   if (const char* snapshot = std::getenv("DURAK_SNAPSHOT"); snapshot && *snapshot) {
     const char* after = std::getenv("DURAK_SNAPSHOT_AFTER");
     const double seconds = after ? std::max(0.0, std::atof(after)) : 3.0;
-    return RunToSnapshot(window, loop, canvas, pictures, fonts, snapshot, seconds);
+    result = RunToSnapshot(window, loop, canvas, pictures, fonts, snapshot, seconds);
+  } else {
+    sdl::RunApp(window, loop, canvas);
   }
-  sdl::RunApp(window, loop, canvas);
-  return 0;
+  // The server learns that the player has gone; the last posts get a moment to leave.
+  screen.net->ButtonLoginClose();
+  curl.Drain(500);
+  return result;
 }

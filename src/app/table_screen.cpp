@@ -4,6 +4,7 @@
 #include "flow/game_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
+#include "online/net_controller.h"
 #include "platform/ads/rewarded_ads.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
@@ -18,6 +19,8 @@
 #include "screens/dialogs/rounded_image.h"
 #include "screens/menu/menu_controller.h"
 #include "screens/menu/menu_layout.h"
+#include "screens/online/online_layout.h"
+#include "screens/online/online_panel.h"
 #include "sound/audio_controller.h"
 #include "table/gui_controller.h"
 #include "table/gui_field.h"
@@ -194,6 +197,22 @@ TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localizati
   adverts.element().AddComponent<AdvertLanguage>(localization, adverts);
   adverts.element().AddComponent<RewardedAdController>(adverts, services.advertUnit);
   self.adverts = &adverts;
+
+  if (services.http) {
+    NetController& net = canvas.AddChild("Net").AddComponent<NetController>(core, *services.http);
+    net.ApplySettings(services.deployment);
+    // Before the first frame: the turn loop makes online games only through its client.
+    game.netController = &net;
+    gui.netController = &net;
+    Element& panels = menu.PanelStartSetting && menu.PanelStartSetting->parent()
+                          ? *menu.PanelStartSetting->parent()
+                          : *menu.PanelGUIMenu;
+    OnlinePanel& online = BuildOnlineScreens(panels, core, net, localization,
+                                             {&menu, &gui, self.ask, menu.popupMessage});
+    menu.onlinePanel = &online;
+    self.net = &net;
+    self.onlinePanel = &online;
+  }
   return self;
 }
 
@@ -233,6 +252,34 @@ void TableScreen::BeginGame() {
   gui->SetTimerText("", Color{0, 0, 0, 0});
   gui->timer->SetActive(false);
   field->MakesOnField();
+  if (coreController->gameState.gameSettings.indexgametype == GameType::Net) ShowOnlinePictures();
+}
+
+void TableScreen::ShowOnlinePictures() {
+  const CoreController& core = *coreController;
+  const int32_t localSeat = core.localplayer.dataplayer.playerindex;
+  for (const Player& player : core.gameState.players.playerslist) {
+    // A bot keeps its blinking picture.
+    if (player.dataplayer.playertype == PlayerType::CPU) continue;
+    const int32_t seat = player.dataplayer.playerindex;
+    if (seat == localSeat && onlinePanel) {
+      if (Picture logo = onlinePanel->GetLocalPlayerLogo(); !logo.empty())
+        seats->SetPlayerLogo(player, logo);
+    }
+    const std::string netindex = player.netdatalogin.netindex;
+    if (!net || netindex.empty()) continue;
+    net->GetNetTexture2D(
+        netindex,
+        [this, life = std::weak_ptr<int>(life_), seat,
+         netindex](const std::optional<Picture>& picture) {
+          if (life.expired() || !picture) return;
+          // The seat may have been given to someone else since, or the game left.
+          const Player* now = coreController->gameState.players.At(seat);
+          if (!now || now->netdatalogin.netindex != netindex) return;
+          seats->SetPlayerLogo(*now, *picture);
+        },
+        0);
+  }
 }
 
 void TableScreen::OpeningMessages(bool underFool) {

@@ -9,6 +9,7 @@
 // and the frame's part and hands every hook on to it.
 
 #include "flow/game_view.h"
+#include "online/deployment_settings.h"
 #include "platform/component.h"
 #include "platform/geometry.h"
 #include "table/action_controller.h"
@@ -27,8 +28,11 @@ class GameController;
 class GUIField;
 class GUIPlacePlayers;
 class GuiController;
+class HttpClient;
 class Localization;
 class MenuController;
+class NetController;
+class OnlinePanel;
 class PictureSource;
 class PopupMessage;
 class FontMetrics;
@@ -63,13 +67,17 @@ inline constexpr Vec2 kTimerSize{250, 60};
 inline constexpr float kTimerFontSize = 26;
 } // namespace tablelayout
 
-// What the app adds beyond the model: the fonts the help pages are measured with, and the advert
-// unit of the deployment. The desktop's stand-in advertiser serves any unit but none at all, so
-// without a deployment's unit its demonstration unit is asked.
+// What the app adds beyond the model: the fonts the help pages are measured with, the advert
+// unit of the deployment, and the transport and server of online play. The desktop's stand-in
+// advertiser serves any unit but none at all, so without a deployment's unit its demonstration
+// unit is asked. Without a transport there is no online client and no online panels.
 struct AppServices {
   static constexpr const char* kStandInAdvertUnit = "stand-in-rewarded";
   FontMetrics* metrics = nullptr;
   std::string advertUnit = kStandInAdvertUnit;
+  // Must outlive the canvas.
+  HttpClient* http = nullptr;
+  DeploymentSettings deployment;
 };
 
 class TableScreen : public Component, public GameView, public Ask {
@@ -89,11 +97,15 @@ public:
   AskPanel* ask = nullptr;
   MenuController* menu = nullptr;
   ads::RewardedAdsStandIn* adverts = nullptr;
+  // The online client and the online panels; none without a transport.
+  NetController* net = nullptr;
+  OnlinePanel* onlinePanel = nullptr;
 
   // Builds the whole screen on `canvas`; the menu, the question panel and the adverts go over
-  // the table. `pictures` resolves the picture sets (none: named by convention). The model and
-  // the localization must outlive the canvas. The menu takes the device's language from the
-  // environment, for the very first start.
+  // the table, the online panels among the menu's, the online client on the canvas wired to the
+  // turn loop, the table frame and the menu. `pictures` resolves the picture sets (none: named by
+  // convention). The model and the localization must outlive the canvas. The menu takes the
+  // device's language from the environment, for the very first start.
   static TableScreen& Build(Canvas& canvas, CoreController& core, Localization& localization,
                             PictureSource* pictures, const AppServices& services = {});
 
@@ -116,7 +128,11 @@ public:
 
 private:
   int32_t Language() const;
+  // The local seat's picture from the online panel's card at once, every player's fetched.
+  void ShowOnlinePictures();
   std::unique_ptr<TableView> view_;
+  // Tells the picture fetches still on their way whether the screen is there.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 } // namespace durak

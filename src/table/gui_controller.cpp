@@ -66,7 +66,8 @@ void GuiController::Start() {
   if (!gUIFieldController) gUIFieldController = element().GetComponentInChildren<GUIField>(true);
   AtlasSuitIcon = PictureSetOr(pictures, "ImageCards/suitcards", 4);
   IconTextureDefault = Picture{"userempty"};
-  RemakeCardFace(0);
+  // The stored faces: the menu may have applied them before the table's first frame.
+  RemakeCardFace(coreController->configSystem.selectface == 1 ? 1 : 0);
   if (gUIPlacePlayers) {
     gUIPlacePlayers->atlasShirt = &AtlasShirt;
     gUIPlacePlayers->defaultLogo = IconTextureDefault;

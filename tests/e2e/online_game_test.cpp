@@ -3,8 +3,11 @@
 // in the waiting dialog, and the people play the game through the table to the results on both
 // phones; the e-mail account through the login dialog; a busy game; and a server that goes away.
 
+#include "online/online_rig.h"
 #include "online_phone.h"
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 namespace durak::e2e {
@@ -49,6 +52,14 @@ TEST_F(OnlineScreenTest, TwoPhonesMeetInTheLobbyAndPlayAGameToTheResults) {
   EXPECT_EQ(host->online->localPlayerGUI->nameplayer->text, "Hostphone");
   // Nothing open yet: the empty list's text.
   EXPECT_TRUE(host->Shown(&host->online->ContentPlayersList->Child(0)));
+  // Both players have pictures on the server, for the seats to fetch.
+  const std::filesystem::path avatars = server_.Dir() / "avatars";
+  std::filesystem::create_directories(avatars);
+  for (OnlinePhone* phone : both) {
+    const std::string& id = phone->model().localplayer.netdatalogin.netindex;
+    std::ofstream(avatars / ("av" + id + ".png"), std::ios::binary)
+        << online_testing::SolidPng(4, 4, 30, 120, 200);
+  }
 
   // The host makes a game on the setup panel.
   host->Press(*host->online->ButMakeGame);
@@ -91,6 +102,25 @@ TEST_F(OnlineScreenTest, TwoPhonesMeetInTheLobbyAndPlayAGameToTheResults) {
     EXPECT_TRUE(phone->Told(LocalizationText::index49));
   }
   EXPECT_EQ(guest->model().localplayer.dataplayer.playerindex, 1);
+  // Each phone shows the local seat with its online card's picture at once, then both people's
+  // fetched pictures; the bot keeps its own.
+  const auto seatPicture = [](OnlinePhone& phone, int32_t seat) {
+    PlayerGUI* gui = phone.screen->seats->GetPlayerGui(seat);
+    return gui && gui->playerIconGUI ? gui->playerIconGUI->texture() : Picture{};
+  };
+  // The online card's picture may still be on its way on a busy machine; once it is there, the
+  // local seat shows it at once.
+  if (const Picture logo = guest->online->GetLocalPlayerLogo(); !logo.empty()) {
+    EXPECT_EQ(seatPicture(*guest, 1).name, logo.name);
+  }
+  const auto fetched = [&](OnlinePhone& phone, int32_t seat) {
+    return phone.net->netpictures.Pixels(seatPicture(phone, seat)) != nullptr;
+  };
+  ASSERT_TRUE(PumpPhones(both, [&] {
+    return fetched(*host, 0) && fetched(*host, 1) && fetched(*guest, 0) && fetched(*guest, 1);
+  }));
+  for (OnlinePhone* phone : both)
+    EXPECT_FALSE(fetched(*phone, 2));
 
   // The people play every move through the table.
   ASSERT_TRUE(PumpPhones(

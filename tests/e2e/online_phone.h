@@ -1,6 +1,6 @@
 #pragma once
-// A phone of an online game on the app's own screen: the table screen as the app builds it, the
-// online client on the real durak-server, and the online screens wired in as the app wires them.
+// A phone of an online game on the app's own screen: the table screen as the app builds it, with
+// the online client on the real durak-server and the online screens.
 // Presses go to the menu's buttons, the online panel, the lobby rows, the question panel and the
 // places where the person's cards lie; every phone of a test runs on its own driven clock, and
 // PumpPhones steps them in turn while the network answers.
@@ -10,7 +10,6 @@
 #include "platform/controls/input_field.h"
 #include "platform/http/curl_http_client.h"
 #include "screens/online/game_gui_table.h"
-#include "screens/online/online_layout.h"
 #include "screens/online/online_panel.h"
 #include "screens/results/player_gui_table.h"
 #include "server/server_process.h"
@@ -36,30 +35,19 @@ public:
     Element& audio = canvas.AddChild("Audio");
     audio.AddComponent<AudioSource>(sound);
     audio.AddComponent<AudioController>(sound).AssignGeneratedClips();
-    screen = &TableScreen::Build(canvas, *core, localization, pictures);
-
-    net = &canvas.AddChild("Net").AddComponent<NetController>(*core, http);
-    DeploymentSettings settings;
-    settings.host = "http://127.0.0.1:" + std::to_string(port);
-    settings.secret_code = kSecret;
-    net->ApplySettings(settings);
+    AppServices services;
+    services.http = &http;
+    services.deployment.host = "http://127.0.0.1:" + std::to_string(port);
+    services.deployment.secret_code = kSecret;
+    screen = &TableScreen::Build(canvas, *core, localization, pictures, services);
+    net = screen->net;
+    online = screen->onlinePanel;
     net->deviceModel = [model] { return model; };
     net->openAddress = [this](const std::string& address) {
       opened.push_back(address);
       return true;
     };
     net->NetActionMessage.Add([this](const std::string& code) { codes.push_back(code); });
-    // The app's wiring: the table's flow and frame know the client before the first frame.
-    screen->game->netController = net;
-    screen->gui->netController = net;
-    MenuController& menu = *screen->menu;
-    online = &BuildOnlineScreens(*menu.PanelStartSetting->parent(), *core, *net, localization,
-                                 {&menu, screen->gui, screen->ask, menu.popupMessage});
-    // Until the menu opens the online panel itself, its two doors to it do here.
-    for (Button* door : {Button_(menu.PanelMenu, "ToggleSelectGame/ButOnlineGame"),
-                         menu.ButEndGame ? menu.ButEndGame->GetComponent<Button>() : nullptr}) {
-      if (door) door->onClick.Add([this] { online->ActionShowPanelOnline(); });
-    }
     loop.Step(0);
   }
 
@@ -187,11 +175,6 @@ public:
   int32_t cards = 0, buttons = 0;
 
 private:
-  static Button* Button_(Element* root, std::string_view path) {
-    Element* found = root ? root->Find(path) : nullptr;
-    return found ? found->GetComponent<Button>() : nullptr;
-  }
-
   std::mt19937_64 random_;
   std::optional<double> openedAt_;
 };

@@ -303,6 +303,25 @@ TEST_F(SeatsTest, TappingAPictureHandsOverThatSeatsPlayer) {
   EXPECT_EQ(tapped.size(), 1u);
 }
 
+// The menu may apply the stored faces before the table's first frame; the table keeps them.
+TEST_F(SeatsTest, CardFacesAreTheStoredChoice) {
+  struct Case {
+    int32_t stored;
+    const char* set;
+  };
+  const Case cases[] = {{0, "cardsfullhdrus"}, {1, "cardsfullhdeng"}, {7, "cardsfullhdrus"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    core.configSystem.selectface = c.stored;
+    Element& screen = canvas.AddChild("table" + std::to_string(c.stored));
+    GuiController& table = GuiController::Build(screen, core, &localization, nullptr);
+    table.RemakeCardFace(c.stored);
+    Run(kFrame);
+    ASSERT_EQ(table.AtlasShirt.size(), 52u);
+    EXPECT_EQ(table.AtlasShirt[0].name, std::string("ImageCards/") + c.set + "/0");
+  }
+}
+
 TEST_F(SeatsTest, PictureFallsBackToTheDefault) {
   Players(2);
   Begin();

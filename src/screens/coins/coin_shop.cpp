@@ -11,8 +11,8 @@
 #include "screens/coins/rewarded_ad_controller.h"
 #include "screens/dialogs/ask_panel.h"
 #include "screens/dialogs/look.h"
-#include "screens/looks/panel_build.h"
 #include "screens/looks/theme_controller.h"
+#include "screens/results/panel_kit.h"
 #include "sound/audio_controller.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
@@ -23,7 +23,7 @@
 
 namespace durak {
 
-using namespace panel_build;
+using namespace panel_kit;
 
 namespace {
 
@@ -116,21 +116,20 @@ constexpr TextPair kClose{"Закрыть", "Close"};
 
 CoinShop& BuildCoinPanel(Element& parent, CoreController& core, Localization* localization,
                          AskPanel* askPanel, ThemeController* theme) {
-  Element& root = Stretch(parent, "PanelShop");
+  Element& root = Fill(parent, "PanelShop");
   auto& shop = root.AddComponent<CoinShop>(core);
   shop.PanelShop = &root;
   shop.askPanel = askPanel;
   shop.localization = localization;
   Backdrop(root).onClick.Add([&shop] { shop.ShowPanelShop(false); });
 
-  Element& card = PanelCard(root, {0, 0}, kCardSize);
-  Element& title = Place(card, "Title", {0.5f, 1}, {0, -32}, {520, 64});
-  Label(title, "Text", kTitle, look::kPanelTitleSize, look::kInk, true, localization);
+  Element& card = PanelCard(root, kCardSize);
+  TitleLabel(card, localization, kTitle);
 
-  Element& coin = Place(card, "Coin", {0.5f, 1}, {0, -110}, {200, 200});
+  Element& coin = Place(card, "Coin", {0.5f, 1}, {0.5f, 1}, {0, -110}, {200, 200});
   coin.AddComponent<Image>(Picture{"icons/coin"}).raycastTarget = false;
 
-  Element& balance = Place(card, "CoinTextShop", {0.5f, 1}, {0, -318}, {520, 96});
+  Element& balance = Place(card, "CoinTextShop", {0.5f, 1}, {0.5f, 1}, {0, -318}, {520, 96});
   Text& number = balance.AddComponent<Text>(std::to_string(core.gameShop.coin), 80, look::kInk);
   number.bold = true;
   number.alignH = TextAlignH::Center;
@@ -139,18 +138,20 @@ CoinShop& BuildCoinPanel(Element& parent, CoreController& core, Localization* lo
   shop.CoinTextShop = &balance.AddComponent<SmoothDigit>();
   shop.CoinTextShop->SetSmooth(core.gameShop.coin, true);
 
-  Element& offer = Place(card, "Offer", {0.5f, 1}, {0, -424}, {520, 84});
-  Text& offerText = Label(offer, "Text", LocalizationText::index65, look::kBodySize, kMutedInk,
-                          false, localization);
+  Element& offer = Place(card, "Offer", {0.5f, 1}, {0.5f, 1}, {0, -424}, {520, 84});
+  Text& offerText =
+      LocalLabel(offer, "Text", localization, LocalizationText::index65, look::kBodySize, kMuted);
   offerText.wrap = true;
+  offerText.minFontSize = look::kMinBodySize;
 
-  Button& one = PrimaryButton(card, "button_onecoin", {0.5f, 0}, {0, 152}, {520, 110},
-                              LocalizationText::index66, localization);
+  Button& one =
+      ThemedButton(card, "button_onecoin", localization, LocalizationText::index66, {520, 110});
+  AtBottom(one.element(), 152);
   // The coin drawn on the button, left of its label.
-  Element& mark = Place(one.element(), "Coin", {0, 0.5f}, {28, 0}, {64, 64});
+  Element& mark = Place(one.element(), "Coin", {0, 0.5f}, {0, 0.5f}, {28, 0}, {64, 64});
   mark.AddComponent<Image>(Picture{"icons/coin"}).raycastTarget = false;
-  Element* inner = one.element().Find("Inner");
-  if (inner) inner->SetOffsetMin({inner->offsetMin().x + 64, inner->offsetMin().y});
+  if (Element* inner = one.element().Find("Inner"))
+    inner->SetOffsetMin({inner->offsetMin().x + 64, inner->offsetMin().y});
   one.element().AddComponent<AdElementRewardWaiter>();
   one.onClick.Add([&shop] { shop.AskAdsShow(); });
   shop.button_onecoin = &one.element();
@@ -159,8 +160,9 @@ CoinShop& BuildCoinPanel(Element& parent, CoreController& core, Localization* lo
     theme->ActionButton.push_back(&one.element());
   }
 
-  SecondaryButton(card, "ButtonClose", {0.5f, 0}, {0, 36}, {520, 96}, kClose, localization)
-      .onClick.Add([&shop] { shop.ShowPanelShop(false); });
+  Button& close = SecondaryButton(card, "ButtonClose", localization, kClose, {520, 96});
+  AtBottom(close.element(), 36);
+  close.onClick.Add([&shop] { shop.ShowPanelShop(false); });
 
   root.SetActive(false);
   return shop;

@@ -9,11 +9,14 @@
 #include "platform/text.h"
 #include "screens/dialogs/look.h"
 #include "screens/dialogs/rounded_image.h"
+#include "screens/results/panel_kit.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace durak {
+
+using panel_kit::Stretch;
 
 namespace {
 
@@ -27,15 +30,6 @@ constexpr float kHeaderRoom = 40;
 constexpr float kTitleTop = 18;
 constexpr float kTitleGap = 10;
 constexpr float kSidePadding = 24;
-
-void Stretch(Element& element, Vec2 offsetMin = {}, Vec2 offsetMax = {}) {
-  element.SetAnchors({0, 0}, {1, 1});
-  element.pivot = {0.5f, 0.5f};
-  element.anchoredPosition = {};
-  element.sizeDelta = {};
-  element.SetOffsetMin(offsetMin);
-  element.SetOffsetMax(offsetMax);
-}
 
 void TopRow(Element& element, float height) {
   element.SetAnchors({0, 1}, {1, 1});
@@ -186,27 +180,12 @@ void AskPanel::ActionCancel(const Cancel& cancel) {
 
 namespace {
 
-// A soft shadow: a few faint rounded layers, each a little larger and lower.
-void AddShadow(Element& parent, float radius, float spread, float drop, float top) {
-  for (int layer = 1; layer <= 3; ++layer) {
-    const float grow = spread * static_cast<float>(layer) / 3;
-    Element& shadow = parent.AddChild("Shadow");
-    Stretch(shadow, {-grow, -grow - drop}, {grow, grow - drop + top});
-    RoundedImage::Build(shadow, look::kShadow, radius + grow, 2);
-  }
-}
-
 void BuildAnswerTemplate(Element& content) {
   Element& answer = content.AddChild("Answer");
   TopRow(answer, kRowHeight);
   answer.AddComponent<Button>();
   const float margin = (kRowHeight - kButtonHeight) / 2;
-  Element& border = answer.AddChild("Border");
-  Stretch(border, {0, margin}, {0, -margin});
-  RoundedImage::Build(border, look::kPrimary, look::kButtonRadius);
-  Element& face = border.AddChild("Face");
-  Stretch(face, {2, 2}, {-2, -2});
-  RoundedImage::Build(face, look::kPrimary, look::kButtonRadius - 2);
+  panel_kit::BorderedFace(answer, look::kPrimary, look::kPrimary, look::kButtonRadius, margin);
   Element& label = answer.AddChild("Label");
   Stretch(label, {16, margin}, {-16, -margin});
   auto& text = label.AddComponent<Text>("", look::kButtonTextSize, look::kInk);
@@ -242,7 +221,7 @@ Element& BuildAskPanelTemplate(Canvas& canvas) {
   header.pivot = {0.5f, 0};
   header.sizeDelta = {0, kHeaderRoom};
   header.AddComponent<Image>(Picture{}, stop);
-  AddShadow(background, look::kPanelRadius, 12, 8, kHeaderRoom);
+  panel_kit::SoftShadow(background, look::kPanelRadius, kHeaderRoom);
   Element& body = background.AddChild("Body");
   Stretch(body, {}, {0, kHeaderRoom});
   RoundedImage::Build(body, look::kPanel, look::kPanelRadius);

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "screens/dialogs/look.h"
 #include "screens/dialogs/rounded_image.h"
+#include "screens/results/panel_kit.h"
 #include "sound/audio_controller.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <numbers>
 
 namespace durak {
+
+using panel_kit::Stretch;
 
 namespace {
 
@@ -27,14 +30,6 @@ constexpr float kBubbleMargin = 12;
 constexpr Vec2 kBubbleSize{320 + 2 * kBubbleMargin, 88};
 constexpr float kPointSide = 28;
 constexpr Color kChipShadow{0, 0, 0, 0.18f};
-
-void Stretch(Element& element, Vec2 offsetMin = {}, Vec2 offsetMax = {}) {
-  element.SetAnchors({0, 0}, {1, 1});
-  element.anchoredPosition = {};
-  element.sizeDelta = {};
-  element.SetOffsetMin(offsetMin);
-  element.SetOffsetMax(offsetMax);
-}
 
 RoundedImage* FindShape(const Element& root, const char* path) {
   Element* found = root.Find(path);

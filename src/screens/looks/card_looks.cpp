@@ -9,9 +9,9 @@
 #include "platform/text.h"
 #include "screens/dialogs/look.h"
 #include "screens/dialogs/rounded_image.h"
-#include "screens/looks/panel_build.h"
 #include "screens/looks/random_cards_menu.h"
 #include "screens/looks/theme_controller.h"
+#include "screens/results/panel_kit.h"
 #include "table/gui_controller.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@
 
 namespace durak {
 
-using namespace panel_build;
+using namespace panel_kit;
 
 // CardLooksController
 
@@ -105,9 +105,11 @@ private:
 
 Text& Heading(Element& card, std::string name, float top, const TextPair& text,
               Localization* localization) {
-  Element& row = Place(card, name, {0, 1}, {kSideMargin, top}, {kPickerWidth, 44});
-  Text& label = Label(row, "Text", text, look::kBodySize, kMutedInk, true, localization);
-  label.alignH = TextAlignH::Left;
+  Element& row =
+      Place(card, std::move(name), {0, 1}, {0, 1}, {kSideMargin, top}, {kPickerWidth, 44});
+  Text& label =
+      LocalLabel(row, "Text", localization, text, look::kBodySize, kMuted, true, TextAlignH::Left);
+  label.minFontSize = look::kMinBodySize;
   return label;
 }
 
@@ -116,7 +118,8 @@ Text& Heading(Element& card, std::string name, float top, const TextPair& text,
 SelectedScroll& Picker(Element& card, std::string name, float top, float height, Vec2 item,
                        float gap, int32_t count,
                        const std::function<void(Element&, int32_t)>& fill) {
-  Element& viewport = Place(card, std::move(name), {0.5f, 1}, {0, top}, {kPickerWidth, height});
+  Element& viewport =
+      Place(card, std::move(name), {0.5f, 1}, {0.5f, 1}, {0, top}, {kPickerWidth, height});
   // The picker takes its items when first active: built inactive, it sees them all.
   viewport.SetActive(false);
   ScrollView& scroll = viewport.AddComponent<ScrollView>();
@@ -131,7 +134,7 @@ SelectedScroll& Picker(Element& card, std::string name, float top, float height,
   checker.SetAnchors({0, 0.5f}, {0, 0.5f});
   checker.pivot = {0, 0.5f};
   checker.sizeDelta = item;
-  Element& plate = Stretch(checker, "Plate", {-9, -9}, {-9, -9});
+  Element& plate = Fill(checker, "Plate", {-9, -9}, {9, 9});
   RoundedImage::Build(plate, kChecker, 18);
 
   auto& picker = viewport.AddComponent<SelectedScroll>();
@@ -165,13 +168,11 @@ Image& Decor(Element& element, Picture picture) {
 LooksPanel BuildLooksPanel(Element& parent, CoreController& core, Localization* localization,
                            ThemeController* theme, int32_t shirtCount) {
   LooksPanel made;
-  Element& root = Stretch(parent, "PanelLooks");
+  Element& root = Fill(parent, "PanelLooks");
   made.root = &root;
   Backdrop(root).onClick.Add([r = &root] { r->SetActive(false); });
-  Element& card = PanelCard(root, {0, 0}, {kCardPanelWidth, kCardPanelHeight});
-
-  Element& title = Place(card, "Title", {0.5f, 1}, {0, -28}, {kPickerWidth, 64});
-  Label(title, "Text", kTitle, look::kPanelTitleSize, look::kInk, true, localization);
+  Element& card = PanelCard(root, {kCardPanelWidth, kCardPanelHeight});
+  TitleLabel(card, localization, kTitle);
 
   Heading(card, "ShirtHeading", -112, kShirtHeading, localization);
   made.selectedScrollShirt = &Picker(
@@ -185,13 +186,14 @@ LooksPanel BuildLooksPanel(Element& parent, CoreController& core, Localization* 
         // Transparent: the cards below are the look; this takes the presses.
         item.AddComponent<Image>(Picture{}, Color{1, 1, 1, 0});
         for (int32_t k = 0; k < 3; ++k) {
-          Element& face = Place(item, "Card" + std::to_string(k), {0.5f, 1},
+          Element& face = Place(item, "Card" + std::to_string(k), {0.5f, 1}, {0.5f, 1},
                                 {static_cast<float>(k - 1) * 64, -8}, {96, 134});
           face.localRotationZ = static_cast<float>(1 - k) * 10;
           Decor(face, {std::string(kFaceFolders[set]) + "/" + std::to_string(kSampleCards[k])});
         }
-        Element& name = Place(item, "Name", {0.5f, 0}, {0, 0}, {236, 40});
-        Label(name, "Text", kFaceNames[set], 24, look::kInk, true, localization);
+        Element& name = Place(item, "Name", {0.5f, 0}, {0.5f, 0}, {0, 0}, {236, 40});
+        LocalLabel(name, "Text", localization, kFaceNames[set], 24, look::kInk, true).minFontSize =
+            look::kMinBodySize;
       });
 
   if (theme) {
@@ -202,18 +204,20 @@ LooksPanel BuildLooksPanel(Element& parent, CoreController& core, Localization* 
         &Picker(card, "ScrollTheme", -720, 196, {168, 160}, 24, count,
                 [&names, localization](Element& item, int32_t t) {
                   item.AddComponent<Image>(Picture{}, Color{1, 1, 1, 0});
-                  Element& swatch = Place(item, "Swatch", {0.5f, 1}, {0, 0}, {168, 112});
+                  Element& swatch = Place(item, "Swatch", {0.5f, 1}, {0.5f, 1}, {0, 0}, {168, 112});
                   Decor(swatch, {"themes/" + std::to_string(t) + "/swatch"});
-                  Element& name = Place(item, "Name", {0.5f, 0}, {0, 0}, {168, 40});
+                  Element& name = Place(item, "Name", {0.5f, 0}, {0.5f, 0}, {0, 0}, {168, 40});
                   const TextPair fallback{"", ""};
-                  Label(name, "Text", t < static_cast<int32_t>(names.size()) ? names[t] : fallback,
-                        24, look::kInk, true, localization);
+                  LocalLabel(name, "Text", localization,
+                             t < static_cast<int32_t>(names.size()) ? names[t] : fallback, 24,
+                             look::kInk, true)
+                      .minFontSize = look::kMinBodySize;
                 });
     root.AddComponent<ThemePicker>(*theme, *made.selectedScrollTheme);
   }
 
-  made.buttonClose =
-      &PrimaryButton(card, "ButtonDone", {0.5f, 0}, {0, 44}, kWideButton, kDone, localization);
+  made.buttonClose = &ThemedButton(card, "ButtonDone", localization, kDone, {560, 110});
+  AtBottom(made.buttonClose->element(), 44);
   made.buttonClose->onClick.Add([r = &root] { r->SetActive(false); });
   if (theme) {
     theme->buttonsconstcolor.push_back(&made.buttonClose->element());

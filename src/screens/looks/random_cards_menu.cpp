@@ -1,5 +1,6 @@
 #include "screens/looks/random_cards_menu.h"
 
+#include "model/core_controller.h"
 #include "platform/canvas.h"
 #include "platform/element.h"
 #include "platform/image.h"
@@ -24,13 +25,14 @@ constexpr float kFanDrop = 3.5f;
 
 void RandomCardsMenu::ActionRandom() {
   randCards.clear();
-  if (!random) return;
+  if (!coreController) return;
+  Random& random = coreController->random();
   constexpr int32_t kDistinct = (kRankEnd - kLowestRank) * 4;
   const size_t deal = std::min(CardsList.size(), static_cast<size_t>(kDistinct));
   while (randCards.size() < deal) {
     RandCard card;
-    card.rank = random->Range(kLowestRank, kRankEnd);
-    card.suit = random->Range(0, 4);
+    card.rank = random.Range(kLowestRank, kRankEnd);
+    card.suit = random.Range(0, 4);
     card.index = card.rank + 13 * card.suit;
     const bool drawn = std::any_of(randCards.begin(), randCards.end(),
                                    [&](const RandCard& c) { return c.index == card.index; });
@@ -46,7 +48,7 @@ void RandomCardsMenu::ActionRandom() {
   }
 }
 
-RandomCardsMenu& BuildRandomCardsMenu(Element& host, Random& random, const TableFrame* faces,
+RandomCardsMenu& BuildRandomCardsMenu(Element& host, CoreController& core, const TableFrame* faces,
                                       int32_t count, Vec2 offset) {
   Canvas& canvas = host.canvas();
   CardTemplate(canvas);
@@ -54,7 +56,7 @@ RandomCardsMenu& BuildRandomCardsMenu(Element& host, Random& random, const Table
   show.anchoredPosition = offset;
   show.sizeDelta = {640, 260};
   auto& menu = show.AddComponent<RandomCardsMenu>();
-  menu.random = &random;
+  menu.coreController = &core;
   menu.faces = faces;
   const float middle = static_cast<float>(count - 1) / 2;
   for (int32_t k = 0; k < count; ++k) {

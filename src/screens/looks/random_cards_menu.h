@@ -10,9 +10,9 @@
 
 namespace durak {
 
+class CoreController;
 class Element;
 class GuiCard;
-class Random;
 class TableFrame;
 
 class RandomCardsMenu : public Component {
@@ -29,7 +29,8 @@ public:
 
   std::vector<GuiCard*> CardsList;
   std::vector<RandCard> randCards;
-  Random* random = nullptr;
+  // Deals draw from its random source in force, which the game may replace at any time.
+  CoreController* coreController = nullptr;
   // The current card faces.
   const TableFrame* faces = nullptr;
 
@@ -38,7 +39,7 @@ public:
 };
 
 // The show under `host`: `count` cards fanned around a point `offset` from the host's centre.
-RandomCardsMenu& BuildRandomCardsMenu(Element& host, Random& random, const TableFrame* faces,
+RandomCardsMenu& BuildRandomCardsMenu(Element& host, CoreController& core, const TableFrame* faces,
                                       int32_t count = 6, Vec2 offset = {});
 
 } // namespace durak

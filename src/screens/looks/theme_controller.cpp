@@ -90,8 +90,14 @@ bool ThemeController::Valid(int32_t theme) const {
 
 void ThemeController::Store(std::string_view key, int32_t value) {
   PreferenceStore& store = coreController_->preferences();
+  // The fallback differs from the value, so a missing key or one holding a text is written.
+  if (store.GetInt(key, ~value) == value) return;
   store.SetInt(key, value);
-  store.Save();
+  if (holdSave_) {
+    unsaved_ = true;
+  } else {
+    store.Save();
+  }
 }
 
 int32_t ThemeController::StoredChoice(std::string_view key) const {
@@ -106,12 +112,16 @@ void ThemeController::ThemeStart() {
     const int32_t stored = StoredChoice(key);
     return Valid(stored) ? stored : 0;
   };
+  holdSave_ = true;
   ChangeThemeBG(theme(storekeys::kThemeIndexBg));
   ChangeThemeWhiteButton(theme(storekeys::kThemeIndexButton));
   ChangeThemeActButton(theme(storekeys::kThemeIndexActButton));
   ChangeThemeFillCells(StoredChoice(storekeys::kThemeIndexFillCells));
   ChangeThemeFillWatingCells(StoredChoice(storekeys::kThemeIndexFillWating));
   ChangeThemeSizeWords(StoredChoice(storekeys::kThemeIndexSizeWords));
+  holdSave_ = false;
+  if (unsaved_) coreController_->preferences().Save();
+  unsaved_ = false;
 }
 
 void ThemeController::ChangeThemeBG(int32_t theme) {

@@ -84,7 +84,7 @@ public:
   // The six stored choices applied in order: background, buttons, action buttons, fill,
   // waiting, word size. Runs by itself in the first frame, once the layout has listed its
   // elements; calling it earlier does it then instead. A stored theme outside themeDatas counts
-  // as theme 0.
+  // as theme 0. What changed is stored in one write, and nothing is written when nothing did.
   void ThemeStart();
   bool started() const { return started_; }
 
@@ -105,6 +105,9 @@ private:
 
   CoreController* coreController_;
   bool started_ = false;
+  // While the start applies the six choices, their writes wait for one save at its end.
+  bool holdSave_ = false;
+  bool unsaved_ = false;
 };
 
 } // namespace durak

@@ -20,6 +20,7 @@
 #include "screens/dialogs/popup_message.h"
 #include "screens/looks/card_looks.h"
 #include "screens/looks/random_cards_menu.h"
+#include "screens/online/online_panel.h"
 #include "screens/results/player_name_list.h"
 #include "screens/results/result_game.h"
 #include "screens/results/score_board.h"
@@ -349,7 +350,11 @@ void MenuController::ActionToggleRobot(bool state) {
 }
 
 void MenuController::ActionToggleOnlyFiends(bool state) {
-  coreController->gameState.gameSettings.onlyfriends = state;
+  if (onlinePanel) {
+    onlinePanel->ActionToggleOnlyFiends(state);
+  } else {
+    coreController->gameState.gameSettings.onlyfriends = state;
+  }
   OptionChanged();
 }
 
@@ -572,25 +577,29 @@ void MenuController::AskAdsShow() {
 }
 
 void MenuController::ActionShowPanelOnline() {
-  Shown(PanelOnline, true);
+  if (!onlinePanel) {
+    coreController->log().Write("no online client: the online panel is not shown");
+    return;
+  }
+  onlinePanel->ActionShowPanelOnline();
 }
 
 void MenuController::ClearGameList() {
-  if (!onlineGameList) return;
-  for (size_t k = 0; k < onlineGameList->ChildCount(); ++k)
-    Destroy(onlineGameList->Child(k));
+  if (onlinePanel) onlinePanel->ClearGameList();
 }
 
 void MenuController::SetShowButtonInLogin(bool shown) {
-  for (Element* button : loginButtons)
-    Shown(button, shown);
+  if (onlinePanel) onlinePanel->SetShowButtonInLogin(shown);
 }
 
 void MenuController::DropConfigUnActivatePlayer() {
-  if (ToggleOnlyFriends) ToggleOnlyFriends->SetIsOnWithoutNotify(false);
-  ActionToggleOnlyFiends(false);
-  if (Image* picture = localPlayerGUI ? localPlayerGUI->GetComponent<Image>() : nullptr)
-    picture->picture = Picture{};
+  if (onlinePanel) {
+    onlinePanel->DropConfigUnActivatePlayer();
+  } else {
+    coreController->gameState.gameSettings.onlyfriends = false;
+  }
+  // The setup's own friends-only switch follows.
+  OptionChanged();
 }
 
 std::string MenuController::GetLevelName() const {

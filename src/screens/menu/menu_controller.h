@@ -27,6 +27,7 @@ class GuiController;
 class IconTypeGameController;
 class Localization;
 class LocalizationController;
+class OnlinePanel;
 class PlayerNameList;
 class PopupMessage;
 class RandomCardsMenu;
@@ -95,11 +96,8 @@ public:
   Element* PanelLogin = nullptr;
   Element* PanelLooks = nullptr;
   Element* ButMakeGame = nullptr;
-  // The online panels' own parts: the lobby's list of games, the buttons shown once logged in,
-  // the local player's picture.
-  Element* onlineGameList = nullptr;
-  std::vector<Element*> loginButtons;
-  Element* localPlayerGUI = nullptr;
+  // The online panels' component; none without an online client.
+  OnlinePanel* onlinePanel = nullptr;
 
   // The components of the panels.
   ResultGame* resultGame = nullptr;
@@ -180,7 +178,7 @@ public:
   void ShowPanelShop(bool _show);
   void AskAdsShow();
 
-  // The online panels. Until the online client comes, the online panel waits.
+  // The online panels, each handed on to the online panel's operation of the same name.
   void ActionShowPanelOnline();
   void ClearGameList();
   void SetShowButtonInLogin(bool shown);

@@ -16,7 +16,6 @@
 #include "screens/dialogs/popup_message.h"
 #include "screens/dialogs/rounded_image.h"
 #include "screens/looks/card_looks.h"
-#include "screens/looks/panel_build.h"
 #include "screens/looks/random_cards_menu.h"
 #include "screens/looks/theme_controller.h"
 #include "screens/menu/menu_controller.h"
@@ -88,9 +87,6 @@ constexpr TextPair kHelpTopics[] = {{"Правила игры", "Rules of the ga
                                     {"Друзья и кабинет", "Friends and account"}};
 // The help pages of the topics above.
 constexpr int32_t kHelpPages[] = {7, 4, 5, 6};
-
-constexpr TextPair kConnecting{"Подключение к серверу…", "Connecting to the server…"};
-constexpr TextPair kClose{"Закрыть", "Close"};
 
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kTextShadow{0, 0, 0, 0.35f};
@@ -187,26 +183,11 @@ Dropdown& RowDrop(Dropdown& dropdown) {
   return dropdown;
 }
 
-// The kit's card lets a little of what is under it through; over the busy menu and table it is
-// solid, or the buttons and cards underneath read through the card's own rows.
-void Solidify(Element& card) {
-  if (Element* body = card.Find("Body")) {
-    if (auto* shape = body->GetComponent<RoundedImage>())
-      shape->SetColor(look::kPanel.WithAlpha(1));
-  }
-}
-
-Element& SolidCard(Element& panel, Vec2 size) {
-  Element& card = panel_kit::PanelCard(panel, size);
-  Solidify(card);
-  return card;
-}
-
 // A card with a title and the close button over a dimmed screen.
 Element& CardPanel(Element& parent, std::string name, Localization& localization, TextPair title,
                    Vec2 size, std::function<void()> close) {
   Element& panel = panel_kit::ScreenPanel(parent, std::move(name));
-  Element& card = SolidCard(panel, size);
+  Element& card = panel_kit::PanelCard(panel, size);
   panel_kit::TitleLabel(card, &localization, title);
   OnClick(panel_kit::CloseButton(card), std::move(close));
   FadesIn(panel);
@@ -241,8 +222,7 @@ void BuildMainMenu(MenuController& menu, Element& layer, CoreController& core,
   Stretch(choice);
   menu.ToggleSelectGame = &choice;
   if (parts.gui) {
-    menu.randomCardsMenu =
-        &BuildRandomCardsMenu(choice, core.random(), parts.gui, 6, {0, kShowOffset});
+    menu.randomCardsMenu = &BuildRandomCardsMenu(choice, core, parts.gui, 6, {0, kShowOffset});
     menu.randomCardsMenu->element().localScale = {kShowScale, kShowScale};
   }
   struct GameButton {
@@ -259,8 +239,9 @@ void BuildMainMenu(MenuController& menu, Element& layer, CoreController& core,
   };
   float y = kFirstButtonY;
   for (const GameButton& game : games) {
-    Button& button = panel_build::PrimaryButton(choice, game.name, {0.5f, 0.5f}, {0, y},
-                                                kGameButton, game.label, &localization);
+    Button& button =
+        panel_kit::ThemedButton(choice, game.name, &localization, game.label, kGameButton);
+    button.element().anchoredPosition = {0, y};
     OnClick(button, game.action);
     theme.buttons.push_back(&button.element());
     y -= kButtonStep;
@@ -312,7 +293,7 @@ void BuildSetup(MenuController& menu, Element& panels, Localization& localizatio
                 ThemeController& theme) {
   Element& panel = panel_kit::ScreenPanel(panels, "PanelStartSetting");
   FadesIn(panel);
-  Element& card = SolidCard(panel, {kSetupWidth, 900});
+  Element& card = panel_kit::PanelCard(panel, {kSetupWidth, 900});
   Text& title = panel_kit::TitleLabel(card, &localization, kSingleGame);
   menu.setupTitle = title.element().GetComponent<LocalizationController>();
   OnClick(panel_kit::CloseButton(card), [&menu] { menu.ShowPanelStartSetting(false); });
@@ -364,8 +345,8 @@ void BuildSetup(MenuController& menu, Element& panels, Localization& localizatio
   menu.ToggleOnlyFriends->onValueChanged.Add([&menu](bool on) { menu.ActionToggleOnlyFiends(on); });
   menu.onlineRows = {&timer, &robot, &friends};
 
-  Button& play = panel_build::PrimaryButton(card, "ButStartGame", {0.5f, 0}, {0, 32}, kGameButton,
-                                            kPlay, &localization);
+  Button& play = panel_kit::ThemedButton(card, "ButStartGame", &localization, kPlay, kGameButton);
+  panel_kit::AtBottom(play.element(), 32);
   OnClick(play, [&menu] { menu.ActionStartSettingGame(); });
   theme.buttonsconstcolor.push_back(&play.element());
   theme.ActionButton.push_back(&play.element());
@@ -457,24 +438,6 @@ void BuildHelpTopics(MenuController& menu, Element& panels, Localization& locali
   menu.PanelSubmenu = &panel;
 }
 
-// Until the online client is there, the online panel waits for a connection.
-void BuildOnline(MenuController& menu, Element& panels, Localization& localization) {
-  Element& panel = CardPanel(panels, "PanelOnline", localization, kOnlineGame, {600, 560},
-                             [&menu] { menu.PanelOnline->SetActive(false); });
-  Element& card = *panel.Find("Card");
-  Spinner(card, "Waiting", 120).anchoredPosition = {0, 60};
-  Element& note = Place(card, "Note", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -70}, {520, 44});
-  panel_kit::LocalLabel(note, "text", localization, kConnecting, look::kBodySize,
-                        panel_kit::kMuted);
-  Button& close =
-      panel_kit::SecondaryButton(card, "ButClose", localization, kClose, {520, kRowButton.y + 24});
-  close.element().SetAnchors({0.5f, 0}, {0.5f, 0});
-  close.element().pivot = {0.5f, 0};
-  close.element().anchoredPosition = {0, 28};
-  OnClick(close, [p = &panel] { p->SetActive(false); });
-  menu.PanelOnline = &panel;
-}
-
 // Every button of the menu clicks as it is pressed.
 void ClickSounds(Element& root) {
   Canvas* canvas = &root.canvas();
@@ -534,7 +497,6 @@ MenuController& BuildMenu(Element& parent, CoreController& core, Localization& l
   BuildHelpTopics(menu, panels, localization);
   BuildSetup(menu, panels, localization, theme);
   BuildSettings(menu, panels, localization);
-  BuildOnline(menu, panels, localization);
 
   LooksPanel looks = BuildLooksPanel(panels, core, &localization, &theme);
   menu.PanelLooks = looks.root;
@@ -555,15 +517,11 @@ MenuController& BuildMenu(Element& parent, CoreController& core, Localization& l
   menu.scoreBoard = &board;
   menu.PanelResultScore = &board.element();
 
-  Solidify(*board.element().Find("Card"));
-
   PlayerNameList& names = BuildPanelPlayerName(panels, core, localization);
-  Solidify(*names.element().Find("Card"));
   menu.playerNameList = &names;
   menu.PanelPlayerName = &names.element();
 
   Tutorial& help = BuildPanelTutorial(panels, localization, parts.metrics);
-  Solidify(*help.element().Find("Sub"));
   help.coreController = &core;
   menu.tutorial = &help;
   menu.PanelTutorial = &help.element();
@@ -577,7 +535,6 @@ MenuController& BuildMenu(Element& parent, CoreController& core, Localization& l
 
   // The results stand over the table, outside the menu layer.
   ResultGame& result = BuildPanelResult(root, core, localization);
-  Solidify(*result.element().Find("Card"));
   result.menuController = &menu;
   result.PlayerLogoClick = [&menu](const Player& player) { menu.PlayerLogoClick(player); };
   if (parts.gui) {

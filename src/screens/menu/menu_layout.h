@@ -2,9 +2,10 @@
 // The menu screen as the app lays it out in code, in the 720x1280 portrait frame: the themed
 // background, the title, the card show as a gentle fan, the three game buttons, the bottom bar
 // (best players, help, coins, language) and the version; over them the setup panel (one row per
-// option under a preview of the rule icons), the settings, the help topics, the online panel,
-// the looks and coin panels, the best players, the player names and the help pages; the results
-// go over the table. Every control is wired to the MenuController on the root.
+// option under a preview of the rule icons), the settings, the help topics, the looks and coin
+// panels, the best players, the player names and the help pages; the results go over the table.
+// Every control is wired to the MenuController on the root. The online panels are the online
+// screens' (BuildOnlineScreens), added to the same layer.
 
 #include "platform/geometry.h"
 

@@ -1,6 +1,5 @@
 #include "screens/menu/menu_widgets.h"
 
-#include "effects/text_effects.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
 #include "platform/controls/toggle.h"
@@ -12,11 +11,9 @@
 #include "screens/results/panel_kit.h"
 #include "text/localization.h"
 
-#include <cmath>
-#include <numbers>
-
 namespace durak::menu_widgets {
 
+using panel_kit::Caption;
 using panel_kit::Place;
 using panel_kit::Stretch;
 
@@ -28,16 +25,6 @@ constexpr Color kDim{0, 0, 0, 0.4f};
 constexpr float kKnob = 52;
 // Far enough past the list's edges to cover any screen the list opens on.
 constexpr float kDimReach = 4000;
-
-Text& PlainText(Element& holder, std::string text, float size, Color color, bool bold,
-                TextAlignH align) {
-  Text& label = holder.AddComponent<Text>(std::move(text), size, color);
-  label.bold = bold;
-  label.alignH = align;
-  label.alignV = TextAlignV::Middle;
-  label.wrap = false;
-  return label;
-}
 
 void Knob(Element& track, float x) {
   Element& knob = Place(track, "Knob", {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {kKnob, kKnob});
@@ -57,15 +44,9 @@ void BuildListTemplate(Element& dropdown, size_t options) {
   Stretch(dim, {-kDimReach, -kDimReach}, {kDimReach, kDimReach});
   // Presses on the dim layer go through it to the shade under the list, which closes it.
   dim.AddComponent<Image>(Picture{}, kDim).raycastTarget = false;
-  for (int layer = 1; layer <= 3; ++layer) {
-    const float grow = 4.0f * static_cast<float>(layer);
-    Element& shadow = sheet.AddChild("Shadow");
-    Stretch(shadow, {-grow, -grow - 8}, {grow, grow - 8});
-    RoundedImage::Build(shadow, look::kShadow, look::kPanelRadius + grow, 2);
-  }
-  Element& body = sheet.AddChild("Body");
-  Stretch(body);
-  RoundedImage::Build(body, look::kPanel.WithAlpha(1), look::kPanelRadius);
+  panel_kit::SoftShadow(sheet, look::kPanelRadius);
+  RoundedImage::Build(panel_kit::Fill(sheet, "Body"), look::kPanel.WithAlpha(1),
+                      look::kPanelRadius);
 
   Element& content = sheet.AddChild("Content");
   Stretch(content, {16, 16}, {-16, -16});
@@ -78,10 +59,10 @@ void BuildListTemplate(Element& dropdown, size_t options) {
   Stretch(check, {4, 4}, {-4, -4});
   RoundedImage::Build(check, kChosenRow, 16);
   Element& tick = Place(check, "Tick", {1, 0.5f}, {1, 0.5f}, {-20, 0}, {48, 48});
-  PlainText(tick, "\u2713", 32, look::kPrimary, true, TextAlignH::Center);
+  Caption(tick, "\u2713", 32, look::kPrimary, true, TextAlignH::Center);
   Element& label = item.AddChild("Label");
   Stretch(label, {28, 0}, {-80, 0});
-  PlainText(label, "", 30, look::kInk, false, TextAlignH::Left).minFontSize = look::kMinBodySize;
+  Caption(label, "", 30, look::kInk, false, TextAlignH::Left).minFontSize = look::kMinBodySize;
   sheet.SetActive(false);
 }
 
@@ -89,17 +70,12 @@ Dropdown& BuildDropDown(Element& parent, std::string name, std::vector<std::stri
   Element& control = parent.AddChild(std::move(name));
   control.sizeDelta = kDropSize;
   control.AddComponent<Image>(Picture{}, Color{1, 1, 1, 0});
-  Element& border = control.AddChild("Border");
-  Stretch(border);
-  RoundedImage::Build(border, look::kSecondaryBorder, 16);
-  Element& face = border.AddChild("Face");
-  Stretch(face, {2, 2}, {-2, -2});
-  RoundedImage::Build(face, look::kSecondary, 14);
+  panel_kit::BorderedFace(control, look::kSecondaryBorder, look::kSecondary, 16);
   Element& caption = control.AddChild("Label");
   Stretch(caption, {22, 0}, {-56, 0});
-  PlainText(caption, "", 28, look::kInk, true, TextAlignH::Left).minFontSize = look::kMinBodySize;
+  Caption(caption, "", 28, look::kInk, true, TextAlignH::Left).minFontSize = look::kMinBodySize;
   Element& arrow = Place(control, "Arrow", {1, 0.5f}, {1, 0.5f}, {-14, 0}, {40, 40});
-  PlainText(arrow, "\u25BE", 30, panel_kit::kMuted, true, TextAlignH::Center);
+  Caption(arrow, "\u25BE", 30, panel_kit::kMuted, true, TextAlignH::Center);
   BuildListTemplate(control, options.size());
   TallTarget(control);
   auto& dropdown = control.AddComponent<CentredDropdown>();
@@ -173,11 +149,11 @@ Button& RoundButton(Element& parent, std::string name, Localization& localizatio
     image.preserveAspect = true;
     image.raycastTarget = false;
   } else {
-    PlainText(mark, std::string(glyph), 44, look::kPrimary, true, TextAlignH::Center);
+    Caption(mark, std::string(glyph), 44, look::kPrimary, true, TextAlignH::Center);
   }
   Element& text = Place(button, "Caption", {0.5f, 0}, {0.5f, 0}, {}, {kRoundButton + 40, 36});
-  Text& label = PlainText(text, std::string(caption.In(localization.selectlang())),
-                          panel_kit::kNoteSize, kOnWhite, true, TextAlignH::Center);
+  Text& label = Caption(text, std::string(caption.In(localization.selectlang())),
+                        panel_kit::kNoteSize, kOnWhite, true, TextAlignH::Center);
   label.minFontSize = look::kMinBodySize;
   text.AddComponent<LocalizationController>(localization, caption);
   button.AddComponent<panel_kit::PressLook>().shapes = {{"Disc/Face", look::kPanel.WithAlpha(1)}};
@@ -192,8 +168,8 @@ Element& Row(Element& parent, std::string name, Localization& localization, Text
   row.sizeDelta = {0, kRowHeight};
   Element& text = row.AddChild("Label");
   Stretch(text, {32, 0}, {-controlRoom, 0});
-  Text& caption = PlainText(text, std::string(label.In(localization.selectlang())), look::kBodySize,
-                            look::kInk, false, TextAlignH::Left);
+  Text& caption = Caption(text, std::string(label.In(localization.selectlang())), look::kBodySize,
+                          look::kInk, false, TextAlignH::Left);
   caption.minFontSize = look::kMinBodySize;
   text.AddComponent<LocalizationController>(localization, label);
   Element& line = row.AddChild("Divider");
@@ -222,24 +198,6 @@ void AtRight(Element& control, float margin) {
   control.SetAnchors({1, 0.5f}, {1, 0.5f});
   control.pivot = {1, 0.5f};
   control.anchoredPosition = {-margin, 0};
-}
-
-Element& Spinner(Element& parent, std::string name, float size) {
-  Element& ring = parent.AddChild(std::move(name));
-  ring.sizeDelta = {size, size};
-  constexpr int kDots = 10;
-  const float dot = size / 5;
-  for (int k = 0; k < kDots; ++k) {
-    const float angle = 2 * std::numbers::pi_v<float> * static_cast<float>(k) / kDots;
-    Element& piece = ring.AddChild("dot");
-    piece.anchoredPosition = {(size - dot) / 2 * std::sin(angle),
-                              (size - dot) / 2 * std::cos(angle)};
-    piece.sizeDelta = {dot, dot};
-    RoundedImage::Build(piece, look::kPrimary.WithAlpha(1 - 0.085f * static_cast<float>(k)),
-                        dot / 2);
-  }
-  ring.AddComponent<Awaiting>();
-  return ring;
 }
 
 } // namespace durak::menu_widgets

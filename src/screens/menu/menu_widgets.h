@@ -63,8 +63,5 @@ void AtRight(Element& control, float margin = 24);
 // Makes `control` kTouchHeight tall to the finger while its drawn children keep their height.
 void TallTarget(Element& control);
 
-// Dots turning round, `size` across.
-Element& Spinner(Element& parent, std::string name, float size);
-
 } // namespace menu_widgets
 } // namespace durak

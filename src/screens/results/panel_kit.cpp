@@ -26,21 +26,11 @@ Button& RoundedButton(Element& parent, std::string name, Localization* localizat
   Element& button = parent.AddChild(std::move(name));
   button.sizeDelta = size;
   Button& press = button.AddComponent<Button>();
-  Element& edge = button.AddChild("Border");
-  Stretch(edge);
-  RoundedImage::Build(edge, border, radius);
-  Element& inner = edge.AddChild("Face");
-  Stretch(inner, {2, 2}, {-2, -2});
-  RoundedImage::Build(inner, face, radius - 2);
-  Element& text = button.AddChild("Label");
-  Stretch(text, {12, 0}, {-12, 0});
-  Text& caption = text.AddComponent<Text>(std::string(label.ru), textSize, look::kInk);
-  caption.bold = boldLabel;
-  caption.alignH = TextAlignH::Center;
-  caption.alignV = TextAlignV::Middle;
-  caption.wrap = false;
+  BorderedFace(button, border, face, radius);
+  Text& caption = LocalLabel(button, "Label", localization, label, textSize, look::kInk, boldLabel);
+  caption.element().SetOffsetMin({12, 0});
+  caption.element().SetOffsetMax({-12, 0});
   caption.minFontSize = look::kMinButtonTextSize;
-  if (localization) text.AddComponent<LocalizationController>(*localization, label);
   auto& looks = button.AddComponent<PressLook>();
   looks.shapes = {{"Border", border}, {"Border/Face", face}};
   return press;
@@ -57,6 +47,12 @@ void Stretch(Element& element, Vec2 offsetMin, Vec2 offsetMax) {
   element.SetOffsetMax(offsetMax);
 }
 
+Element& Fill(Element& parent, std::string name, Vec2 offsetMin, Vec2 offsetMax) {
+  Element& element = parent.AddChild(std::move(name));
+  Stretch(element, offsetMin, offsetMax);
+  return element;
+}
+
 Element& Place(Element& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position,
                Vec2 size) {
   Element& element = parent.AddChild(std::move(name));
@@ -65,6 +61,12 @@ Element& Place(Element& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 
   element.anchoredPosition = position;
   element.sizeDelta = size;
   return element;
+}
+
+void AtBottom(Element& element, float margin) {
+  element.SetAnchors({0.5f, 0}, {0.5f, 0});
+  element.pivot = {0.5f, 0};
+  element.anchoredPosition = {0, margin};
 }
 
 Element& TopBand(Element& parent, std::string name, float top, float height, float inset) {
@@ -77,13 +79,30 @@ Element& TopBand(Element& parent, std::string name, float top, float height, flo
 }
 
 Element& ScreenPanel(Element& parent, std::string name) {
-  Element& panel = parent.AddChild(std::move(name));
-  Stretch(panel);
-  Element& backdrop = panel.AddChild("Backdrop");
-  Stretch(backdrop);
-  backdrop.AddComponent<Image>(Picture{}, look::kBackdrop);
+  Element& panel = Fill(parent, std::move(name));
+  Fill(panel, "Backdrop").AddComponent<Image>(Picture{}, look::kBackdrop);
   panel.SetActive(false);
   return panel;
+}
+
+Button& Backdrop(Element& panel) {
+  Element& backdrop = Fill(panel, "Backdrop");
+  backdrop.AddComponent<Image>(Picture{}, look::kBackdrop);
+  return backdrop.AddComponent<Button>();
+}
+
+void SoftShadow(Element& element, float radius, float raise) {
+  for (int layer = 1; layer <= 3; ++layer) {
+    const float grow = 4.0f * static_cast<float>(layer);
+    Element& shadow = Fill(element, "Shadow", {-grow, -grow - 8}, {grow, grow - 8 + raise});
+    RoundedImage::Build(shadow, look::kShadow, radius + grow, 2);
+  }
+}
+
+void BorderedFace(Element& element, Color border, Color face, float radius, float inset) {
+  Element& edge = Fill(element, "Border", {0, inset}, {0, -inset});
+  RoundedImage::Build(edge, border, radius);
+  RoundedImage::Build(Fill(edge, "Face", {2, 2}, {-2, -2}), face, radius - 2);
 }
 
 Element& PanelCard(Element& panel, Vec2 size) {
@@ -91,23 +110,14 @@ Element& PanelCard(Element& panel, Vec2 size) {
   card.sizeDelta = size;
   // Transparent, but presses on the card stop here instead of reaching the backdrop.
   card.AddComponent<Image>(Picture{}, Color{1, 1, 1, 0});
-  for (int layer = 1; layer <= 3; ++layer) {
-    const float grow = 4.0f * static_cast<float>(layer);
-    Element& shadow = card.AddChild("Shadow");
-    Stretch(shadow, {-grow, -grow - 8}, {grow, grow - 8});
-    RoundedImage::Build(shadow, look::kShadow, look::kPanelRadius + grow, 2);
-  }
-  Element& body = card.AddChild("Body");
-  Stretch(body);
-  RoundedImage::Build(body, look::kPanel, look::kPanelRadius);
+  SoftShadow(card, look::kPanelRadius);
+  RoundedImage::Build(Fill(card, "Body"), look::kPanel.WithAlpha(1), look::kPanelRadius);
   return card;
 }
 
-Text& Label(Element& parent, std::string name, std::string_view text, float size, Color color,
-            bool bold, TextAlignH alignH) {
-  Element& holder = parent.AddChild(std::move(name));
-  Stretch(holder);
-  Text& label = holder.AddComponent<Text>(std::string(text), size, color);
+Text& Caption(Element& holder, std::string text, float size, Color color, bool bold,
+              TextAlignH alignH) {
+  Text& label = holder.AddComponent<Text>(std::move(text), size, color);
   label.bold = bold;
   label.alignH = alignH;
   label.alignV = TextAlignV::Middle;
@@ -115,11 +125,21 @@ Text& Label(Element& parent, std::string name, std::string_view text, float size
   return label;
 }
 
+Text& Label(Element& parent, std::string name, std::string_view text, float size, Color color,
+            bool bold, TextAlignH alignH) {
+  return Caption(Fill(parent, std::move(name)), std::string(text), size, color, bold, alignH);
+}
+
 Text& LocalLabel(Element& parent, std::string name, Localization& localization, TextPair text,
                  float size, Color color, bool bold, TextAlignH alignH) {
-  Text& label =
-      Label(parent, std::move(name), text.In(localization.selectlang()), size, color, bold, alignH);
-  label.element().AddComponent<LocalizationController>(localization, text);
+  return LocalLabel(parent, std::move(name), &localization, text, size, color, bold, alignH);
+}
+
+Text& LocalLabel(Element& parent, std::string name, Localization* localization, TextPair text,
+                 float size, Color color, bool bold, TextAlignH alignH) {
+  const int32_t language = localization ? localization->selectlang() : Localization::kRussian;
+  Text& label = Label(parent, std::move(name), text.In(language), size, color, bold, alignH);
+  if (localization) label.element().AddComponent<LocalizationController>(*localization, text);
   return label;
 }
 
@@ -137,8 +157,25 @@ Button& PrimaryButton(Element& parent, std::string name, std::string_view label,
 
 Button& SecondaryButton(Element& parent, std::string name, Localization& localization,
                         TextPair label, Vec2 size) {
-  return RoundedButton(parent, std::move(name), &localization, label, size, look::kSecondaryBorder,
+  return SecondaryButton(parent, std::move(name), &localization, label, size);
+}
+
+Button& SecondaryButton(Element& parent, std::string name, Localization* localization,
+                        TextPair label, Vec2 size) {
+  return RoundedButton(parent, std::move(name), localization, label, size, look::kSecondaryBorder,
                        look::kSecondary, true, look::kButtonRadius, look::kButtonTextSize);
+}
+
+Button& ThemedButton(Element& parent, std::string name, Localization* localization, TextPair label,
+                     Vec2 size) {
+  Element& button = parent.AddChild(std::move(name));
+  button.sizeDelta = size;
+  button.AddComponent<Image>(Picture{"themes/0/button"}, look::kPrimary);
+  Element& inner = Fill(button, "Inner", {20, 8}, {-20, -8});
+  LocalLabel(inner, "Label", localization, label, look::kButtonTextSize, look::kInk, true)
+      .minFontSize = look::kMinButtonTextSize;
+  // The button's own look darkens and fades its picture.
+  return button.AddComponent<Button>();
 }
 
 Button& CloseButton(Element& parent, std::string name) {
@@ -154,11 +191,9 @@ Button& CloseButton(Element& parent, std::string name) {
 }
 
 Text& TitleLabel(Element& card, Localization* localization, TextPair text) {
-  const int32_t language = localization ? localization->selectlang() : Localization::kRussian;
-  Text& title = Label(TopBand(card, "Title", 18, 72, 100), "text", text.In(language), kTitleSize,
-                      kTitleInk, true);
+  Text& title = LocalLabel(TopBand(card, "Title", 18, 72, 100), "text", localization, text,
+                           kTitleSize, kTitleInk, true);
   title.minFontSize = look::kMinPanelTitleSize;
-  if (localization) title.element().AddComponent<LocalizationController>(*localization, text);
   return title;
 }
 

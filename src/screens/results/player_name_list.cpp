@@ -255,9 +255,7 @@ PlayerNameList& BuildPanelPlayerName(Element& parent, CoreController& core,
   Element& done =
       PrimaryButton(card, "ButDone", localization, kDone, {kCardSize.x - 80, kButtonHeight})
           .element();
-  done.SetAnchors({0.5f, 0}, {0.5f, 0});
-  done.pivot = {0.5f, 0};
-  done.anchoredPosition = {0, 24};
+  AtBottom(done, 24);
 
   panel.AddComponent<AnimeFaderGUI>().durationFadeIn = kFadeSeconds;
   auto& names = panel.AddComponent<PlayerNameList>();

@@ -32,6 +32,8 @@ constexpr float kButtonsMargin = 24;
 // The card around the badges: the title above them, the two button places below.
 constexpr float kCardChrome = kContentTop + kGap + 2 * kButtonHeight + kGap + kButtonsMargin;
 constexpr Vec2 kTileSize{188, 250};
+constexpr float kChipPadding = 10;
+constexpr float kMinChipTextSize = 14;
 constexpr Color kTile = Color::Rgba8(0xF3, 0xEF, 0xE6);
 constexpr Color kWinnerTile = Color::Rgba8(0xFF, 0xEC, 0xBF);
 constexpr Color kFoolTile = Color::Rgba8(0xFB, 0xDD, 0xD9);
@@ -127,13 +129,9 @@ void ResultGame::MakeResult(const std::vector<Player>& playerslist) {
     if (icon) {
       icon->defaultpicture = defaultLogo;
       if (seats) icon->atlasShirt = seats->atlasShirt;
-      if (icon->UserImage) {
-        if (auto* blink = icon->UserImage->element().GetComponent<AnimateIcon>()) {
-          // A copied blink still points at the template's picture.
-          blink->spriteIcon = icon->UserImage;
-          if (seats) blink->animlastic = seats->lastikLogo;
-        }
-      }
+      auto* blink =
+          icon->UserImage ? icon->UserImage->element().GetComponent<AnimateIcon>() : nullptr;
+      if (blink && seats) blink->animlastic = seats->lastikLogo;
       icon->SetAction([this, player] {
         if (PlayerLogoClick) PlayerLogoClick(player);
       });
@@ -214,6 +212,16 @@ Element& BuildResultBadgeTemplate(Canvas& canvas) {
   tile.anchoredPosition = {0, 4};
   tile.sizeDelta = kTileSize;
   RoundedImage::Build(tile, kTile, 20, 2);
+  // The fool's chip is sized for the table's shorter marks; on the tile it takes more of the
+  // width, and a longer language shrinks to fit inside its pill.
+  if (Element* dunce = badge.Find("dunce")) {
+    dunce->sizeDelta.x = kTileSize.x - 32;
+    if (Element* mark = dunce->Find("text")) {
+      mark->SetOffsetMin({kChipPadding, 0});
+      mark->SetOffsetMax({-kChipPadding, 0});
+      if (auto* text = mark->GetComponent<Text>()) text->minFontSize = kMinChipTextSize;
+    }
+  }
   Label(Place(tile, "rank", {0, 1}, {0, 1}, {16, -10}, {40, 36}), "text", "", 24, kMuted, true,
         TextAlignH::Left);
   auto& pop = badge.AddComponent<AnimeScaleGUI>();
@@ -244,9 +252,7 @@ ResultGame& BuildPanelResult(Element& parent, CoreController& core, Localization
     button.SetActive(false);
   }
   Element& menu = SecondaryButton(card, "ButMenu", localization, kToMenu, buttonSize).element();
-  menu.SetAnchors({0.5f, 0}, {0.5f, 0});
-  menu.pivot = {0.5f, 0};
-  menu.anchoredPosition = {0, kButtonsMargin};
+  AtBottom(menu, kButtonsMargin);
 
   panel.AddComponent<AnimeFaderGUI>().durationFadeIn = ResultGame::kFadeSeconds;
   auto& result = panel.AddComponent<ResultGame>();

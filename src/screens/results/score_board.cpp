@@ -12,7 +12,6 @@
 #include "screens/dialogs/rounded_image.h"
 #include "screens/results/panel_kit.h"
 #include "screens/results/player_gui_table.h"
-#include "table/animate_icon.h"
 #include "table/player_icon_gui.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
@@ -162,13 +161,7 @@ PlayerGUITable* ScoreBoard::MakeRow(size_t r) {
   if (!row) return nullptr;
   made->SetName("row" + std::to_string(r));
   made->anchoredPosition = {0, -prefPlayer->sizeDelta.y * static_cast<float>(r)};
-  if (PlayerIconGUI* icon = row->playerIconGUI) {
-    icon->defaultpicture = defaultLogo;
-    // A copied blink still points at the template's picture.
-    if (auto* blink =
-            icon->UserImage ? icon->UserImage->element().GetComponent<AnimateIcon>() : nullptr)
-      blink->spriteIcon = icon->UserImage;
-  }
+  if (PlayerIconGUI* icon = row->playerIconGUI) icon->defaultpicture = defaultLogo;
   if (row->place) row->place->fontSize = kPlaceTextSize;
   plscorelist.push_back(row);
   liveRows_[++rowSerial_] = row;

@@ -212,9 +212,7 @@ Tutorial& BuildPanelTutorial(Element& parent, Localization& localization, FontMe
   Element& next = PrimaryButton(sub, "ButNext", kDone.In(localization.selectlang()),
                                 {kCardSize.x - 80, kButtonHeight})
                       .element();
-  next.SetAnchors({0.5f, 0}, {0.5f, 0});
-  next.pivot = {0.5f, 0};
-  next.anchoredPosition = {0, 24};
+  AtBottom(next, 24);
 
   panel.AddComponent<AnimeFaderGUI>().durationFadeIn = kFadeSeconds;
   auto& tutorial = panel.AddComponent<Tutorial>();

@@ -70,7 +70,7 @@ protected:
 
     gui = &menu.AddComponent<GuiController>(core);
     gui->pictures = &pictures;
-    show = &BuildRandomCardsMenu(menu, core.random(), gui, 6, {0, 300});
+    show = &BuildRandomCardsMenu(menu, core, gui, 6, {0, 300});
 
     BuildAskPanelTemplate(canvas);
     ask = canvas.Instantiate("prefAskPanel", canvas)->GetComponent<AskPanel>();

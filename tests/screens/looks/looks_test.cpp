@@ -8,10 +8,10 @@
 #include "platform/image.h"
 #include "platform/text.h"
 #include "screens/looks/card_looks.h"
-#include "table/color_controller.h"
 #include "screens/looks/random_cards_menu.h"
 #include "screens/looks/theme_controller.h"
 #include "screens/screens_fixture.h"
+#include "table/color_controller.h"
 #include "table/gui_card.h"
 #include "table/gui_controller.h"
 
@@ -101,6 +101,32 @@ TEST_F(ThemeTest, AFreshInstallAppliesTheFirstThemeAndStoresAllSixChoices) {
   EXPECT_EQ(Alphas(theme->SelectFillButton), (std::vector<float>{1, 0.2f, 0.2f}));
 }
 
+// Counts the store's writes.
+class CountingStore final : public PreferenceStore {
+public:
+  int commits = 0;
+
+protected:
+  bool Commit() override {
+    ++commits;
+    return true;
+  }
+};
+
+TEST_F(ThemeTest, TheStartStoresInOneWriteAndWritesNothingWhenNothingChanged) {
+  auto owned = std::make_unique<CountingStore>();
+  CountingStore& store = *owned;
+  core.SetPreferences(std::move(owned));
+  Run(kFrame);
+  ASSERT_TRUE(theme->started());
+  EXPECT_EQ(store.commits, 1);
+  // The next start of the app finds the six choices stored.
+  ThemeController& again = canvas.AddChild("Again").AddComponent<ThemeController>(core);
+  Run(kFrame);
+  ASSERT_TRUE(again.started());
+  EXPECT_EQ(store.commits, 1);
+}
+
 TEST_F(ThemeTest, StoredChoicesComeBackAtStart) {
   PreferenceStore& store = core.preferences();
   const int32_t stored[] = {1, 2, 1, 2, 1, 0};
@@ -170,7 +196,7 @@ protected:
     Element& menu = canvas.AddChild("Menu");
     theme = &menu.AddComponent<ThemeController>(core);
     gui = &menu.AddComponent<GuiController>(core);
-    show = &BuildRandomCardsMenu(menu, core.random(), gui);
+    show = &BuildRandomCardsMenu(menu, core, gui);
     panel = BuildLooksPanel(canvas, core, nullptr, theme);
     panel.cardLooks->guiController = gui;
     panel.cardLooks->randomCardsMenu = show;
@@ -268,8 +294,7 @@ TEST_F(CardLooksTest, TheThemePickerPaintsTheScreenAndStoresItsThreeChoices) {
 
 TEST_F(CardLooksTest, TheShowDealsDistinctCardsFromSixUpLowestFirst) {
   for (uint64_t seed = 1; seed <= 300; ++seed) {
-    SeededRandom random(seed);
-    show->random = &random;
+    core.SetRandom(std::make_unique<SeededRandom>(seed));
     show->ActionRandom();
     ASSERT_EQ(show->randCards.size(), show->CardsList.size());
     std::set<int32_t> seen;
@@ -285,13 +310,25 @@ TEST_F(CardLooksTest, TheShowDealsDistinctCardsFromSixUpLowestFirst) {
       ASSERT_EQ(show->CardsList[k]->face->picture, gui->CardFace(card.index));
     }
   }
-  show->random = &core.random();
+}
+
+// The game replaces its random source after the menu is built; the show deals from the new one.
+TEST_F(CardLooksTest, TheShowDealsFromTheRandomSourceInForce) {
+  std::vector<int32_t> deals[2];
+  for (std::vector<int32_t>& deal : deals) {
+    core.SetRandom(std::make_unique<SeededRandom>(42));
+    show->ActionRandom();
+    ASSERT_EQ(show->randCards.size(), show->CardsList.size());
+    for (const RandomCardsMenu::RandCard& card : show->randCards)
+      deal.push_back(card.index);
+  }
+  EXPECT_EQ(deals[0], deals[1]);
 }
 
 // More cards than there are from six up: every card is dealt once and the rest keep their face.
 TEST_F(CardLooksTest, AShowLargerThanTheDeckDealsEveryCardOnce) {
   Element& host = canvas.AddChild("Big");
-  RandomCardsMenu& big = BuildRandomCardsMenu(host, core.random(), gui, 40);
+  RandomCardsMenu& big = BuildRandomCardsMenu(host, core, gui, 40);
   big.ActionRandom();
   ASSERT_EQ(big.randCards.size(), 36u);
   std::set<int32_t> seen;

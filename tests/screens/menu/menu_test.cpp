@@ -103,7 +103,8 @@ TEST_F(MenuTest, EveryGameTypeKeepsItsOwnOptionsAndOpensItsOwnPanel) {
   };
   const Type types[] = {{GameType::Single, 5, PlayerTrumpCount::Hide, true, false},
                         {GameType::Friend, 3, PlayerTrumpCount::None, false, false},
-                        {GameType::Net, 4, PlayerTrumpCount::One, false, true},
+                        // This table has no online client, so no online panel either.
+                        {GameType::Net, 4, PlayerTrumpCount::One, false, false},
                         {GameType::Tutorial, 6, PlayerTrumpCount::Hide, false, false}};
   for (const Type& t : types) {
     menu().ActionPreparePanelStartSetting(t.gametype);

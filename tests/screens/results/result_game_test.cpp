@@ -10,6 +10,7 @@
 #include "platform/controls/button.h"
 #include "platform/random.h"
 #include "results_fixture.h"
+#include "table/animate_icon.h"
 #include "table/gui_controller.h"
 #include "table/gui_place_players.h"
 #include "table/player_gui.h"
@@ -124,8 +125,13 @@ TEST_F(ResultGameTest, BadgesPopInOneAfterAnotherInTheStandingsOrder) {
   EXPECT_EQ(Badge(0).element().anchoredPosition.y, Badge(1).element().anchoredPosition.y);
   EXPECT_GT(Badge(1).element().anchoredPosition.y, Badge(2).element().anchoredPosition.y);
 
-  // The person keeps the picture of the table; the bots stop blinking on their open-eyed face.
+  // The person keeps the picture of the table; the bots stop blinking on their open-eyed face,
+  // each blink on its own badge's picture.
   EXPECT_EQ(Badge(1).playerIconGUI->UserImage->picture, Picture{"avatars/anna"});
+  for (size_t i = 0; i < 4; ++i) {
+    const Image* picture = Badge(i).playerIconGUI->UserImage;
+    EXPECT_EQ(picture->element().GetComponent<AnimateIcon>()->spriteIcon, picture);
+  }
   EXPECT_EQ(Badge(0).playerIconGUI->UserImage->picture, gui->gUIPlacePlayers->lastikLogo[0]);
   const Picture still = Badge(0).playerIconGUI->UserImage->picture;
   Run(3);

@@ -17,6 +17,7 @@
 #include "screens/tutorial/tutorial.h"
 #include "table/gui_controller.h"
 #include "table/gui_place_players.h"
+#include "table/player_gui.h"
 #include "table/table_view.h"
 
 #include <SDL_image.h>
@@ -102,6 +103,20 @@ TEST_P(ResultsRenderTest, ResultPanelOverTheFinishedTable) {
   result.ButPlayAgain->element().SetActive(true);
   Run(2);
   Render("results_panel");
+
+  // The fool's chip reads on one line inside its pill, which stays on the badge's tile.
+  const PlayerGUI* loser = nullptr;
+  for (const PlayerGUI* badge : result.playersguilist)
+    if (badge->dunce && badge->dunce->activeSelf()) loser = badge;
+  ASSERT_NE(loser, nullptr);
+  const Text& mark = *loser->dunce->Find("text")->GetComponent<Text>();
+  const TextLayout layout = mark.Layout(fonts);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_LE(layout.lines[0].width, mark.element().RectSize().x + 0.01f) << mark.text;
+  EXPECT_LT(mark.element().RectSize().x, loser->dunce->RectSize().x) << "a margin in the pill";
+  EXPECT_GE(layout.fontSize, 14);
+  const Element& tile = *loser->element().Find("tile");
+  EXPECT_LE(loser->dunce->RectSize().x, tile.RectSize().x);
 }
 
 TEST_P(ResultsRenderTest, LocalScoreBoard) {

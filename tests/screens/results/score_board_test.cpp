@@ -11,6 +11,7 @@
 #include "results_fixture.h"
 #include "screens/results/player_gui_table.h"
 #include "screens/results/text_field_result.h"
+#include "table/animate_icon.h"
 #include "table/player_icon_gui.h"
 #include "text/localization_text.h"
 
@@ -123,6 +124,8 @@ TEST_F(ScoreBoardTest, LocalListInOrderOfExperienceWithOrWithoutBots) {
   EXPECT_TRUE(Row(1).playerIconGUI->robot->activeSelf());
   EXPECT_EQ(Row(0).playerIconGUI->UserImage->picture, Picture{"userempty"});
   EXPECT_FALSE(Row(0).playerIconGUI->robot->activeSelf());
+  const Image* picture = Row(1).playerIconGUI->UserImage;
+  EXPECT_EQ(picture->element().GetComponent<AnimateIcon>()->spriteIcon, picture);
   Run(kFrame);
   Tap(Row(2).playerIconGUI->UserImage->element());
   EXPECT_EQ(tapped, std::vector<std::string>{"Boris"});
