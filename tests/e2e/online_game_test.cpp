@@ -109,9 +109,12 @@ TEST_F(OnlineScreenTest, TwoPhonesMeetInTheLobbyAndPlayAGameToTheResults) {
     return gui && gui->playerIconGUI ? gui->playerIconGUI->texture() : Picture{};
   };
   // The online card's picture may still be on its way on a busy machine; once it is there, the
-  // local seat shows it at once.
+  // local seat shows it at once, or the seat's own fetch of the same address if that came first.
+  const auto address = [](const Picture& picture) {
+    return picture.name.substr(0, picture.name.rfind('#'));
+  };
   if (const Picture logo = guest->online->GetLocalPlayerLogo(); !logo.empty()) {
-    EXPECT_EQ(seatPicture(*guest, 1).name, logo.name);
+    EXPECT_EQ(address(seatPicture(*guest, 1)), address(logo));
   }
   const auto fetched = [&](OnlinePhone& phone, int32_t seat) {
     return phone.net->netpictures.Pixels(seatPicture(phone, seat)) != nullptr;
