@@ -45,19 +45,7 @@ protected:
   // A finished game of four: Vera went out first, then Anna, then Oleg; Ivan is the fool and
   // wears the epaulettes.
   void FinishedGame() {
-    const char* names[] = {"Anna", "Ivan", "Vera", "Oleg"};
-    const int32_t scores[] = {3, 0, 4, 2};
-    for (int32_t k = 0; k < 4; ++k) {
-      Player& player = core.gameState.players.AddNew();
-      player.dataplayer.playerindex = k;
-      player.dataplayer.playername = names[k];
-      player.dataplayer.playertype = k == 0 ? PlayerType::Human : PlayerType::CPU;
-      player.datagamescore.score = scores[k];
-      player.datagamescore.resultat = scores[k] > 0 ? ScoreResultat::outgame : ScoreResultat::lose;
-    }
-    Player& fool = *core.gameState.players.At(1);
-    fool.datagamescore.epaulettesL = Card::Make(9, 0).cardindex;
-    fool.datagamescore.epaulettesR = Card::Make(9, 1).cardindex;
+    Player& fool = AddFinishedGame({"Anna", "Ivan", "Vera", "Oleg"}, 1);
     fool.datagamescore.turntype = PlayerTurnType::Cover;
     Run(kFrame);
     view->BeginGame();

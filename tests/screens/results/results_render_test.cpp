@@ -78,20 +78,9 @@ protected:
 
 TEST_P(ResultsRenderTest, ResultPanelOverTheFinishedTable) {
   const bool english = GetParam() == Localization::kEnglish;
-  const char* names[] = {english ? "Anna" : "Анна", english ? "Bot Ivan" : "Бот Иван",
-                         english ? "Bot Vera" : "Бот Вера", english ? "Bot Oleg" : "Бот Олег"};
-  const int32_t scores[] = {3, 0, 4, 2};
-  for (int32_t k = 0; k < 4; ++k) {
-    Player& player = core.gameState.players.AddNew();
-    player.dataplayer.playerindex = k;
-    player.dataplayer.playername = names[k];
-    player.dataplayer.playertype = k == 0 ? PlayerType::Human : PlayerType::CPU;
-    player.datagamescore.score = scores[k];
-    player.datagamescore.resultat = scores[k] > 0 ? ScoreResultat::outgame : ScoreResultat::lose;
-  }
-  Player& fool = *core.gameState.players.At(1);
-  fool.datagamescore.epaulettesL = Card::Make(9, 0).cardindex;
-  fool.datagamescore.epaulettesR = Card::Make(9, 2).cardindex;
+  AddFinishedGame({english ? "Anna" : "Анна", english ? "Bot Ivan" : "Бот Иван",
+                   english ? "Bot Vera" : "Бот Вера", english ? "Bot Oleg" : "Бот Олег"},
+                  2);
   Run(kFrame);
   view->BeginGame();
   Run(1);
