@@ -37,6 +37,8 @@ void PlayersController::FirstTurnOnCards() {
   GameTurn& turn = state.gameTurn;
   const int32_t seats = SeatCount();
   if (seats == 0) return;
+  // A fool's seat that this game does not have (the previous game had more seats) is forgotten.
+  if (turn.playerinfoolindex >= seats) turn.playerinfoolindex = -1;
   if (turn.playerinfoolindex != -1) {
     // The seat before the previous game's fool leads, so the fool defends first.
     turn.playerturnindex = MovePrevIndex(turn.playerinfoolindex, seats);

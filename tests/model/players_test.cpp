@@ -54,17 +54,23 @@ TEST(FirstTurnOnCardsTest, PreviousFoolDefendsFirst) {
   }
 }
 
+// Without a previous fool, and with a fool's seat left by a game of more seats, the lowest
+// trump leads.
 TEST(FirstTurnOnCardsTest, LowestTrumpLeads) {
-  Position p(4);
-  p.Trump(C(12, 1));
-  p.Hand(0, {C(6, 0), C(9, 1)});
-  p.Hand(1, {C(14, 1), C(7, 1)});
-  p.Hand(2, {C(6, 2), C(8, 2), C(6, 1)});
-  p.Hand(3, {C(2, 3)});
-  p.core.playersController.FirstTurnOnCards();
-  EXPECT_EQ(p.turn().playerturnindex, 2);
-  EXPECT_EQ(p.turn().playerlastturnindex, 2);
-  EXPECT_EQ(p.turn().playerfirstturnindex, 2);
+  for (int32_t fool : {-1, 4, 5}) {
+    Position p(4);
+    p.Trump(C(12, 1));
+    p.Hand(0, {C(6, 0), C(9, 1)});
+    p.Hand(1, {C(14, 1), C(7, 1)});
+    p.Hand(2, {C(6, 2), C(8, 2), C(6, 1)});
+    p.Hand(3, {C(2, 3)});
+    p.turn().playerinfoolindex = fool;
+    p.core.playersController.FirstTurnOnCards();
+    EXPECT_EQ(p.turn().playerturnindex, 2) << "fool " << fool;
+    EXPECT_EQ(p.turn().playerlastturnindex, 2);
+    EXPECT_EQ(p.turn().playerfirstturnindex, 2);
+    EXPECT_EQ(p.turn().playerinfoolindex, -1);
+  }
 }
 
 TEST(FirstTurnOnCardsTest, WithoutTrumpsTheLotDecides) {
