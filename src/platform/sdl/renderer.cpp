@@ -223,8 +223,13 @@ void Renderer::CopyUpright(SDL_Texture* texture, SDL_Color colour, const Affine2
   if (fill <= 0) return;
   const SDL_FPoint topLeft = ToTarget(world, {rect.x, rect.y + rect.height});
   const SDL_FPoint bottomRight = ToTarget(world, {rect.x + rect.width * fill, rect.y});
-  const SDL_FRect target{topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
-                         bottomRight.y - topLeft.y};
+  // Both edges snap to whole pixels: the software renderer truncates a rectangle's position and
+  // size apart, which leaves a one-pixel seam between rectangles that meet at a fraction.
+  const float left = std::round(topLeft.x);
+  const float top = std::round(topLeft.y);
+  const SDL_FRect target{left, top, std::round(bottomRight.x) - left,
+                         std::round(bottomRight.y) - top};
+  if (target.w <= 0 || target.h <= 0) return;
   if (!texture) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);

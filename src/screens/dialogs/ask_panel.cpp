@@ -30,6 +30,7 @@ constexpr float kHeaderRoom = 40;
 constexpr float kTitleTop = 18;
 constexpr float kTitleGap = 10;
 constexpr float kSidePadding = 24;
+constexpr float kMoreHintSize = 48;
 
 void TopRow(Element& element, float height) {
   element.SetAnchors({0, 1}, {1, 1});
@@ -56,6 +57,7 @@ void AskPanel::Awake() {
   }
   if (!content) content = self.Find("ImageBG/Viewport/Content");
   if (!butobj) butobj = self.Find("ImageBG/Viewport/Content/Answer");
+  if (!moreHint) moreHint = self.Find("ImageBG/MoreHint");
   if (!buttonBG) {
     if (Element* found = self.Find("ButtonBG")) buttonBG = found->GetComponent<Button>();
   }
@@ -135,6 +137,13 @@ void AskPanel::FitHeights() {
     const float w = imageBG->sizeDelta.x;
     imageBG->sizeDelta = {w, h * static_cast<float>(std::min(count, kVisibleRows)) + kFrameHeight};
   }
+}
+
+void AskPanel::Update() {
+  if (!moreHint || !content || !content->parent()) return;
+  const float below =
+      content->RectSize().y - content->parent()->RectSize().y - content->anchoredPosition.y;
+  moreHint->SetActive(below > 1);
 }
 
 void AskPanel::Show() {
@@ -244,6 +253,19 @@ Element& BuildAskPanelTemplate(Canvas& canvas) {
   Element& content = viewport.AddChild("Content");
   TopRow(content, 0);
   BuildAnswerTemplate(content);
+
+  // Half over the panel's lower edge, so it reads as a sign rather than as one more answer.
+  Element& more = background.AddChild("MoreHint");
+  more.SetAnchors({0.5f, 0}, {0.5f, 0});
+  more.pivot = {0.5f, 0.5f};
+  more.sizeDelta = {kMoreHintSize, kMoreHintSize};
+  RoundedImage::Build(more, look::kPrimary, kMoreHintSize / 2);
+  Element& arrow = more.AddChild("Arrow");
+  Stretch(arrow);
+  auto& arrowText = arrow.AddComponent<Text>("\u25BC", look::kBodySize, look::kInk);
+  arrowText.alignH = TextAlignH::Center;
+  arrowText.alignV = TextAlignV::Middle;
+  more.SetActive(false);
 
   panel.SetActive(false);
   canvas.RegisterTemplate("prefAskPanel", panel);

@@ -51,6 +51,8 @@ public:
   Element* butobj = nullptr;
   Element* content = nullptr;
   Element* imageBG = nullptr;
+  // The sign at the panel's foot that more answers lie below the visible ones.
+  Element* moreHint = nullptr;
   // The full-screen backdrop behind the panel.
   Button* buttonBG = nullptr;
   std::vector<Element*> buttons;
@@ -74,6 +76,7 @@ public:
 
 protected:
   void Awake() override;
+  void Update() override;
 
 private:
   Element* MakeButton(const std::string& label, bool cancel);
