@@ -5,6 +5,7 @@
 
 #include "platform/controls/button.h"
 #include "platform/controls/dropdown.h"
+#include "platform/controls/scroll_view.h"
 #include "platform/text.h"
 #include "screens_fixture.h"
 #include "text/localization.h"
@@ -88,6 +89,12 @@ TEST_F(AskPanelTest, ColumnOfButtonsAndBackgroundHeight) {
                     h * static_cast<float>(c.backgroundRows) + AskPanel::kFrameHeight);
     EXPECT_FLOAT_EQ(panel->imageBG->sizeDelta.x, 600);
     EXPECT_EQ(panel->title->text, "Question?");
+    // The sign that more answers lie below, until the column is scrolled to its end.
+    ASSERT_NE(panel->moreHint, nullptr);
+    EXPECT_EQ(panel->moreHint->activeSelf(), c.buttons > c.backgroundRows);
+    panel->content->parent()->GetComponent<ScrollView>()->SetContentPosition({0, 1e6f});
+    Run(kFrame);
+    EXPECT_FALSE(panel->moreHint->activeSelf());
   }
 }
 
