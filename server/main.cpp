@@ -103,10 +103,13 @@ int main(int argc, char** argv) {
   durak::games::GameOptions gameOptions;
   gameOptions.lobbyWait = config.lobbyWait;
   gameOptions.leaveAfter = config.leaveAfter;
-  GameRegistry games(*store, gameOptions, [] {
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-  });
+  GameRegistry games(
+      *store, gameOptions,
+      [] {
+        using namespace std::chrono;
+        return duration<double>(system_clock::now().time_since_epoch()).count();
+      },
+      config.scoreName);
   const size_t resumed = games.LoadOpenGames();
   AddGameRoutes(router, context, games);
   GameChat chat(context, games);

@@ -9,6 +9,7 @@
 
 #include "games/referee.h"
 #include "model/enums.h"
+#include "platform/date_time.h"
 #include "platform/json.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
@@ -18,6 +19,8 @@ namespace durak::server {
 namespace {
 
 constexpr std::string_view kFreeSeat = "none";
+// The statistics field refereed games count in; the app's top table asks for it.
+constexpr int32_t kScoreField = 0;
 constexpr std::chrono::milliseconds kTickEvery{500};
 constexpr std::size_t kMaxGamename = 64;
 
@@ -83,8 +86,10 @@ struct GameRegistry::TickerState {
   }
 };
 
-GameRegistry::GameRegistry(Store& store, games::GameOptions options, Clock clock)
-    : store_(store), options_(options), clock_(std::move(clock)) {}
+GameRegistry::GameRegistry(Store& store, games::GameOptions options, Clock clock,
+                           std::string scoreName)
+    : store_(store), options_(options), clock_(std::move(clock)), scoreName_(std::move(scoreName)) {
+}
 
 GameRegistry::~GameRegistry() {
   StopTicker();
@@ -152,6 +157,8 @@ bool GameRegistry::Persist(Entry& entry) {
     row.at = static_cast<int64_t>(std::floor(clock_()));
   }
   if (store_.SaveGame(Record(game, entry), rows)) {
+    for (size_t i = entry.persisted; i < history.size(); ++i)
+      CreditScores(i > 0 ? &history[i - 1] : nullptr, history[i]);
     entry.persisted = history.size();
     entry.signature = signature;
     matched();
@@ -170,6 +177,37 @@ bool GameRegistry::Persist(Entry& entry) {
     entry.signature = Signature(*entry.game);
   }
   return false;
+}
+
+void GameRegistry::CreditScores(const GameState* before, const GameState& after) {
+  const auto finished = [](const GameState* state) {
+    return state && state->gameTurn.gameFinishStatus.finishgame > 0;
+  };
+  const bool ended = finished(&after) && !finished(before);
+  const auto& seats = after.players.playerslist;
+  for (size_t i = 0; i < seats.size(); ++i) {
+    const Player& player = seats[i];
+    const int32_t was = before && i < before->players.playerslist.size()
+                            ? before->players.playerslist[i].datagamescore.resultat
+                            : ScoreResultat::ingame;
+    const bool won = player.datagamescore.resultat == ScoreResultat::outgame &&
+                     was != ScoreResultat::outgame && player.datagamescore.score > 0;
+    // The fool is the one still holding cards when the game ends.
+    const bool lost = ended && player.datagamescore.resultat != ScoreResultat::outgame &&
+                      player.datagamescore.score <= 0;
+    if (!won && !lost) continue;
+    // A seat that a bot plays on for a player who left earns its player nothing.
+    if (!games::PersonSeat(player) || player.netdatalogin.status == PlayerNetStatus::leftgame)
+      continue;
+    const std::optional<int64_t> account = ParseId(player.netdatalogin.netindex);
+    if (!account) continue;
+    const int32_t points = won ? player.datagamescore.score : 0;
+    const std::string date =
+        player.datagamescore.date.empty() ? datetime::NowText() : player.datagamescore.date;
+    if (!store_.CreditScore(*account, scoreName_, kScoreField, points, won, date)) {
+      LogEvent("score_credit_failed", {{"account", std::to_string(*account)}});
+    }
+  }
 }
 
 std::unique_ptr<games::ServerGame> GameRegistry::Load(const Store::GameRecord& record, double now) {

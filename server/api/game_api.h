@@ -37,7 +37,8 @@ class GameRegistry {
 public:
   using Clock = std::function<double()>; // seconds since the epoch
 
-  GameRegistry(Store& store, games::GameOptions options, Clock clock);
+  // Refereed games credit their players' scores to the table `scoreName`, in field 0.
+  GameRegistry(Store& store, games::GameOptions options, Clock clock, std::string scoreName);
   ~GameRegistry();
   GameRegistry(const GameRegistry&) = delete;
   GameRegistry& operator=(const GameRegistry&) = delete;
@@ -74,11 +75,15 @@ private:
   // forgets it once closed.
   bool Settle(Entry& entry, std::unique_lock<std::mutex>& lock);
   std::unique_ptr<games::ServerGame> Load(const Store::GameRecord& record, double now);
+  // What the step from `before` (null: the first stored state) to `after` settles: points and a
+  // win for each seat it puts out of the game, a loss for the fool when it ends the game.
+  void CreditScores(const GameState* before, const GameState& after);
   void Forget(const std::string& id);
 
   Store& store_;
   games::GameOptions options_;
   Clock clock_;
+  std::string scoreName_;
   std::mutex mutex_; // the map only; a game's own lock is taken without it
   std::map<std::string, std::shared_ptr<Entry>, std::less<>> games_;
   std::thread ticker_;

@@ -187,6 +187,18 @@ protected:
     return last;
   }
 
+  std::optional<Player> AccountData(const NetDataLogin& login) {
+    Player me;
+    me.netdatalogin = login;
+    HttpResult r = Post(kLogin + "datagetscore.php", {{"scorename", "durak"},
+                                                      {"lang", "0"},
+                                                      {"data", json::ToText(me)},
+                                                      {"regtoken", login.regtoken}});
+    Player reply;
+    if (r.status != 200 || !json::FromText(r.body, reply)) return std::nullopt;
+    return reply;
+  }
+
   Device DeviceOf(const NetDataLogin& login, int32_t seat, uint64_t seed) {
     Device device;
     device.login = login;
@@ -415,6 +427,24 @@ TEST_F(GameApiTest, TwoDevicesPlayAWholeGame) {
   ASSERT_TRUE(seenByB);
   EXPECT_EQ(seenByB->cardsonfield, end.cardsonfield);
   EXPECT_EQ(seenByB->gameTurn.gameturnindex, end.gameTurn.gameturnindex);
+
+  // The refereed result reaches each account's statistics once: points and a win for a player
+  // who went out, a loss for the fool.
+  for (const NetDataLogin& login : {a, b}) {
+    const Player* seat = nullptr;
+    for (const Player& player : end.players.playerslist)
+      if (player.netdatalogin.netindex == login.netindex) seat = &player;
+    ASSERT_NE(seat, nullptr);
+    std::optional<Player> data = AccountData(login);
+    ASSERT_TRUE(data);
+    ASSERT_EQ(data->datatopscore.datalist.size(), 1u);
+    const DataTopScore::Data& row = data->datatopscore.datalist[0];
+    EXPECT_EQ(row.field, 0);
+    const bool won = seat->datagamescore.resultat == ScoreResultat::outgame;
+    EXPECT_EQ(row.exp, won ? std::max(seat->datagamescore.score, 0) : 0);
+    EXPECT_EQ(row.win, won ? 1 : 0);
+    EXPECT_EQ(row.lose, won ? 0 : 1);
+  }
 }
 
 TEST_F(GameApiTest, FourDevicesPlayATransferGame) {
