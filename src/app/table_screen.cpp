@@ -21,6 +21,8 @@
 #include "screens/menu/menu_layout.h"
 #include "screens/online/online_layout.h"
 #include "screens/online/online_panel.h"
+#include "screens/results/net_score_gui.h"
+#include "screens/results/score_board.h"
 #include "sound/audio_controller.h"
 #include "table/gui_controller.h"
 #include "table/gui_field.h"
@@ -210,6 +212,22 @@ TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localizati
     OnlinePanel& online = BuildOnlineScreens(panels, core, net, localization,
                                              {&menu, &gui, self.ask, menu.popupMessage});
     menu.onlinePanel = &online;
+    // The boards' and the statistics panel's online lists and pictures come from the client.
+    auto picture = [&net](const std::string& netindex, std::function<void(const Picture&)> done) {
+      net.GetNetTexture2D(
+          netindex,
+          [done = std::move(done)](const std::optional<Picture>& fetched) {
+            if (done) done(fetched.value_or(Picture{}));
+          },
+          0);
+    };
+    if (ScoreBoard* board = menu.scoreBoard) {
+      board->GetOnlineScore = [&net](std::function<void(const ScoreBoard::BestPlayers&)> done) {
+        net.GetOnlineScore(std::move(done));
+      };
+      board->GetNetTexture2D = picture;
+    }
+    if (menu.netScoreGUI) menu.netScoreGUI->GetNetTexture2D = picture;
     self.net = &net;
     self.onlinePanel = &online;
   }
@@ -305,11 +323,21 @@ void TableScreen::NetMessage(const std::string& text, int32_t seat) {
   popups->SetNetMessage(LocalizationText::GetTranslate(text, Language()), seat, 3);
 }
 
+void TableScreen::ShowPlayerCard(const Player& player) {
+  menu->PlayerLogoClick(player);
+}
+
+void TableScreen::UpdateScores() {
+  if (menu->netScoreGUI) menu->netScoreGUI->UpdateScores();
+}
+
 void TableScreen::ShowResult(const std::vector<Player>& results, bool online) {
   if (AudioController* audio = view_->audio) audio->PlayEndGame();
   popups->SetTextFast(Say(LocalizationText::index23, Language()), 2);
   popups->FastClear();
   if (Element* button = online ? menu->ButEndGame : menu->ButPlayAgain) button->SetActive(true);
+  // The results take the place of a player card still open; a tap on a badge brings one back.
+  if (menu->netScoreGUI) menu->netScoreGUI->Close();
   menu->ShowResult(results);
   gui->SetTimerText(LocalizationText::ResultLabel(ScoreResultat::endgame, Language()),
                     gui->timerdefaultcolor);

@@ -120,6 +120,8 @@ public:
   void UpdateField() override;
   void TimerTick(int32_t seconds, const TimerController::DataTimer& timer) override;
   void NetMessage(const std::string& text, int32_t seat) override;
+  void ShowPlayerCard(const Player& player) override;
+  void UpdateScores() override;
   void ShowResult(const std::vector<Player>& results, bool online) override;
   void AskEndGame(std::function<void()> leave) override;
   void LeftGame(bool online) override;

@@ -116,7 +116,10 @@ void GameController::UpdateGUI() {
   if (Cards* hand = field.Hand(LocalSeat())) {
     CardsController::SortCardsRank(hand->cardslist, field.trump);
   }
-  if (view) view->UpdateField();
+  if (view) {
+    view->UpdateField();
+    view->UpdateScores();
+  }
 }
 
 void GameController::SetOpenPlayer() {

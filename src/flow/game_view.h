@@ -52,6 +52,8 @@ public:
   virtual void NetMessage(const std::string& /*text*/, int32_t /*seat*/) {}
   // The local online player's own score card once he is out.
   virtual void ShowPlayerCard(const Player& /*player*/) {}
+  // After every taken turn: an open player card follows the game.
+  virtual void UpdateScores() {}
 
   // End of the game: results in standings order, play-again or end button.
   virtual void ShowResult(const std::vector<Player>& /*results*/, bool /*online*/) {}

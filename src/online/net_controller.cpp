@@ -488,11 +488,56 @@ void NetController::SendScore(const Player& player) {
   if (player.netparameters.activation != 2) return;
   const std::string data = json::ToText(*row);
   Write("score " + scorename + " " + player.netdatalogin.netindex + " " + data);
-  StartNetActionRequestData<DataConnect>(
-      urldatasendscore,
-      FormDataSendScore(player.netdatalogin.netindex, *row,
-                        coreController->localplayer.netdatalogin.regtoken),
-      nullptr, DropCodes, false, true);
+  if (!CanSend(Script(urldatasendscore))) return;
+  // The finish that sends the score is often the game's last move, and the end of the game
+  // abandons every request of the client: the post and its retries run apart from them.
+  if (!scorePosts_) scorePosts_ = std::make_unique<RoutineOwner>(loop());
+  scorePosts_->StartRoutine(PostScore(FormDataSendScore(
+      player.netdatalogin.netindex, *row, coreController->localplayer.netdatalogin.regtoken)));
+}
+
+Routine NetController::PostScore(HttpForm form) {
+  // As a request with reply: a failed attempt is posted again, within the failure budget; the
+  // reply and its codes are not read.
+  for (int32_t failures = 0;;) {
+    HttpRequest web = PostWithTimestamp(*http, host + urldatasendscore, form);
+    co_await web.Completion();
+    const HttpResult& result = web.Result();
+    if (result.outcome == HttpOutcome::Success || IsBareCode(result.body)) co_return;
+    Write("net: " + std::string(Script(urldatasendscore)) + " failed: " + result.error + " " +
+          Excerpt(result.body));
+    if (++failures > maxsend) co_return;
+  }
+}
+
+void NetController::ActionSendChat(const std::string& _message, const std::string& _tonetindex) {
+  StartNetRequestDataShort(
+      urlsendchat, FormSendChat(_message, _tonetindex, coreController->localplayer.netdatalogin));
+}
+
+void NetController::ActionSendClaim(const std::string& _tonetindex) {
+  StartNetRequestDataShort(urlsendclaim,
+                           FormSendClaim(_tonetindex, coreController->localplayer.netdatalogin));
+}
+
+void NetController::ActionSendAddFriend(const std::string& _tonetindex) {
+  StartNetRequestDataShort(
+      urlsendaddfriend, FormSendAddFriend(_tonetindex, coreController->localplayer.netdatalogin));
+}
+
+void NetController::ActionSendLike(const std::string& _tonetindex) {
+  StartNetRequestDataShort(urlsendlike,
+                           FormSendLike(_tonetindex, coreController->localplayer.netdatalogin));
+}
+
+void NetController::GetOnlineScore(
+    std::function<void(const ScoreController::BestPlayers&)> _response) {
+  StartNetActionRequestData<ScoreController::BestPlayers>(
+      urldatagetopscore, FormDataGetTopScore(),
+      [response = std::move(_response)](const std::optional<ScoreController::BestPlayers>& reply) {
+        if (reply && response) response(*reply);
+      },
+      DropCodes, true, false);
 }
 
 void NetController::SetShadow(int32_t turnscount, const Player& localpl) {

@@ -27,6 +27,7 @@
 #include "model/net_records.h"
 #include "model/online_client.h"
 #include "model/player.h"
+#include "model/score_controller.h"
 #include "online/deployment_settings.h"
 #include "platform/component.h"
 #include "platform/http/http_client.h"
@@ -201,9 +202,18 @@ public:
   void SwapTicksToList();
   // The scoring player's statistics row, for a confirmed e-mail account only.
   void SendScore(const Player& player) override;
+  // The online top table; nothing reaches `_response` when the request fails.
+  void GetOnlineScore(std::function<void(const ScoreController::BestPlayers&)> _response);
   void SetShadow(int32_t shadowturnscount, const Player& shadowlocalpl) override;
   Notification<const GameState&>* TableStates() override { return &NetActionOnTable; }
   void DropOnlineSenderCounter() override { senderCounter.DropOnlineSenderCounter(); }
+
+  // --- Chat and player actions, from the local player to the player with `_tonetindex` ---
+  // Posted and forgotten: a lost one is not noticed.
+  void ActionSendChat(const std::string& _message, const std::string& _tonetindex);
+  void ActionSendClaim(const std::string& _tonetindex);
+  void ActionSendAddFriend(const std::string& _tonetindex);
+  void ActionSendLike(const std::string& _tonetindex);
 
   // The form of every request, fields in the order they are sent, "secret_code" first.
   HttpForm FormLogin(const ConfigSystem& config) const;
@@ -257,6 +267,7 @@ private:
   Routine GetRequest(ReplyRequestPtr request);
   void WebActionRequestPost(const HttpResult& result, const ReplyRequestPtr& request);
   Routine WebRequestPostDataShot(std::string url, HttpForm form);
+  Routine PostScore(HttpForm form);
   Routine WebRequestPostImage(std::string url, PictureHandler response, int32_t _counttikout,
                               int32_t _try);
   HttpForm Form() const;
@@ -274,6 +285,8 @@ private:
   // not go on to post again.
   uint64_t generation_ = 0;
   bool versionSet_ = false;
+  // The score posts' own routines, which CancelPendingRequests leaves running.
+  std::unique_ptr<RoutineOwner> scorePosts_;
 };
 
 template <class T>

@@ -123,6 +123,10 @@ void TableView::ShowPlayerCard(const Player& player) {
   if (cards) cards->ShowPlayerCard(player);
 }
 
+void TableView::UpdateScores() {
+  if (cards) cards->UpdateScores();
+}
+
 void TableView::ShowResult(const std::vector<Player>& results, bool online) {
   gui->HideAllPanels();
   if (cards) cards->ShowResult(results, online);

@@ -40,6 +40,7 @@ public:
   void OnlineRefresh() override;
   void NetMessage(const std::string& text, int32_t seat) override;
   void ShowPlayerCard(const Player& player) override;
+  void UpdateScores() override;
   void ShowResult(const std::vector<Player>& results, bool online) override;
   void AskEndGame(std::function<void()> leave) override;
   void LeftGame(bool online) override;

@@ -8,6 +8,7 @@
 #include "app_table.h"
 #include "online/net_controller.h"
 #include "platform/controls/input_field.h"
+#include "platform/credential_store.h"
 #include "platform/http/curl_http_client.h"
 #include "screens/online/game_gui_table.h"
 #include "screens/online/online_panel.h"
@@ -26,11 +27,15 @@ class OnlinePhone {
 public:
   static constexpr double kFrame = 1.0 / 32;
 
+  // With a `storeDir`, the phone keeps its preferences and its secrets in files there, as the
+  // app keeps them in its data directory; without one, in memory.
   OnlinePhone(uint16_t port, const std::string& model, uint64_t seed,
-              PictureSource* pictures = nullptr, const char* locale = "ru_RU.UTF-8")
+              PictureSource* pictures = nullptr, const char* locale = "ru_RU.UTF-8",
+              const std::string& storeDir = {})
       : core(std::make_unique<CoreController>()), random_(seed) {
     setenv("LC_ALL", locale, 1);
     core->SetRandom(std::make_unique<SeededRandom>(seed));
+    if (!storeDir.empty()) OpenStores(storeDir);
     core->log().SetSink([this](std::string_view line) { log.emplace_back(line); });
     Element& audio = canvas.AddChild("Audio");
     audio.AddComponent<AudioSource>(sound);
@@ -157,6 +162,16 @@ public:
       player.netdatalogin.gametoken.clear();
     }
     return shared;
+  }
+
+  void OpenStores(const std::string& dir) {
+    std::string error;
+    auto prefs = SqlitePreferenceStore::Open(dir + "/preferences.sqlite", &error);
+    EXPECT_TRUE(prefs) << error;
+    if (prefs) core->SetPreferences(std::move(prefs));
+    auto secrets = FileCredentialStore::Open(dir, &error);
+    EXPECT_TRUE(secrets) << error;
+    if (secrets) core->SetCredentials(std::move(secrets));
   }
 
   // Members that components point at come first, so that they outlive the canvas.

@@ -24,8 +24,13 @@ std::optional<PixelPicture> DecodePicture(std::string_view bytes) {
 }
 
 Picture NetPictures::Put(std::string_view key, PixelPicture pixels) {
-  std::string name = "net/" + std::string(key) + "#" + std::to_string(++generation_);
   auto it = pictures_.find(key);
+  // The same picture fetched again keeps its name: a board may show one player twice, and the
+  // row that asked first must not lose its picture to the second.
+  if (it != pictures_.end() && it->second.pixels.width == pixels.width &&
+      it->second.pixels.height == pixels.height && it->second.pixels.rgba == pixels.rgba)
+    return Picture{it->second.name};
+  std::string name = "net/" + std::string(key) + "#" + std::to_string(++generation_);
   if (it == pictures_.end()) {
     it = pictures_.emplace(std::string(key), Entry{}).first;
   } else {

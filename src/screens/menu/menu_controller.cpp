@@ -1,5 +1,6 @@
 #include "screens/menu/menu_controller.h"
 
+#include "effects/tweens.h"
 #include "flow/timer_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -20,7 +21,9 @@
 #include "screens/dialogs/popup_message.h"
 #include "screens/looks/card_looks.h"
 #include "screens/looks/random_cards_menu.h"
+#include "screens/menu/player_menu.h"
 #include "screens/online/online_panel.h"
+#include "screens/results/net_score_gui.h"
 #include "screens/results/player_name_list.h"
 #include "screens/results/result_game.h"
 #include "screens/results/score_board.h"
@@ -515,7 +518,8 @@ void MenuController::SetActiveMenuPanel(bool act) {
 void MenuController::SetActiveMainMenuPanel(bool act) {
   Shown(PanelGUIMenu, act);
   Shown(PanelMenu, true);
-  for (Element* panel : {PanelOnline, PanelSubmenu, PanelShop, PanelStartSetting, PanelResult})
+  for (Element* panel :
+       {PanelOnline, PanelSubmenu, PanelShop, PanelStartSetting, PanelResult, PanelNetScore})
     Shown(panel, false);
   HideAskPanel();
 }
@@ -550,12 +554,19 @@ void MenuController::ActionShowTutorialByIndex(int32_t index) {
   tutorial->ViewTutorByIndex(index);
 }
 
-void MenuController::PlayerLogoClick(const Player&) {
-  // A player's statistics are kept by the game server; the online statistics panel shows them.
+void MenuController::PlayerLogoClick(const Player& player) {
+  if (!netScoreGUI || !PanelNetScore) return;
+  netScoreGUI->SetScore(player);
+  // Over whatever opened it, the question panel aside.
+  PanelNetScore->SetAsLastSibling();
+  Shown(PanelNetScore, true);
+  if (netScoreGUI->Container) {
+    if (auto* fade = netScoreGUI->Container->GetComponent<AnimeFadeGroup>()) fade->StartFade();
+  }
 }
 
-void MenuController::ActionSendMessage(const Player&) {
-  // Chat and player actions exist only between the players of an online game.
+void MenuController::ActionSendMessage(const Player& player) {
+  ShowPlayerMenu(*this, player);
 }
 
 void MenuController::UpdateCoin() {

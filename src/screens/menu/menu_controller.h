@@ -27,6 +27,7 @@ class GuiController;
 class IconTypeGameController;
 class Localization;
 class LocalizationController;
+class NetScoreGUI;
 class OnlinePanel;
 class PlayerNameList;
 class PopupMessage;
@@ -102,6 +103,8 @@ public:
   // The components of the panels.
   ResultGame* resultGame = nullptr;
   ScoreBoard* scoreBoard = nullptr;
+  // The player statistics panel, on PanelNetScore.
+  NetScoreGUI* netScoreGUI = nullptr;
   PlayerNameList* playerNameList = nullptr;
   Tutorial* tutorial = nullptr;
   CardLooksController* cardLooks = nullptr;

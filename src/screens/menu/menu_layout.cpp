@@ -20,6 +20,7 @@
 #include "screens/looks/theme_controller.h"
 #include "screens/menu/menu_controller.h"
 #include "screens/menu/menu_widgets.h"
+#include "screens/results/net_score_gui.h"
 #include "screens/results/panel_kit.h"
 #include "screens/results/player_name_list.h"
 #include "screens/results/result_game.h"
@@ -562,6 +563,12 @@ MenuController& BuildMenu(Element& parent, CoreController& core, Localization& l
     result.ButMenu->onClick.Add([&menu] { menu.SetActiveMainMenuPanel(true); });
     menu.ButMenu = &result.ButMenu->element();
   }
+
+  // A player's statistics come over the results, the boards and the table alike.
+  NetScoreGUI& stats = BuildPanelNetScore(root, core, localization);
+  FadesIn(stats.element());
+  menu.netScoreGUI = &stats;
+  menu.PanelNetScore = &stats.element();
 
   ClickSounds(root);
   layer.SetActive(false);

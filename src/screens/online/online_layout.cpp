@@ -38,6 +38,7 @@ constexpr TextPair kFriendsOnly{"Только друзья", "Friends only"};
 constexpr TextPair kOpenGames{"Открытые игры", "Open games"};
 constexpr TextPair kNoGames{"Открытых игр пока нет", "No open games yet"};
 constexpr TextPair kMakeGame{"Создать игру", "Create a game"};
+constexpr TextPair kTopOnline{"\u2605 Рейтинг", "\u2605 Top players"};
 constexpr TextPair kConnecting{"Соединение с сервером...", "Connecting to the server..."};
 constexpr TextPair kLoginTitle{"Вход по почте", "E-mail login"};
 constexpr TextPair kEmail{"Почта", "E-mail"};
@@ -229,10 +230,19 @@ void BuildPanelOnline(OnlinePanel& online, Element& parent, Localization& locali
   online.lobbyScroll = &viewport.AddComponent<ScrollView>();
   online.ContentPlayersList = &content;
 
-  Button& make = PrimaryButton(card, "ButMakeGame", localization, kMakeGame, {kWide, 110});
+  // The online top table beside it: the board is public, open to guests too.
+  Button& top = SecondaryButton(card, "ButTopOnline", localization, kTopOnline, {kHalf, 110});
+  top.element().SetAnchors({0.5f, 0}, {0.5f, 0});
+  top.element().pivot = {0.5f, 0};
+  top.element().anchoredPosition = {-(kHalf + kGap) / 2, 24};
+  OnClick(top, [menu] {
+    if (menu) menu->ActionShowBestScoreOnline();
+  });
+
+  Button& make = PrimaryButton(card, "ButMakeGame", localization, kMakeGame, {kHalf, 110});
   make.element().SetAnchors({0.5f, 0}, {0.5f, 0});
   make.element().pivot = {0.5f, 0};
-  make.element().anchoredPosition = {0, 24};
+  make.element().anchoredPosition = {(kHalf + kGap) / 2, 24};
   OnClick(make, [menu] {
     if (!menu) return;
     // The host picks the rules on the setup panel, over the online panel.
