@@ -2,6 +2,7 @@
 // software renderer from the build's own art into <build>/screenshots: the lobby with an open
 // game, the login dialog, the waiting dialog with its seats, and the online table. Look at them.
 
+#include "online/online_rig.h"
 #include "online_phone.h"
 #include "online_social.h"
 
@@ -133,17 +134,7 @@ std::string AvatarPng(Color ground, Color figure) {
       p[3] = 255;
     }
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = kSide;
-  image.height = kSide;
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::string bytes(size, '\0');
-  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-  bytes.resize(size);
-  return bytes;
+  return online_testing::EncodePng(kSide, kSide, pixels);
 }
 
 // The online top table on the score board, opened from the online panel by a confirmed account

@@ -208,11 +208,14 @@ public:
     std::ostringstream line;
     line << seconds << ' ' << command << '\n';
     const std::string text = line.str();
-    if (toChild_ < 0 ||
-        write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    if (toChild_ < 0) {
       pending_ = "the phone takes no commands";
-    else
+    } else if (write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      // A phone that is gone has closed its end of the pipe.
+      pending_ = "the phone died (" + Reap() + ")";
+    } else {
       pending_.reset();
+    }
   }
 
   // The answer to the command sent last.

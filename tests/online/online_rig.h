@@ -141,25 +141,30 @@ inline std::string CannedReply(int status, const std::string& body) {
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// A PNG of one colour.
-inline std::string SolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+// A PNG of `width` x `height` RGBA pixels, row by row from the top.
+inline std::string EncodePng(int width, int height, const std::vector<uint8_t>& rgba) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
+  std::string bytes(size, '\0');
+  png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr);
+  bytes.resize(size);
+  return bytes;
+}
+
+// A PNG of one colour.
+inline std::string SolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
   std::vector<uint8_t> pixels(static_cast<size_t>(width * height) * 4, 255);
   for (size_t i = 0; i < pixels.size(); i += 4) {
     pixels[i] = r;
     pixels[i + 1] = g;
     pixels[i + 2] = b;
   }
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::string bytes(size, '\0');
-  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
-  bytes.resize(size);
-  return bytes;
+  return EncodePng(width, height, pixels);
 }
 
 // The loop, the HTTP client and a NetController on an active element, set up from a deployment
