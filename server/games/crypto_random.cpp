@@ -2,16 +2,22 @@
 
 #include <sys/random.h>
 
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 
 namespace durak::games {
 
 uint64_t CryptoRandom::Next() {
-  if (used_ == block_.size()) {
-    auto* bytes = reinterpret_cast<unsigned char*>(block_.data());
+  // getrandom(2) is a system call; a deal draws a few hundred numbers, so fetch them in blocks,
+  // one per thread.
+  thread_local std::array<uint64_t, 32> block{};
+  thread_local size_t used = block.size();
+  if (used == block.size()) {
+    auto* bytes = reinterpret_cast<unsigned char*>(block.data());
     size_t filled = 0;
-    const size_t wanted = sizeof(block_);
+    const size_t wanted = sizeof(block);
     while (filled < wanted) {
       const ssize_t got = getrandom(bytes + filled, wanted - filled, 0);
       if (got < 0) {
@@ -21,9 +27,9 @@ uint64_t CryptoRandom::Next() {
       }
       filled += static_cast<size_t>(got);
     }
-    used_ = 0;
+    used = 0;
   }
-  return block_[used_++];
+  return block[used++];
 }
 
 int32_t CryptoRandom::Range(int32_t minInclusive, int32_t maxExclusive) {

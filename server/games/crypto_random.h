@@ -1,9 +1,8 @@
 #pragma once
 // The server's dealer: every number comes from the kernel's CSPRNG, so no client can predict a
-// deal from the ones it has seen.
+// deal from the ones it has seen. Holds no state of its own, so one instance serves every game
+// on every thread.
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
 #include "platform/random.h"
@@ -15,10 +14,7 @@ public:
   int32_t Range(int32_t minInclusive, int32_t maxExclusive) override;
 
 private:
-  uint64_t Next();
-  // getrandom(2) is a system call; a deal draws a few hundred numbers, so fetch them in blocks.
-  std::array<uint64_t, 32> block_{};
-  size_t used_ = block_.size();
+  static uint64_t Next();
 };
 
 } // namespace durak::games

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
-#include "crypto_random.h"
 #include "model/enums.h"
 #include "model/state_check.h"
+#include "shared_random.h"
 
 namespace durak::games {
 
@@ -70,9 +71,10 @@ void CanonicaliseHands(GameState& state) {
   }
 }
 
-Referee::Referee(const GameState& stored, const RepeatedPositions& positions)
+Referee::Referee(const GameState& stored, const RepeatedPositions& positions,
+                 std::shared_ptr<Random> random)
     : stored_(stored), positions_(positions) {
-  core_.SetRandom(std::make_unique<CryptoRandom>());
+  core_.SetRandom(std::make_unique<SharedRandom>(std::move(random)));
   // Names given to seats by the rules (a left seat without a name) are the English ones.
   core_.configSystem.systemlanguage = 1;
   core_.logic.ActiveLogic();

@@ -22,11 +22,13 @@
 // One Referee is one evaluation: it owns a fresh rules root and is not shared between threads.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "crypto_random.h"
 #include "model/core_controller.h"
 #include "model/game_state.h"
 #include "model/turn_steps.h"
@@ -83,7 +85,9 @@ void CanonicaliseHands(GameState& state);
 
 class Referee {
 public:
-  Referee(const GameState& stored, const RepeatedPositions& positions);
+  // A fresh deal (`preparecards`) draws from `random`.
+  Referee(const GameState& stored, const RepeatedPositions& positions,
+          std::shared_ptr<Random> random = std::make_shared<CryptoRandom>());
 
   // The steps open now to the device of `seat`: its own move when it is on move, the bot's move
   // when a bot is on move and this device is the one that runs bots, and a pending `endcircle`

@@ -5,12 +5,12 @@
 #include <charconv>
 #include <cmath>
 
-#include "crypto_random.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/state_check.h"
 #include "platform/date_time.h"
+#include "shared_random.h"
 #include "text/localization_text.h"
 
 namespace durak::games {
@@ -20,9 +20,10 @@ namespace {
 constexpr int32_t kEnglish = 1;
 constexpr std::string_view kFreeSeat = "none";
 
-// A root for one piece of the server's own work, drawing from the CSPRNG.
-void PrepareRoot(CoreController& core, const GameState& state) {
-  core.SetRandom(std::make_unique<CryptoRandom>());
+// A root for one piece of the server's own work, drawing from the game's source.
+void PrepareRoot(CoreController& core, const GameState& state,
+                 const std::shared_ptr<Random>& random) {
+  core.SetRandom(std::make_unique<SharedRandom>(random));
   core.configSystem.systemlanguage = kEnglish;
   core.gameState = state;
 }
@@ -82,7 +83,7 @@ void ServerGame::Changed() {
 
 const std::optional<Step>& ServerGame::PendingStep(bool timeUp) {
   std::optional<std::optional<Step>>& cached = pendingStep_[timeUp ? 1 : 0];
-  if (!cached) cached = Referee(state_, positions_).ServerStep(timeUp);
+  if (!cached) cached = Referee(state_, positions_, options_.random).ServerStep(timeUp);
   return *cached;
 }
 
@@ -126,7 +127,7 @@ std::unique_ptr<ServerGame> ServerGame::Restore(std::string id, const GameState&
     const int32_t before = history[i - 1].gameTurn.gameturnevent;
     const int32_t after = history[i].gameTurn.gameturnevent;
     if (before != GameTurnEvent::dealcards || after == GameTurnEvent::dealcards) continue;
-    Referee referee(history[i - 1], game->positions_);
+    Referee referee(history[i - 1], game->positions_, game->options_.random);
     Referee::Outcome outcome = referee.Apply(Step{StepKind::DealCards, {}});
     if (outcome.positions) game->positions_ = std::move(*outcome.positions);
   }
@@ -171,7 +172,7 @@ std::optional<int32_t> ServerGame::Join(const Player& player, std::string_view a
 
 void ServerGame::Start(double now) {
   CoreController core;
-  PrepareRoot(core, state_);
+  PrepareRoot(core, state_, options_.random);
   setup::ResetCounters(core);
   for (Player& seat : core.gameState.players.playerslist) {
     if (seat.netdatalogin.netindex == kFreeSeat) {
@@ -202,7 +203,7 @@ void ServerGame::Store(GameState state, std::optional<RepeatedPositions> positio
 
 void ServerGame::MarkLeft(int32_t seat, double now) {
   CoreController core;
-  PrepareRoot(core, state_);
+  PrepareRoot(core, state_, options_.random);
   core.gameState.players.playerslist[seat].netdatalogin.status = PlayerNetStatus::leftgame;
   core.playersController.MarkLeftPlayers();
   core.gameState.gameTurn.gameturnindex += 1;
@@ -246,7 +247,7 @@ void ServerGame::ServerSteps(double now) {
     if (!step) return;
     const double due = step->kind == StepKind::TimeOut ? timeOutAt : turnAt_ + options_.serverStep;
     if (now < due) return;
-    Referee referee(state_, positions_);
+    Referee referee(state_, positions_, options_.random);
     Referee::Outcome outcome = referee.Apply(*step);
     // The next turn begins when this one was due, so a chain of bot moves keeps its pace even
     // when ticks come late.
@@ -336,7 +337,7 @@ Ruling ServerGame::PostTurn(std::string_view account, const GameState& posted, d
     return ruling;
   }
   if (SeatOf(state_, account) >= 0) lastSeen_[std::string(account)] = now;
-  Referee referee(state_, positions_);
+  Referee referee(state_, positions_, options_.random);
   Ruling ruling = referee.Judge(account, posted);
   if (ruling.Accepted()) {
     Store(ruling.state, ruling.positions, now);

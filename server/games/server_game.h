@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "crypto_random.h"
 #include "model/game_state.h"
 #include "model/turn_steps.h"
 #include "referee.h"
@@ -29,6 +30,10 @@ struct GameOptions {
   double keepFinished = 30;  // a finished game is kept at most this long for the last polls
   double lingerFinished = 5; // ...and at least this long once every player has polled it
   double chatKeep = 10;      // a chat message not yet seen by a player is dropped this late
+  // What the deals draw from. Every game made with these options shares it, from whichever
+  // thread runs the game, so it must be safe to call from all of them (the CSPRNG is); a test
+  // that plays one game at a time may give a seeded one.
+  std::shared_ptr<Random> random = std::make_shared<CryptoRandom>();
 };
 
 // Is `account` admitted to a friends-only game made by `host`.

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,9 +23,16 @@
 namespace durak::games {
 namespace {
 
-// The server never steps in unless a test wants it to.
-GameOptions ClientsOnly() {
+// The server deals from `seed`, so every run plays the same games.
+GameOptions Dealt(uint64_t seed) {
   GameOptions options;
+  options.random = std::make_shared<SeededRandom>(seed);
+  return options;
+}
+
+// The server never steps in unless a test wants it to.
+GameOptions ClientsOnly(uint64_t seed) {
+  GameOptions options = Dealt(seed);
   options.serverStep = 1e9;
   return options;
 }
@@ -96,10 +104,10 @@ struct Table {
   double now = 1000;
 
   // A started game of `seats` persons (host "1", then "2", "3", ...).
-  static Table Full(int32_t seats, uint64_t seed, bool reverce = false,
-                    GameOptions options = ClientsOnly()) {
+  static Table Full(int32_t seats, uint64_t seed, bool reverce = false) {
     Table table;
-    table.game = ServerGame::Make("g7", MadeBy("host", seats, reverce), "1", table.now, options);
+    table.game =
+        ServerGame::Make("g7", MadeBy("host", seats, reverce), "1", table.now, ClientsOnly(seed));
     table.AddDevice("1", 0, seed);
     for (int32_t seat = 1; seat < seats; ++seat) {
       const std::string account = std::to_string(seat + 1);
@@ -113,8 +121,8 @@ struct Table {
   // A started game of `persons` persons and bots on the other seats of `seats`.
   static Table WithBots(int32_t persons, int32_t seats, uint64_t seed) {
     Table table;
-    table.game =
-        ServerGame::Make("g8", MadeBy("host", seats, true, true), "1", table.now, ClientsOnly());
+    table.game = ServerGame::Make("g8", MadeBy("host", seats, true, true), "1", table.now,
+                                  ClientsOnly(seed));
     table.AddDevice("1", 0, seed);
     for (int32_t seat = 1; seat < persons; ++seat) {
       const std::string account = std::to_string(seat + 1);
@@ -320,7 +328,7 @@ TEST(RefereeRefuses, ARepeatedPostIsStale) {
 // Two persons and a bot: only the device of the first logged-in seat may post the bot's move.
 TEST(RefereeRefuses, ABotMoveFromTheWrongDevice) {
   double now = 0;
-  auto game = ServerGame::Make("g1", MadeBy("host", 3, false, true), "1", now, ClientsOnly());
+  auto game = ServerGame::Make("g1", MadeBy("host", 3, false, true), "1", now, ClientsOnly(1));
   ASSERT_TRUE(game->Join(Person("guest"), "2", now));
   game->Tick(now + 20);
   ASSERT_TRUE(game->Started());
@@ -539,7 +547,7 @@ TEST(ServerGameLeave, ASilentPlayerIsMarkedLeft) {
     int32_t seats;
   };
   for (const Case c : {Case{true, 3}, Case{false, 3}, Case{false, 2}}) {
-    GameOptions options;
+    GameOptions options = Dealt(1);
     options.leaveAfter = 30;
     GameState made = MadeBy("host", c.seats, false, c.robotplay);
     auto game = ServerGame::Make("g", made, "1", 0.0, options);
@@ -577,8 +585,7 @@ TEST(ServerGameLeave, ASilentPlayerIsMarkedLeft) {
 // With bots allowed the left seat plays on: the server moves it, and the other devices finish
 // the game around it.
 TEST(ServerGameLeave, TheBotPlaysOnForALeftPlayer) {
-  GameOptions options;
-  auto game = ServerGame::Make("g", MadeBy("host", 2, false, true), "1", 0.0, options);
+  auto game = ServerGame::Make("g", MadeBy("host", 2, false, true), "1", 0.0, Dealt(1));
   game->Join(Person("b"), "2", 0.0);
   game->Close("2", 1.0);
   ASSERT_EQ(game->State().players.playerslist[1].dataplayer.playertype, PlayerType::CPU);
@@ -607,7 +614,8 @@ TEST(ServerGameLeave, TheBotPlaysOnForALeftPlayer) {
 TEST(ServerGameSteps, BotMovesRoundStepsAndTimeOuts) {
   int32_t leadTimeOuts = 0;
   for (int32_t game_number = 0; game_number < 6; ++game_number) {
-    auto game = ServerGame::Make("g", MadeBy("host", 2, false, true), "1", 0.0);
+    auto game =
+        ServerGame::Make("g", MadeBy("host", 2, false, true), "1", 0.0, Dealt(game_number + 1));
     game->Tick(20.0);
     ASSERT_TRUE(game->Started());
     const int32_t turnTime = game->State().gameSettings.CountTimer();
