@@ -10,7 +10,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +23,9 @@
 #include "model/state_check.h"
 #include "model/store_keys.h"
 #include "platform/app_version.h"
+#include "platform/random.h"
 #include "table_fixture.h"
+#include "test_seed.h"
 
 namespace durak {
 namespace {
@@ -383,12 +384,13 @@ TEST(SavedStates, InterruptedGameResumesAndPlaysToTheEnd) {
 // A child plays bot games one after another, saving every move, and is killed at a random
 // moment; whatever it left in the file resumes and plays to the end.
 TEST(SavedStates, GameKilledAtARandomMomentResumes) {
-  std::random_device entropy;
+  const test::TestSeed seed;
+  SeededRandom moments(seed.value);
   int32_t resumed = 0;
   for (int round = 0; round < 6; ++round) {
     TempDir dir;
     const std::string path = dir.File("prefs.db");
-    const unsigned delayMs = 5 + entropy() % 200;
+    const int32_t delayMs = moments.Range(5, 205);
     SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) +
                  " ms");
     int ready[2];

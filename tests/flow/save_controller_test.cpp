@@ -16,7 +16,6 @@
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +33,7 @@
 #include "platform/json.h"
 #include "platform/preference_store.h"
 #include "platform/random.h"
+#include "test_seed.h"
 
 extern char** environ;
 
@@ -269,9 +269,10 @@ TEST_F(SaveStoreTest, OnlyAStackOfThisVersionWithEntriesIsOffered) {
 // A child writes the stack move after move and is killed at a random moment; the file it leaves
 // must always hold a whole stack of well-formed states.
 TEST_F(SaveStoreTest, KilledWhileWritingLeavesAWholeStack) {
-  std::random_device entropy;
+  const test::TestSeed seed;
+  SeededRandom moments(seed.value);
   for (int round = 0; round < 10; ++round) {
-    const unsigned delayMs = entropy() % 40;
+    const int32_t delayMs = moments.Range(0, 40);
     SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) +
                  " ms");
     int ready[2];
