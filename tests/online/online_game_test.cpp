@@ -28,9 +28,10 @@ protected:
     setup::PrepareGame(*host.core);
     host.core->serverController.ServerSendBegin();
     const std::string me = host.core->localplayer.netdatalogin.netindex;
-    EXPECT_TRUE(PumpAll({&host, &seer}, [&] { return GameOf(seer, me) != nullptr; }))
-        << "the lobby never listed the game";
-    EXPECT_TRUE(host.net.repeatTikOntable);
+    // The host's reply to the make may come after a lobby reply that already lists the game.
+    EXPECT_TRUE(PumpAll({&host, &seer}, [&] {
+      return host.net.repeatTikOntable && GameOf(seer, me) != nullptr;
+    })) << "the lobby never listed the game, or its host never polled its table";
     EXPECT_FALSE(host.net.repeatTikList);
     const NetGame* game = GameOf(seer, me);
     return game ? game->gameTurn.netindex.value_or("") : "";
