@@ -277,8 +277,6 @@ void TableScreen::ShowOnlinePictures() {
   const CoreController& core = *coreController;
   const int32_t localSeat = core.localplayer.dataplayer.playerindex;
   for (const Player& player : core.gameState.players.playerslist) {
-    // A bot keeps its blinking picture.
-    if (player.dataplayer.playertype == PlayerType::CPU) continue;
     const int32_t seat = player.dataplayer.playerindex;
     if (seat == localSeat && onlinePanel) {
       if (Picture logo = onlinePanel->GetLocalPlayerLogo(); !logo.empty())

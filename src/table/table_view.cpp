@@ -55,8 +55,10 @@ void TableView::BeginGame() {
     seats->MakePlayers();
     seats->SetPlacePlayers();
     seats->UpdatePlayers();
+    // The blinking bot is the single game's; online a bot's seat gets a player picture.
+    const bool single = state.gameSettings.indexgametype == GameType::Single;
     for (const Player& player : state.players.playerslist) {
-      if (player.dataplayer.playertype != PlayerType::CPU) continue;
+      if (!single || player.dataplayer.playertype != PlayerType::CPU) continue;
       if (!seats->lastikLogo.empty()) seats->SetPlayerSprite(player, seats->lastikLogo.front());
       seats->SetLogoLastic(player);
     }
@@ -93,11 +95,14 @@ void TableView::FreshGuiData(const Player& player) {
 }
 
 void TableView::TimerTick(int32_t seconds, const TimerController::DataTimer& timer) {
-  const Player* onMove = gui->coreController->playersController.GetCurrentlyTurnPlayer();
+  const CoreController& core = *gui->coreController;
+  const Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
   PlayerGUI* seat = onMove && seats ? seats->GetPlayerGui(*onMove) : nullptr;
+  // The game's turn time, not the timer's length: online the server counts and the timer is
+  // started without one.
   if (seat && seat->playerIconGUI && seconds >= 0) {
-    seat->playerIconGUI->SetFillingTurn(static_cast<float>(timer.setingtimer),
-                                        static_cast<float>(seconds));
+    seat->playerIconGUI->SetFillingTurn(
+        static_cast<float>(core.gameState.gameSettings.CountTimer()), static_cast<float>(seconds));
   }
   if (seconds > 0) {
     const bool late = seconds < static_cast<int32_t>(PlayerIconGUI::kTurnWarnSeconds);

@@ -102,8 +102,8 @@ TEST_F(OnlineScreenTest, TwoPhonesMeetInTheLobbyAndPlayAGameToTheResults) {
     EXPECT_TRUE(phone->Told(LocalizationText::index49));
   }
   EXPECT_EQ(guest->model().localplayer.dataplayer.playerindex, 1);
-  // Each phone shows the local seat with its online card's picture at once, then both people's
-  // fetched pictures; the bot keeps its own.
+  // Each phone shows the local seat with its online card's picture at once, then every seat's
+  // fetched picture, the bot's too: online it does not blink.
   const auto seatPicture = [](OnlinePhone& phone, int32_t seat) {
     PlayerGUI* gui = phone.screen->seats->GetPlayerGui(seat);
     return gui && gui->playerIconGUI ? gui->playerIconGUI->texture() : Picture{};
@@ -122,8 +122,13 @@ TEST_F(OnlineScreenTest, TwoPhonesMeetInTheLobbyAndPlayAGameToTheResults) {
   ASSERT_TRUE(PumpPhones(both, [&] {
     return fetched(*host, 0) && fetched(*host, 1) && fetched(*guest, 0) && fetched(*guest, 1);
   }));
-  for (OnlinePhone* phone : both)
-    EXPECT_FALSE(fetched(*phone, 2));
+  // The server's bot keeps the free seat's id, which has no picture there.
+  for (OnlinePhone* phone : both) {
+    const std::string bot = phone->state().players.At(2)->netdatalogin.netindex;
+    EXPECT_TRUE(phone->noted.Asked("/image/users/av" + bot + ".png")) << bot;
+    EXPECT_EQ(phone->screen->seats->GetPlayerGui(2)->playerIconGUI->UserImage->picture,
+              phone->screen->gui->IconTextureDefault);
+  }
 
   // The people play every move through the table.
   ASSERT_TRUE(PumpPhones(

@@ -7,6 +7,7 @@
 
 #include "app_table.h"
 #include "online/net_controller.h"
+#include "online/online_rig.h"
 #include "platform/controls/input_field.h"
 #include "platform/credential_store.h"
 #include "platform/http/curl_http_client.h"
@@ -41,7 +42,7 @@ public:
     audio.AddComponent<AudioSource>(sound);
     audio.AddComponent<AudioController>(sound).AssignGeneratedClips();
     AppServices services;
-    services.http = &http;
+    services.http = &noted;
     services.deployment.host = "http://127.0.0.1:" + std::to_string(port);
     services.deployment.secret_code = kSecret;
     screen = &TableScreen::Build(canvas, *core, localization, pictures, services);
@@ -180,6 +181,7 @@ public:
   Localization localization;
   Loop loop;
   CurlHttpClient http{loop};
+  online_testing::CountingHttp noted{http};
   Canvas canvas{loop};
   TableScreen* screen = nullptr;
   NetController* net = nullptr;

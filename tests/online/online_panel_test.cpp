@@ -28,24 +28,6 @@
 namespace durak::online_testing {
 namespace {
 
-// The real client, with the addresses of the pictures it was asked for noted.
-class CountingHttp : public HttpClient {
-public:
-  explicit CountingHttp(HttpClient& inner) : inner_(inner) {}
-  HttpRequest Post(const std::string& url, const HttpForm& form) override {
-    posts.push_back(url);
-    return inner_.Post(url, form);
-  }
-  HttpRequest Get(const std::string& url) override {
-    gets.push_back(url);
-    return inner_.Get(url);
-  }
-  std::vector<std::string> posts, gets;
-
-private:
-  HttpClient& inner_;
-};
-
 NetGame Game(const std::string& id, std::vector<std::string> seats, bool onlyfriends = false,
              bool robotplay = false, int32_t seconds = 0) {
   NetGame game;

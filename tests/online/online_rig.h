@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -166,6 +168,29 @@ inline std::string SolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t
   }
   return EncodePng(width, height, pixels);
 }
+
+// The real client, with the address of every request it was asked for noted.
+class CountingHttp : public HttpClient {
+public:
+  explicit CountingHttp(HttpClient& inner) : inner_(inner) {}
+  HttpRequest Post(const std::string& url, const HttpForm& form) override {
+    posts.push_back(url);
+    return inner_.Post(url, form);
+  }
+  HttpRequest Get(const std::string& url) override {
+    gets.push_back(url);
+    return inner_.Get(url);
+  }
+  // A picture was asked for at an address holding `part`.
+  bool Asked(std::string_view part) const {
+    return std::any_of(gets.begin(), gets.end(),
+                       [part](const std::string& url) { return url.find(part) != url.npos; });
+  }
+  std::vector<std::string> posts, gets;
+
+private:
+  HttpClient& inner_;
+};
 
 // The loop, the HTTP client and a NetController on an active element, set up from a deployment
 // file that names `host` and the test secret. Everything the client logs is kept.

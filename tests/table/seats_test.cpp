@@ -1,5 +1,6 @@
 // The seats, badges and table frame on the driven clock, and a picture of a table frame.
 
+#include "flow/game_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "platform/canvas.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -221,8 +223,8 @@ TEST_F(SeatsTest, TurnRingFillsAndReddensInTheLastTenSeconds) {
       {30, 1, yellow, "00:30"},        {15, 0.5f, yellow, "00:15"}, {10, 1 / 3.0f, yellow, "00:10"},
       {5, 1 / 6.0f, halfway, "00:05"}, {0, 0, red, "--:--"},
   };
-  TimerController::DataTimer timer;
-  timer.setingtimer = 30;
+  core.gameState.gameSettings.indextimerstarted = 2; // 30 s
+  const TimerController::DataTimer timer;
   const Text& clock = *gui->timer->Find("text")->GetComponent<Text>();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
@@ -238,6 +240,55 @@ TEST_F(SeatsTest, TurnRingFillsAndReddensInTheLastTenSeconds) {
   // A refresh of the badges hides the ring until the loop shows it for the next on move.
   view->UpdatePlayers();
   EXPECT_FALSE(ring.element().activeSelf());
+}
+
+// Online the turn loop starts the timer without a length and every poll brings the seconds the
+// server has counted: they fill the ring of the player on move, whoever's phone this is.
+TEST_F(SeatsTest, OnlineTurnRingFollowsTheServersSeconds) {
+  Players(3, GameType::Net, 0);
+  for (Player& player : core.gameState.players.playerslist)
+    player.dataplayer.playertype = PlayerType::Online;
+  core.gameState.gameSettings.indextimerstarted = 2;
+  ASSERT_EQ(core.gameState.gameSettings.CountTimer(), 30);
+  GameController& game = canvas.AddChild("flow").AddComponent<GameController>(core);
+  game.view = view.get();
+  Run(kFrame);
+
+  GameState polled = core.gameState;
+  polled.gameTurn.gameturnindex = 1;
+  polled.gameTurn.playerturnindex = 1;
+  struct Case {
+    int32_t elapsed;
+    float fill;
+  };
+  const Case cases[] = {{0, 1}, {5, 0.8333333f}, {12, 0.6f}, {27, 0.1f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.elapsed);
+    polled.gameTurn.timestreamsecond = c.elapsed;
+    core.serverController.ServerReceptionOnBoard(polled);
+    Run(kFrame);
+    Image& ring = *Seat(1).playerIconGUI->turn;
+    EXPECT_TRUE(ring.element().activeSelf());
+    EXPECT_NEAR(ring.fillAmount, c.fill, 1e-4);
+  }
+}
+
+// The blinking bot belongs to the single game; an online bot seat shows its player picture.
+TEST_F(SeatsTest, BotPicturesBlinkOnlyInASingleGame) {
+  struct Case {
+    int32_t gametype;
+    bool blinks;
+  };
+  for (const Case c : {Case{GameType::Single, true}, Case{GameType::Net, false}}) {
+    SCOPED_TRACE(c.gametype);
+    Players(3, c.gametype, 0);
+    Begin();
+    Image& bot = *Seat(2).playerIconGUI->UserImage;
+    ASSERT_NE(bot.element().GetComponent<AnimateIcon>(), nullptr);
+    EXPECT_EQ(bot.element().GetComponent<AnimateIcon>()->Blinking(), c.blinks);
+    const std::vector<Picture>& frames = seats->lastikLogo;
+    EXPECT_EQ(std::find(frames.begin(), frames.end(), bot.picture) != frames.end(), c.blinks);
+  }
 }
 
 // Draws a fixed value, so whether a blink starts by chance is decided by the test.
@@ -445,8 +496,8 @@ TEST_F(SeatsTest, TableFramePicture) {
   Begin();
   core.gameState.gameTurn.playerturnindex = 1;
   view->TurnEnabled(At(1));
-  TimerController::DataTimer timer;
-  timer.setingtimer = 30;
+  core.gameState.gameSettings.indextimerstarted = 2; // 30 s
+  const TimerController::DataTimer timer;
   view->TimerTick(12, timer);
   gui->button_pass->SetActive(true);
 
