@@ -158,6 +158,24 @@ TEST_F(OnlineScreenTest, TwoPhonesMeetInTheLobbyAndPlayAGameToTheResults) {
   EXPECT_TRUE(host->net->repeatTikList);
 }
 
+// The lobby's friends-only switch shows the stored filter from the first sight of the panel,
+// and goes off with the filter when the account turns out not to be a confirmed one.
+TEST_F(OnlineScreenTest, TheFriendsOnlySwitchShowsTheStoredFilter) {
+  auto phone = NewPhone("Friendly phone", 11);
+  phone->state().gameSettings.onlyfriends = true;
+  phone->StoreOnlineSettings(2, false);
+  phone->state().gameSettings = {};
+  phone->OpenOnline();
+  ASSERT_TRUE(phone->state().gameSettings.onlyfriends);
+  EXPECT_TRUE(phone->online->ToggleOnlyFriends->isOn());
+  EXPECT_TRUE(phone->menu().ToggleOnlyFriends->isOn());
+
+  ASSERT_TRUE(PumpPhones({phone.get()}, [&] { return phone->Saw("reg_0"); }));
+  EXPECT_FALSE(phone->state().gameSettings.onlyfriends);
+  EXPECT_FALSE(phone->online->ToggleOnlyFriends->isOn());
+  EXPECT_FALSE(phone->menu().ToggleOnlyFriends->isOn());
+}
+
 TEST_F(OnlineScreenTest, TheLoginDialogRegistersLogsInAndOut) {
   auto phone = NewPhone("Mail phone", 7);
   OnlinePanel& online = *phone->online;

@@ -281,7 +281,11 @@ void MenuController::ShowSettings() {
   if (DropSelectCountCards)
     DropSelectCountCards->SetValueWithoutNotify(settings.indexmaxcardsindeck);
   if (DropSelectTimer) DropSelectTimer->SetValueWithoutNotify(settings.indextimerstarted);
-  if (ToggleOnlyFriends) ToggleOnlyFriends->SetIsOnWithoutNotify(settings.onlyfriends);
+  // The setup's and the lobby's switches show the same mark.
+  for (Toggle* onlyFriends :
+       {ToggleOnlyFriends, onlinePanel ? onlinePanel->ToggleOnlyFriends : nullptr}) {
+    if (onlyFriends) onlyFriends->SetIsOnWithoutNotify(settings.onlyfriends);
+  }
   if (ToggleReverce) ToggleReverce->SetIsOnWithoutNotify(settings.reverce);
   if (ToggleRobot) ToggleRobot->SetIsOnWithoutNotify(settings.robotplay);
   if (DropThrowAll) DropThrowAll->SetValueWithoutNotify(settings.throwall);

@@ -194,14 +194,16 @@ public:
 
   int32_t Language() const;
 
+  // The setup panel's controls and rule icons, and the lobby's friends-only switch, from the
+  // current settings, without events.
+  void ShowSettings();
+
 protected:
   void Start() override;
   void Update() override;
 
 private:
   void ResumeSavedGame();
-  // The setup panel's controls and rule icons from the current settings, without events.
-  void ShowSettings();
   // After any option: controls, icons, then the settings of the game type stored.
   void OptionChanged();
   void LayOutPanels();

@@ -217,6 +217,7 @@ void OnlinePanel::ActionToggleOnlyFiends(bool _index) {
   if (ToggleOnlyFriends) ToggleOnlyFriends->SetIsOnWithoutNotify(_index);
   coreController->gameState.gameSettings.onlyfriends = _index;
   coreController->saveController.GameSettingsSave();
+  if (menuController) menuController->ShowSettings();
   ClearGameList();
 }
 
