@@ -9,7 +9,9 @@
 #include <regex>
 
 #include "model/enums.h"
+#include "model/game_setup.h"
 #include "model/store_keys.h"
+#include "model/tables.h"
 #include "online_rig.h"
 #include "platform/device_services.h"
 
@@ -177,6 +179,46 @@ TEST_F(AccountTest, WrongCredentialsEndInAFreshGuestWithEmptyFields) {
     EXPECT_TRUE(rig.core.configSystem.login.empty());
     EXPECT_TRUE(rig.core.configSystem.password.empty());
   }
+}
+
+// An account seated in a running game on one device is refused on another with "104": that
+// device logs out first, so the code finds the login fields' configuration empty, and it goes on
+// as a guest of its own.
+TEST_F(AccountTest, ALoginOfAnAccountPlayingElsewhereEndsInAGuestOfItsOwn) {
+  RegisterAndConfirm("ivan@mail.ru", "seated-password");
+  rig.net.ActionTryEnter();
+  ASSERT_TRUE(WaitFor("reg_2")) << Codes();
+  // The account makes a game of two and a guest joins it, which starts it.
+  GameSettings& settings = rig.core.gameState.gameSettings;
+  settings.indexgametype = GameType::Net;
+  settings.indexmaxplayers = 2 - tables::offsetindexplayer;
+  setup::PrepareGame(rig.core);
+  rig.core.serverController.netController = &rig.net;
+  rig.core.serverController.ServerSendBegin();
+  ASSERT_TRUE(rig.Pump([&] { return rig.net.game_id != "-1"; }));
+  Rig guest{LocalHost(server_->Port())};
+  guest.net.ActionTryLoginFree();
+  ASSERT_TRUE(guest.Pump([&] { return guest.net.repeatTikList; }));
+  guest.net.ButtonGameJoin(rig.net.game_id);
+  ASSERT_TRUE(guest.Pump([&] { return guest.net.repeatTikOntable; }));
+
+  Rig tablet{LocalHost(server_->Port())};
+  std::vector<std::string> told;
+  tablet.net.NetActionMessage.Add([&](const std::string& code) { told.push_back(code); });
+  tablet.core.configSystem.login = "ivan@mail.ru";
+  tablet.core.configSystem.password = "seated-password";
+  tablet.net.ActionTryEnter();
+  const auto at = [&](const std::string& code) {
+    return std::find(told.begin(), told.end(), code) - told.begin();
+  };
+  ASSERT_TRUE(tablet.Pump([&] { return at("104") < std::ssize(told); }));
+  EXPECT_LT(at("reg_NO"), at("104")) << "the log-out comes before the code";
+  EXPECT_TRUE(tablet.core.configSystem.login.empty());
+  EXPECT_TRUE(tablet.core.configSystem.password.empty());
+  ASSERT_TRUE(tablet.Pump([&] { return tablet.net.repeatTikList; }));
+  EXPECT_LT(at("reg_0"), std::ssize(told));
+  EXPECT_NE(tablet.core.localplayer.netdatalogin.netindex,
+            rig.core.localplayer.netdatalogin.netindex);
 }
 
 TEST_F(AccountTest, HandedOverLoginIsUsedOnceAndOnlyWithBothKeys) {

@@ -187,7 +187,8 @@ TEST_F(OnlinePanelTest, ARowShowsSeatsCountAndCountdownAndFetchesEachPictureOnce
 
 TEST_F(OnlinePanelTest, AccountCodesShowTheirState) {
   const std::string ru46(LocalizationText::index46.ru), ru47(LocalizationText::index47.ru),
-      ru48(LocalizationText::index48.ru);
+      ru48(LocalizationText::index48.ru), ru41(LocalizationText::index41.ru),
+      ru45(LocalizationText::index45.ru);
   const struct {
     std::string code;
     bool block, makeGame, login, logout;
@@ -196,7 +197,8 @@ TEST_F(OnlinePanelTest, AccountCodesShowTheirState) {
       {"reg_NO", false, false, false, false, ""}, {"reg_0", false, true, true, false, ""},
       {"reg_1", false, true, true, false, ""},    {"reg_2", false, true, false, true, ""},
       {"1", true, false, false, false, ru46},     {"400", true, false, false, false, ru48},
-      {"401", true, false, false, false, ru47},   {"not a code", true, false, false, false, ""},
+      {"401", true, false, false, false, ru47},   {"103", true, false, false, false, ru45},
+      {"104", true, false, false, false, ru41},   {"not a code", true, false, false, false, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
