@@ -75,8 +75,9 @@ void SelectedScroll::SelecterOnWithoutNotify(int index) {
   const float viewport = Scroll->element().RectSize().x;
   const float width = content->RectSize().x;
   float x = viewport / 2 - item->anchoredPosition.x - item->RectSize().x * item->localScale.x / 2;
-  x = std::min(x, 0.0f);
+  // The left bound last: content narrower than the viewport stays at 0.
   x = std::max(x, -(width - viewport));
+  x = std::min(x, 0.0f);
   RunAnimeContent({x, content->anchoredPosition.y});
 }
 

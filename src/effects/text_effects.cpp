@@ -47,8 +47,8 @@ void ChainText::OnEnable() {
 }
 
 void ChainText::OnDisable() {
-  // Routines stop after this hook, so a reveal cut short is still listed here.
-  if (label && IsRoutineRunning(kAnime)) label->text = nowtext;
+  // A later activation starts from clean text, however the label was left.
+  if (label) label->text = nowtext;
 }
 
 Routine ChainText::Reveal() {
@@ -80,7 +80,6 @@ void SmoothDigit::SetSmooth(int _becomemoney, bool fast) {
 }
 
 void SmoothDigit::OnDisable() {
-  if (!IsRoutineRunning(kAnime)) return;
   wasmoney = becomemoney;
   Show(becomemoney);
 }
@@ -146,10 +145,6 @@ void prefTarget::Update() {
 }
 
 // Awaiting
-
-void Awaiting::Awake() {
-  rotationEuler.z = element().WorldRotation();
-}
 
 void Awaiting::Update() {
   // Wrapped to one turn so the angle keeps its precision however long the spinner runs.

@@ -98,7 +98,6 @@ private:
 // Turns its element clockwise, one full turn per second.
 class Awaiting : public Cloneable<Awaiting> {
 protected:
-  void Awake() override;
   void Update() override;
 
 private:

@@ -77,6 +77,13 @@ TEST_F(PickerTest, TheFirstItemOfANarrowContentLeavesItAtZero) {
   Run(1);
   EXPECT_EQ(content.anchoredPosition, (Vec2{0, 0}));
   EXPECT_EQ(notified, std::vector<int>{0});
+
+  // Content narrower than the viewport (the viewport grew since) lands at 0 too, here at once
+  // as the picker is hidden.
+  picker.SetActive(false);
+  content.sizeDelta.x = 250;
+  scroll.SelecterOnWithoutNotify(1);
+  EXPECT_EQ(content.anchoredPosition, (Vec2{0, 0}));
 }
 
 TEST_F(PickerTest, TheLastItemScrollsNoFurtherThanTheRightEnd) {

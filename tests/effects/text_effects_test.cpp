@@ -65,8 +65,21 @@ TEST_F(ChainTextTest, DeactivatingHalfWayShowsTheWholeTextAndAutoAnimeStartsClea
   EXPECT_EQ(label.text, Hidden("", "Козырь"));
 }
 
+// Even a finished reveal puts the whole text back when it goes, whatever was written over it.
+TEST_F(ChainTextTest, DeactivatingAfterTheRevealAlsoShowsTheWholeText) {
+  chain.SetTextChain("Бито");
+  Run(2);
+  ASSERT_EQ(label.text, "Бито");
+  label.text = "written over";
+  e.SetActive(false);
+  EXPECT_EQ(label.text, "Бито");
+}
+
 TEST_F(ChainTextTest, StartsOnlyWhenActive) {
   e.SetActive(false);
+  // Deactivation left the label on the (still empty) text to reveal.
+  EXPECT_EQ(label.text, "");
+  label.text = "old";
   chain.SetTextChain("Бито");
   e.SetActive(true);
   Run(2);
@@ -122,6 +135,15 @@ TEST_F(SmoothDigitTest, InactiveShowsAtOnceAndActivationDoesNotCount) {
   EXPECT_EQ(digit.RoutineCount(), 0u);
   Run(1);
   EXPECT_EQ(label.text, "50");
+}
+
+TEST_F(SmoothDigitTest, DeactivatingAfterTheCountAlsoShowsTheTarget) {
+  digit.SetSmooth(40, false);
+  Run(3);
+  ASSERT_EQ(label.text, "40");
+  label.text = "7";
+  e.SetActive(false);
+  EXPECT_EQ(label.text, "40");
 }
 
 TEST_F(SmoothDigitTest, DeactivatingMidCountShowsTheTarget) {
@@ -225,6 +247,8 @@ TEST_F(EffectsTest, TargetRingsTurnByDegreesPerFrameWhateverTheFrameTime) {
 
 TEST_F(EffectsTest, SpinnerTurnsClockwiseOnceASecond) {
   Element& spinner = canvas.AddChild("wait");
+  // It turns from zero, whatever the element's rotation was.
+  spinner.localRotationZ = 45;
   spinner.AddComponent<Awaiting>();
   Run(0.25);
   EXPECT_NEAR(spinner.WorldRotation(), -90, 1e-3);
