@@ -11,6 +11,7 @@
 
 #include "app/app_paths.h"
 #include "app/table_screen.h"
+#include "effects/text_effects.h"
 #include "model/core_controller.h"
 #include "online/deployment_settings.h"
 #include "online/net_controller.h"
@@ -108,6 +109,20 @@ int RunToSnapshot(sdl::Window& window, Loop& loop, Canvas& canvas, sdl::PictureS
   return 0;
 }
 
+// The window as FPSAction sets it up.
+class WindowDisplay : public DisplaySettings {
+public:
+  explicit WindowDisplay(sdl::Window& window) : window_(window) {}
+  void SetMultiTouch(bool enabled) override { window_.SetMultiTouch(enabled); }
+  void SetVSync(bool enabled) override { window_.SetVSync(enabled); }
+  void SetKeepScreenOn(bool keepOn) override { window_.SetKeepScreenOn(keepOn); }
+  // The app never asks for a frame rate of its own: the main loop keeps its 60 a second.
+  void SetTargetFrameRate(int) override {}
+
+private:
+  sdl::Window& window_;
+};
+
 } // namespace
 
 int main() {
@@ -150,6 +165,8 @@ int main() {
   if (!services.deployment.advert_unit.empty())
     services.advertUnit = services.deployment.advert_unit;
   services.http = &curl;
+  WindowDisplay display(window);
+  services.display = &display;
   TableScreen& screen = TableScreen::Build(canvas, core, localization, &pictures, services);
   pictures.SetNetPictures(&screen.net->netpictures);
 

@@ -1,6 +1,7 @@
 #include "app/table_screen.h"
 
 #include "app/app_paths.h"
+#include "effects/text_effects.h"
 #include "flow/game_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -121,6 +122,8 @@ private:
 
 TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localization& localization,
                                 PictureSource* pictures, const AppServices& services) {
+  // Multi-touch off, the screen kept on, no vsync; the frame rate stays the main loop's own.
+  canvas.AddChild("FrameSettings").AddComponent<FPSAction>(services.display);
   Element& screen = canvas.AddChild("Table");
   FitSafeArea(screen, canvas);
   GuiController& gui = GuiController::Build(screen, core, &localization, pictures);

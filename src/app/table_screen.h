@@ -23,6 +23,7 @@ namespace durak {
 class AskPanel;
 class Canvas;
 class CoreController;
+class DisplaySettings;
 class Element;
 class GameController;
 class GUIField;
@@ -78,6 +79,8 @@ struct AppServices {
   // Must outlive the canvas.
   HttpClient* http = nullptr;
   DeploymentSettings deployment;
+  // The window's frame and screen settings, applied once as the screen is built; none headless.
+  DisplaySettings* display = nullptr;
 };
 
 class TableScreen : public Component, public GameView, public Ask {

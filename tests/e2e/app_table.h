@@ -76,12 +76,15 @@ inline Element* FindButton(Element& root, std::string_view label) {
 }
 
 // How the app is started: the random seed, the pictures, the device's locale (which decides the
-// language of the very first start) and the preference store's file (none: kept in memory).
+// language of the very first start), the preference store's file (none: kept in memory) and the
+// window's settings.
 struct AppStart {
   uint64_t seed = 1;
   PictureSource* pictures = nullptr;
   const char* locale = "ru_RU.UTF-8";
   std::string storePath;
+  // The window's settings; none, as headless.
+  DisplaySettings* display = nullptr;
 };
 
 class AppTable {
@@ -108,7 +111,9 @@ public:
     for (int i = 0; i < 3; ++i)
       audio.AddComponent<AudioSource>(sound);
     audio.AddComponent<AudioController>(sound).AssignGeneratedClips();
-    screen = &TableScreen::Build(canvas, *core, localization, pictures);
+    AppServices services;
+    services.display = start.display;
+    screen = &TableScreen::Build(canvas, *core, localization, pictures, services);
     loop.Step(0);
   }
 

@@ -284,5 +284,25 @@ TEST_F(Journey, ANewPlayersSessionsAreKeptAcrossARestart) {
   EXPECT_EQ(app->gui().board->color, kBoardColors[3]);
 }
 
+// The app sets its window up once as it starts: one finger at a time, the screen kept on, no
+// vsync, and no frame rate of its own.
+class RecordedDisplay : public DisplaySettings {
+public:
+  void SetMultiTouch(bool enabled) override { calls.push_back(enabled ? "touch on" : "touch off"); }
+  void SetVSync(bool enabled) override { calls.push_back(enabled ? "vsync on" : "vsync off"); }
+  void SetKeepScreenOn(bool keepOn) override { calls.push_back(keepOn ? "awake" : "may sleep"); }
+  void SetTargetFrameRate(int fps) override { calls.push_back("fps " + std::to_string(fps)); }
+  std::vector<std::string> calls;
+};
+
+TEST(AppStartTest, TheWindowIsSetUpOnceAsTheAppStarts) {
+  RecordedDisplay display;
+  AppStart start;
+  start.display = &display;
+  AppTable app(start);
+  app.Run(1);
+  EXPECT_EQ(display.calls, (std::vector<std::string>{"touch off", "vsync off", "awake"}));
+}
+
 } // namespace
 } // namespace durak::e2e

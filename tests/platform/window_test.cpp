@@ -135,6 +135,36 @@ TEST_F(WindowTest, ClicksGoThroughTheLetterBox) {
   EXPECT_EQ(clicks, 0);
 }
 
+// A tap on the button with a second finger while the first rests elsewhere: a click with
+// multi-touch, nothing without, where only the first finger counts until it lifts.
+TEST_F(WindowTest, WithoutMultiTouchOnlyTheFirstFingerActs) {
+  ASSERT_TRUE(window->ok()) << SDL_GetError();
+  const auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event event{};
+    event.type = type;
+    event.tfinger.fingerId = id;
+    event.tfinger.x = x / 450;
+    event.tfinger.y = y / 1000;
+    Push(event);
+  };
+  for (const bool multiTouch : {true, false}) {
+    SCOPED_TRACE(multiTouch);
+    window->SetMultiTouch(multiTouch);
+    clicks = 0;
+    finger(SDL_FINGERDOWN, 1, 300, 300);
+    finger(SDL_FINGERDOWN, 2, 60, 790);
+    finger(SDL_FINGERUP, 2, 60, 790);
+    finger(SDL_FINGERUP, 1, 300, 300);
+    window->PumpEvents(canvas);
+    EXPECT_EQ(clicks, multiTouch ? 1 : 0);
+    // Once the first has lifted, the next finger is the one.
+    finger(SDL_FINGERDOWN, 3, 60, 790);
+    finger(SDL_FINGERUP, 3, 60, 790);
+    window->PumpEvents(canvas);
+    EXPECT_EQ(clicks, multiTouch ? 2 : 1);
+  }
+}
+
 TEST_F(WindowTest, TextWheelAndTheMainLoop) {
   ASSERT_TRUE(window->ok()) << SDL_GetError();
   auto& field = button->element().AddComponent<InputField>();

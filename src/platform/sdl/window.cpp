@@ -59,6 +59,18 @@ Window::Window(const std::string& title, PictureStore& pictures, FontSet& fonts,
   SDL_StopTextInput();
 }
 
+void Window::SetVSync(bool enabled) {
+  if (renderer_ && SDL_RenderSetVSync(renderer_.get(), enabled ? 1 : 0) == 0) vsync_ = enabled;
+}
+
+void Window::SetKeepScreenOn(bool keepOn) {
+  if (keepOn) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}
+
 Window::~Window() {
   drawing_.reset();
   renderer_.reset();
@@ -118,6 +130,16 @@ void Window::HandleEvent(const SDL_Event& event, Canvas& canvas) {
   case SDL_FINGERDOWN:
   case SDL_FINGERMOTION:
   case SDL_FINGERUP: {
+    if (!multiTouch_) {
+      const SDL_FingerID id = event.tfinger.fingerId;
+      if (event.type == SDL_FINGERDOWN) {
+        if (finger_) break;
+        finger_ = id;
+      } else if (finger_ != id) {
+        break;
+      }
+      if (event.type == SDL_FINGERUP) finger_.reset();
+    }
     int width = 0;
     int height = 0;
     if (window_) SDL_GetWindowSize(window_, &width, &height);

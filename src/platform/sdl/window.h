@@ -39,6 +39,13 @@ public:
   SDL_Renderer* renderer() const { return renderer_.get(); }
   bool vsync() const { return vsync_; }
 
+  // The frame and screen settings the app applies once at start. Without vsync the main loop
+  // paces itself by sleeping. With multi-touch off one finger at a time is a pointer; other
+  // fingers are ignored until it lifts. Keeping the screen on turns the screen saver off.
+  void SetVSync(bool enabled);
+  void SetMultiTouch(bool enabled) { multiTouch_ = enabled; }
+  void SetKeepScreenOn(bool keepOn);
+
   // Handles every waiting event; false once the window has been asked to close.
   bool PumpEvents(Canvas& canvas);
   void HandleEvent(const SDL_Event& event, Canvas& canvas);
@@ -63,6 +70,8 @@ private:
   RendererPtr renderer_;
   std::optional<Renderer> drawing_;
   bool vsync_ = false;
+  bool multiTouch_ = true;
+  std::optional<SDL_FingerID> finger_;
   bool quit_ = false;
   bool textInput_ = false;
   Vec2 mouse_;
