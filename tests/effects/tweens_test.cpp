@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 namespace durak {
@@ -284,12 +286,17 @@ TEST_F(FaderTest, ActivationWithFadeInAndFadeInOutOnlyFadesInAndOut) {
   fader.durationFadeOut = 0.5f;
   fader.waitdelayfadein = 0.25f;
   e.SetActive(true);
-  // In: 0.25 s delay and 0.5 s rise; then both delays (0.25 s); then a 0.5 s fall.
-  const double shown = TimeWhen([&] { return group().alpha >= 1; });
-  EXPECT_NEAR(shown, 0.75, 2 * kFrame);
+  // In: 0.25 s delay and 0.5 s rise; then both delays (0.25 s); then a 0.5 s fall. Frames much
+  // shorter than the delay, so that a fade skipping any of its waits ends visibly early.
+  constexpr double kShort = 1.0 / 64;
+  const auto when = [&](const std::function<bool()>& done) {
+    return loop.RunUntil(done, 5, kShort) ? loop.Time() : -1;
+  };
+  const double shown = when([&] { return group().alpha >= 1; });
+  EXPECT_NEAR(shown, 0.75, 2 * kShort);
   EXPECT_TRUE(e.activeSelf());
-  const double hidden = TimeWhen([&] { return !e.activeSelf(); });
-  EXPECT_NEAR(hidden, 1.5, 3 * kFrame);
+  const double hidden = when([&] { return !e.activeSelf(); });
+  EXPECT_NEAR(hidden, 1.5, 3 * kShort);
   EXPECT_EQ(group().alpha, 0);
 }
 

@@ -549,10 +549,28 @@ TEST_F(SdlTest, ScreenSizedPicturesDrawOverTheWholeFrame) {
     back.AddComponent<Image>(Picture{"backdrop"});
   }
   FontSet fonts;
+  // Whatever the element's size, its picture's left half is red and its right half blue, and
+  // the frame is red left of its middle and blue right of it, edge to edge.
+  const Rgba red{200, 30, 30, 255}, blue{30, 30, 200, 255};
+  struct Probe {
+    float x, y; // in shares of the frame
+    Rgba expected;
+  };
+  const Probe probes[] = {{0.005f, 0.003f, red},  {0.995f, 0.003f, blue}, {0.005f, 0.997f, red},
+                          {0.995f, 0.997f, blue}, {0.45f, 0.5f, red},     {0.55f, 0.5f, blue}};
   for (const Vec2 target : {Vec2{720, 1280}, Vec2{1440, 2560}}) {
+    SCOPED_TRACE(target.x);
     sdl::SurfacePtr surface = sdl::RenderToSurface(
         canvas, pictures, fonts, static_cast<int>(target.x), static_cast<int>(target.y));
     ASSERT_TRUE(surface);
+    sdl::SurfacePtr rgba(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    ASSERT_TRUE(rgba);
+    for (const Probe& probe : probes) {
+      const int x = static_cast<int>(probe.x * target.x);
+      const int y = static_cast<int>(probe.y * target.y);
+      const uint8_t* p = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+      EXPECT_THAT((Rgba{p[0], p[1], p[2], p[3]}), NearColor(probe.expected, 3)) << x << "," << y;
+    }
   }
 }
 

@@ -3,12 +3,14 @@
 // the questions and messages, in both languages, measured with the real fonts in their rooms.
 
 #include "model/core_controller.h"
+#include "platform/controls/button.h"
 #include "platform/image.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/renderer.h"
 #include "platform/text.h"
 #include "screens/dialogs/ask_panel.h"
+#include "screens/dialogs/look.h"
 #include "screens/dialogs/popup_message.h"
 #include "screens/dialogs/rounded_image.h"
 #include "screens_fixture.h"
@@ -17,6 +19,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -45,16 +49,50 @@ protected:
     }
   }
 
-  // Draws the canvas and checks the picture is there and not blank.
+  // Draws the canvas into the PNG and reads it back, for the checks to see what the file holds.
   void Render(const std::string& path) {
     ASSERT_TRUE(fonts.ok()) << "DejaVu Sans not found";
     sdl::PictureStore pictures(std::filesystem::temp_directory_path());
     ASSERT_TRUE(sdl::RenderToPng(canvas, pictures, 720, 1280, path, &fonts));
-    SDL_Surface* image = IMG_Load(path.c_str());
-    ASSERT_NE(image, nullptr);
+    sdl::SurfacePtr image(IMG_Load(path.c_str()));
+    ASSERT_TRUE(image);
     EXPECT_EQ(image->w, 720);
     EXPECT_EQ(image->h, 1280);
-    SDL_FreeSurface(image);
+    png.reset(SDL_ConvertSurfaceFormat(image.get(), SDL_PIXELFORMAT_RGBA32, 0));
+    ASSERT_TRUE(png);
+  }
+
+  // The picture's colour at a design point.
+  Color Drawn(Vec2 point) const {
+    const Vec2 px = canvas.ToPixels(point);
+    const int x = std::clamp(static_cast<int>(px.x), 0, png->w - 1);
+    const int y = std::clamp(static_cast<int>(px.y), 0, png->h - 1);
+    const uint8_t* p = static_cast<const uint8_t*>(png->pixels) + y * png->pitch + x * 4;
+    return Color::Rgba8(p[0], p[1], p[2]);
+  }
+  // ...a little inside the left edge of an element, halfway up: clear of its centred text.
+  Color DrawnInside(const Element& element) const {
+    float left = 1e9f, bottom = 1e9f, top = -1e9f;
+    for (const Vec2 corner : element.WorldCorners()) {
+      left = std::min(left, corner.x);
+      bottom = std::min(bottom, corner.y);
+      top = std::max(top, corner.y);
+    }
+    return Drawn({left + 24, (bottom + top) / 2});
+  }
+  static ::testing::AssertionResult Near(Color drawn, Color expected) {
+    const float d = std::max({std::abs(drawn.r - expected.r), std::abs(drawn.g - expected.g),
+                              std::abs(drawn.b - expected.b)});
+    if (d <= 4 / 255.0f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "drawn (" << drawn.r * 255 << ", " << drawn.g * 255 << ", " << drawn.b * 255
+           << ") instead of (" << expected.r * 255 << ", " << expected.g * 255 << ", "
+           << expected.b * 255 << ")";
+  }
+  // `over` seen through a layer of `layer`.
+  static Color Over(Color under, Color layer) {
+    auto mix = [&](float a, float b) { return a + (b - a) * layer.a; };
+    return {mix(under.r, layer.r), mix(under.g, layer.g), mix(under.b, layer.b), 1};
   }
 
   // The text lies within its element at a size no smaller than `least`.
@@ -69,6 +107,7 @@ protected:
   }
 
   sdl::FontSet fonts;
+  sdl::SurfacePtr png;
 };
 
 TEST_F(DialogsRenderTest, QuestionWithThreeButtons) {
@@ -82,6 +121,18 @@ TEST_F(DialogsRenderTest, QuestionWithThreeButtons) {
   const Element& title = panel->title->element();
   EXPECT_LE(panel->title->Layout(fonts).height(), title.RectSize().y);
   Render("dialogs_ask_panel.png");
+  // The answers in the primary colour and the cancel button white, stacked on the panel; the
+  // backdrop dims the table around it.
+  std::vector<const Element*> buttons;
+  for (size_t i = 0; i < panel->content->ChildCount(); ++i) {
+    const Element& child = panel->content->Child(i);
+    if (child.ActiveInHierarchy() && child.GetComponent<Button>()) buttons.push_back(&child);
+  }
+  ASSERT_EQ(buttons.size(), 3u);
+  EXPECT_TRUE(Near(DrawnInside(*buttons[0]), look::kPrimary));
+  EXPECT_TRUE(Near(DrawnInside(*buttons[1]), look::kPrimary));
+  EXPECT_TRUE(Near(DrawnInside(*buttons[2]), look::kSecondary));
+  EXPECT_TRUE(Near(Drawn({360, 100}), Over(kFelt, look::kBackdrop)));
 }
 
 TEST_F(DialogsRenderTest, StackedPopupsAndABubble) {
@@ -99,6 +150,14 @@ TEST_F(DialogsRenderTest, StackedPopupsAndABubble) {
   popup.SetNetMessage("Well played!", 1, 3);
   Run(0.5);
   Render("dialogs_popups.png");
+  // Every chip in its colour where it stands, the bubble under its seat, the table between.
+  ASSERT_EQ(popup.messagelist.size(), 2u);
+  EXPECT_TRUE(Near(DrawnInside(*popup.messagelist[0]), PopupMessage::TransColor(2)));
+  EXPECT_TRUE(Near(DrawnInside(*popup.messagelist[1]), PopupMessage::TransColor(0)));
+  ASSERT_NE(popup.Once, nullptr);
+  EXPECT_TRUE(Near(DrawnInside(*popup.Once), PopupMessage::TransColor(0)));
+  EXPECT_TRUE(Near(Drawn(seat.WorldPosition() + Vec2{80, -40}), PopupMessage::TransColor(3)));
+  EXPECT_TRUE(Near(Drawn({360, 300}), kFelt));
 }
 
 TEST_F(DialogsRenderTest, QuestionsAndMessagesFitTheirRoomsInBothLanguages) {
