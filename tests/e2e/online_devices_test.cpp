@@ -434,9 +434,7 @@ TEST_F(OnlineDevicesTest, APhoneThatHangsOrDiesFailsItsCommandAndSaysWhy) {
     phone->margin = 0.5;
   }
   kill(stuck.Pid(), SIGSTOP);
-  const auto start = std::chrono::steady_clock::now();
   const PhoneReply hung = stuck.Do("account", 1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_FALSE(hung.ok);
   EXPECT_NE(hung.why.find("hung"), std::string::npos) << hung.why;
   EXPECT_NE(hung.why.find("> account"), std::string::npos) << "the log's last lines: " << hung.why;

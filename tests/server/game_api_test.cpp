@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -199,6 +200,37 @@ protected:
     return reply;
   }
 
+  // Asks done() every 50 ms until it holds or `seconds` have gone; whether it came to hold.
+  static bool Eventually(const std::function<bool()>& done, double seconds = 10) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(seconds));
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+  }
+
+  // The turns the server has stored for a game, read from its database without a request (a
+  // request would itself move the game on).
+  int64_t StoredTurns(const std::string& id) const {
+    sqlite3* db = nullptr;
+    int64_t turns = -1;
+    if (sqlite3_open_v2((server_.Dir() / "db.sqlite").string().c_str(), &db, SQLITE_OPEN_READONLY,
+                        nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 1000);
+      sqlite3_stmt* stmt = nullptr;
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM game_history WHERE game_id = ?1", -1, &stmt,
+                         nullptr);
+      sqlite3_bind_int64(stmt, 1, ParseId(id).value_or(-1));
+      if (sqlite3_step(stmt) == SQLITE_ROW) turns = sqlite3_column_int64(stmt, 0);
+      sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return turns;
+  }
+
   Device DeviceOf(const NetDataLogin& login, int32_t seat, uint64_t seed) {
     Device device;
     device.login = login;
@@ -215,10 +247,20 @@ TEST_F(GameApiTest, MakeListJoinAndStart) {
   const NetDataLogin host = Guest();
   const NetDataLogin guest = Guest();
   const NetDataLogin late = Guest();
+  const auto made = std::chrono::steady_clock::now();
   const std::string id = Make(host, 2, false);
   ASSERT_FALSE(id.empty());
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  // The lobby counts the seconds since the making.
+  int32_t listedSeconds = 0;
+  ASSERT_TRUE(Eventually([&] {
+    const NetGame* game = Listed(Lobby(guest), id);
+    listedSeconds = game ? game->gameTurn.timestreamsecond : 0;
+    return listedSeconds >= 1;
+  }));
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - made).count();
+  EXPECT_LE(listedSeconds, static_cast<int32_t>(waited) + 1);
   HttpResult raw = Post(kGame + "gamelist.php", {{"gamename", "durak"},
                                                  {"regtoken", guest.regtoken},
                                                  {"netindex", guest.netindex},
@@ -234,8 +276,7 @@ TEST_F(GameApiTest, MakeListJoinAndStart) {
   EXPECT_EQ(listed->players.playerslist[0].netdatalogin.netindex, host.netindex);
   EXPECT_EQ(listed->players.playerslist[1].netdatalogin.netindex, "none");
   // Counted from the making, not from the start of the request.
-  EXPECT_GE(listed->gameTurn.timestreamsecond, 1);
-  EXPECT_LE(listed->gameTurn.timestreamsecond, 5);
+  EXPECT_GE(listed->gameTurn.timestreamsecond, listedSeconds);
   // A game without bots does not start by itself.
   EXPECT_EQ(Table(host, id)->gameTurn.gameturnindex, 0);
 
@@ -600,7 +641,7 @@ TEST_F(GameApiTest, BotsFillAWaitingGameAndPlayWithoutPolls) {
   const NetDataLogin a = Guest();
   const std::string id = Make(a, 3, true);
   // Nobody polls: the server's own clock starts the game after the lobby wait.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  ASSERT_TRUE(Eventually([&] { return StoredTurns(id) >= 1; })) << server_.Log();
   EXPECT_EQ(Listed(Lobby(a), id), nullptr);
   std::optional<GameState> state = Table(a, id);
   ASSERT_TRUE(state);
@@ -646,8 +687,7 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   const std::string botGame = Make(c, 3, true);
   std::vector<Device> devices = {DeviceOf(a, 0, 21), DeviceOf(b, 1, 21), DeviceOf(c, 0, 21)};
   devices[2].game = botGame;
-  for (int32_t tries = 0; tries < 50 && Table(c, botGame)->gameTurn.gameturnindex < 1; ++tries)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Eventually([&] { return Table(c, botGame)->gameTurn.gameturnindex >= 1; }));
 
   // Killed right after a reply told a device its turn was in.
   int32_t acked = 0;
@@ -691,9 +731,12 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   Play(devices, id, [&](const GameState& s, const HttpResult&, const Device&) {
     return s.gameTurn.gameturnindex >= acked + 6;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // the server's due round steps
-  const std::optional<GameState> before = Table(a, id);
-  ASSERT_TRUE(before);
+  // At rest: the server's due round steps taken, a person to move.
+  std::optional<GameState> before;
+  ASSERT_TRUE(Eventually([&] {
+    before = Table(a, id);
+    return before && before->gameTurn.gameturnevent == GameTurnEvent::turnplayers;
+  }));
   ASSERT_EQ(before->gameTurn.gameFinishStatus.finishgame, 0);
   ASSERT_TRUE(server_.Stop(SIGKILL));
   client_.reset();

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "model/enums.h"
@@ -403,21 +404,47 @@ TEST_F(ServerTest, SqlInjectionInEveryFieldChangesNothing) {
           .body.find("700"),
       std::string::npos);
 
-  auto tables = [this] {
+  // The first column of every row a query gives, read from the database file on its own
+  // connection.
+  auto rows = [this](const std::string& sql) {
     sqlite3* db = nullptr;
     sqlite3_open_v2((server_.Dir() / "db.sqlite").string().c_str(), &db, SQLITE_OPEN_READONLY,
                     nullptr);
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master ORDER BY name", -1, &stmt, nullptr);
-    std::vector<std::string> names;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-      names.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+    std::vector<std::string> values;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt, 0);
+      values.emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+    }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    return names;
+    return values;
+  };
+  const auto tables = [&] {
+    return rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name");
   };
   const std::vector<std::string> schema = tables();
   ASSERT_GT(schema.size(), 5u);
+  const auto counts = [&] {
+    std::vector<int> n;
+    for (const std::string& name : schema)
+      n.push_back(std::stoi(rows("SELECT count(*) FROM \"" + name + "\"").at(0)));
+    return n;
+  };
+  // The accounts and the running game as they are: who is who, and who sits where.
+  const std::string kAccounts = "SELECT id || ' ' || ifnull(email, '') || ' ' || ifnull(name, "
+                                "'') FROM accounts ORDER BY id";
+  const std::string kGame = "SELECT id || ' ' || gamename FROM games WHERE id = " + game;
+  const std::string kSeats = "SELECT seat || ' ' || ifnull(account_id, '-') FROM game_seats "
+                             "WHERE game_id = " +
+                             game + " ORDER BY seat";
+  const std::vector<std::string> accountsBefore = rows(kAccounts), gameBefore = rows(kGame),
+                                 seatsBefore = rows(kSeats);
+  const std::vector<int> countsBefore = counts();
+  ASSERT_EQ(accountsBefore.size(), 3u);
+  ASSERT_EQ(gameBefore.size(), 1u);
+  ASSERT_EQ(seatsBefore.size(), 2u);
 
   // Each endpoint with the fields the app sends, filled in as the app would.
   const std::string table = json::ToText(made);
@@ -526,8 +553,17 @@ TEST_F(ServerTest, SqlInjectionInEveryFieldChangesNothing) {
     EXPECT_EQ(browser.Get(kLogin + "confirm.php?token=" + value).status, 404);
   }
 
-  // Nothing was dropped, changed or given away.
+  // Nothing was dropped, changed or given away: every table and every row is still there (the
+  // requests themselves may add some), and the accounts and the game are the same.
   EXPECT_EQ(tables(), schema);
+  const std::vector<int> countsAfter = counts();
+  for (size_t t = 0; t < schema.size(); ++t)
+    EXPECT_GE(countsAfter[t], countsBefore[t]) << schema[t];
+  const std::vector<std::string> accountsAfter = rows(kAccounts);
+  ASSERT_GE(accountsAfter.size(), accountsBefore.size());
+  EXPECT_TRUE(std::equal(accountsBefore.begin(), accountsBefore.end(), accountsAfter.begin()));
+  EXPECT_EQ(rows(kGame), gameBefore);
+  EXPECT_EQ(rows(kSeats), seatsBefore);
   EXPECT_TRUE(Healthy());
   const NetDataLogin again = Guest(host.netindex, host.regtoken);
   EXPECT_EQ(again.netindex, host.netindex);

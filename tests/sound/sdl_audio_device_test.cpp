@@ -11,7 +11,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <set>
 
 namespace durak::sdl {
 namespace {
@@ -109,6 +111,13 @@ TEST_F(SdlAudioDeviceTest, ControllerRunsTheGameSoundsThroughTheMixer) {
   audio.PlayCardsPrepare();
   audio.PlayTurn(2);
   audio.PlayCollect();
+  // The three effects are on the mixer's channels, the turn tone two semitones up.
+  std::set<Mix_Chunk*> playing;
+  for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
+    if (Mix_Playing(channel)) playing.insert(Mix_GetChunk(channel));
+  EXPECT_EQ(playing.count(device.Chunk(audio.prepare, 1)), 1u);
+  EXPECT_EQ(playing.count(device.Chunk(audio.collect, 1)), 1u);
+  EXPECT_EQ(playing.count(device.Chunk(audio.TurnSound[0], std::pow(audio.scale, 2.0f))), 1u);
   SDL_Delay(50);
   EXPECT_TRUE(audio.audioatmosphere->isPlaying()) << "the music loops on";
   audio.SetMusic(false);
