@@ -1,7 +1,8 @@
 // The whole app, headless: the resident memory once a whole single game has been played on the
 // table (the card objects, the pictures and texts drawn, the results shown), and the cold start
-// from nothing to the first drawn frame of the menu: the preference store opened on a new file,
-// the model, the pictures and fonts, every screen built, the first frame run and drawn.
+// from nothing to the first drawn frame of the menu, each in a new process: the preference store
+// opened on a new file, the model, the pictures and fonts, every screen built, the first frame
+// run and drawn.
 
 #include "app/table_screen.h"
 #include "flow/game_controller.h"
@@ -24,6 +25,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -122,24 +125,61 @@ void BM_ResidentMemoryAfterAFullGame(benchmark::State& bench) {
 // Measured first, in a process that has done nothing else yet.
 BENCHMARK(BM_ResidentMemoryAfterAFullGame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One start in this process, from nothing to the first menu frame; its milliseconds, or a
+// negative number when no menu was drawn.
+double OneStart(const fs::path& store) {
+  const auto begin = std::chrono::steady_clock::now();
+  auto app = std::make_unique<App>(store, 1);
+  app->loop.Step(0);
+  sdl::SurfacePtr frame = sdl::RenderToSurface(app->canvas, app->pictures, app->fonts, 720, 1280);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  return frame && app->screen->menu->PanelMenu->ActiveInHierarchy() ? ms : -1;
+}
+
+constexpr const char* kStartChild = "--one-cold-start";
+
+// Each start in a process of its own, so that every one is cold: nothing of SDL, the fonts or
+// the pictures is loaded before it. The time is the child's own, from nothing to the frame.
 void BM_ColdStartToTheFirstMenuFrame(benchmark::State& bench) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
   uint64_t run = 0;
   for (auto _ : bench) {
-    auto app = std::make_unique<App>(FreshDirectory("start" + std::to_string(run)), run);
-    ++run;
-    app->loop.Step(0);
-    sdl::SurfacePtr frame = sdl::RenderToSurface(app->canvas, app->pictures, app->fonts, 720, 1280);
-    if (!frame || !app->screen->menu->PanelMenu->ActiveInHierarchy())
+    const fs::path store = FreshDirectory("start" + std::to_string(run++));
+    const std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' " +
+                                kStartChild + " '" + store.string() + "'";
+    FILE* child = popen(command.c_str(), "r");
+    double ms = -1;
+    if (child) {
+      if (std::fscanf(child, "%lf", &ms) != 1) ms = -1;
+      if (pclose(child) != 0) ms = -1;
+    }
+    if (ms < 0) {
       bench.SkipWithError("no menu frame");
-    benchmark::DoNotOptimize(frame.get());
-    bench.PauseTiming();
-    app.reset();
-    bench.ResumeTiming();
+      break;
+    }
+    bench.SetIterationTime(ms / 1000);
   }
   fs::remove_all(BenchDirectory());
 }
-BENCHMARK(BM_ColdStartToTheFirstMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ColdStartToTheFirstMenuFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10);
 
 } // namespace
 } // namespace durak
+
+int main(int argc, char** argv) {
+  using namespace durak;
+  if (argc == 3 && std::string(argv[1]) == kStartChild) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const double ms = OneStart(argv[2]);
+    std::printf("%.3f\n", ms);
+    return ms < 0 ? 1 : 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

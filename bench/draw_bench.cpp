@@ -1,6 +1,7 @@
 // A frame of the table as the app draws it: 52 cards moving and turning, drawn by the software
 // renderer into a 720x1280 surface; and the per-frame tree work without pixels, the world
-// transform of each of 500 elements and a hundred hit tests, which must stay under 1 ms.
+// transform of each of 500 elements and the four hit tests of a frame's pointer events, which
+// must stay under 1 ms; then each half apart: the 500 transforms, and a hundred hit tests.
 
 #include "platform/canvas.h"
 #include "platform/image.h"
