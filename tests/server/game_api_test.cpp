@@ -254,7 +254,8 @@ TEST_F(GameApiTest, MakeListJoinAndStart) {
   // The lobby counts the seconds since the making.
   int32_t listedSeconds = 0;
   ASSERT_TRUE(Eventually([&] {
-    const NetGame* game = Listed(Lobby(guest), id);
+    const std::vector<NetGame> games = Lobby(guest);
+    const NetGame* game = Listed(games, id);
     listedSeconds = game ? game->gameTurn.timestreamsecond : 0;
     return listedSeconds >= 1;
   }));
