@@ -392,10 +392,13 @@ void NetController::ButtonDetail() {
 
 void NetController::Update() {
   const double clock = loop().AppTime();
-  if (clock < nextUpdate) return;
-  nextUpdate = static_cast<int32_t>(clock) + 1;
-  if (repeatTikList) TikList();
-  if (repeatTikOntable) TikOntable();
+  if (clock >= nextUpdate) {
+    nextUpdate = static_cast<int32_t>(clock) + 1;
+    if (repeatTikList) TikList();
+    if (repeatTikOntable) TikOntable();
+  }
+  // A frame at the next whole second, for as long as there is polling to do.
+  if (repeatTikList || repeatTikOntable) loop().RequestFrameIn(nextUpdate - clock);
 }
 
 void NetController::TikList() {
