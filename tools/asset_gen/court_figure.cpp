@@ -24,6 +24,7 @@ constexpr double kLine = 0.8;
 // dark red outlines; the black suits in blues, golds and black: a court card keeps the colour a
 // player tells the suits by.
 struct Palette {
+  Colour panel; // the ground the figure stands on
   Colour robe;
   Colour second; // the jack's other side and his beret
   Colour outline;
@@ -32,8 +33,8 @@ struct Palette {
 
 Palette PaletteOf(int suit) {
   const bool red = kSuits[suit].ink.r > 0.5;
-  if (red) return {Hex(0xC62828), Hex(0x2B4C8C), Hex(0x6D1414), Hex(0xD32F2F)};
-  return {Hex(0x24365E), Hex(0x5B7FB8), Hex(0x1A1A1A), Hex(0x2F6BD0)};
+  if (red) return {Hex(0xFDF1E6), Hex(0xC62828), Hex(0x2B4C8C), Hex(0x6D1414), Hex(0xD32F2F)};
+  return {Hex(0xEEF1F6), Hex(0x24365E), Hex(0x5B7FB8), Hex(0x1A1A1A), Hex(0x2F6BD0)};
 }
 
 // Fills the current path and draws its outline.
@@ -64,7 +65,7 @@ void Dot(const Canvas& canvas, const Palette& pal, double cx, double cy, double 
 // side. Coordinates of the upper half: x about the panel's middle, y up from the dividing line.
 void DrawRobe(const Canvas& canvas, const Palette& pal, int suit, int rank) {
   cairo_t* cr = canvas.cr();
-  // The two sides of the robe in the two colours, as court cards part them.
+  // The robe's two sides; the jack's are of two colours, as court cards part them.
   cairo_move_to(cr, -26, 0);
   cairo_line_to(cr, -26, -9);
   cairo_curve_to(cr, -26, -17, -18, -22, -7, -23);
@@ -250,9 +251,8 @@ void DrawHalf(const Canvas& canvas, int suit, int rank) {
 void DrawCourtFigure(const Canvas& canvas, int suit, int rank) {
   cairo_t* cr = canvas.cr();
   const Colour ink = kSuits[suit].ink;
-  const bool red = ink.r > 0.5;
   canvas.RoundedRect(kPanelX, kPanelY, kPanelW, kPanelH, 5);
-  canvas.SetColour(red ? Hex(0xFDF1E6) : Hex(0xEEF1F6));
+  canvas.SetColour(PaletteOf(suit).panel);
   cairo_fill_preserve(cr);
   {
     // The figure stays inside the panel, as printed cards keep it inside the frame.
