@@ -143,8 +143,8 @@ public:
     auto account = Authenticate(c_.store, sent.netdatalogin.netindex, token);
     if (!account) return Refused();
 
-    // A guest is named after the device as the app reports it; a registered player keeps the
-    // name of the registration.
+    // A guest takes the name the app sends (an empty one keeps the name he has); a registered
+    // player keeps the name of the registration.
     if (account->activation == static_cast<int32_t>(Activation::Guest) || account->name.empty()) {
       std::string name = CleanPlayerName(sent.dataplayer.playername);
       if (!name.empty() && name != account->name && c_.store.RenameAccount(account->id, name)) {

@@ -142,6 +142,7 @@ void prefTarget::RunCrest() {
 void prefTarget::Update() {
   if (t1) t1->localRotationZ += speed;
   if (t2) t2->localRotationZ -= speed;
+  loop().RequestFrame();
 }
 
 // Awaiting
@@ -150,6 +151,7 @@ void Awaiting::Update() {
   // Wrapped to one turn so the angle keeps its precision however long the spinner runs.
   rotationEuler.z = std::fmod(rotationEuler.z - 360 * FrameTime(*this), 360.0f);
   SetWorldRotation(element(), rotationEuler.z);
+  loop().RequestFrame();
 }
 
 // FPSAction

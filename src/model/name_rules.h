@@ -1,5 +1,5 @@
 #pragma once
-// The rule for players' names, applied by the app to the device's model name and by the game
+// The rule for players' names, applied by the app to a new guest's name and by the game
 // server to every name it is sent: the first 20 characters, then only the Latin letters a-z and
 // A-Z, the digits and the Cyrillic letters а-я and А-Я (so neither ё nor Ё). The result may be
 // empty.

@@ -79,6 +79,21 @@ bool SaveController::ConfigLoad() {
   return true;
 }
 
+bool SaveController::GuestSave(const NetDataLogin& guest) {
+  CredentialStore& store = coreController->credentials();
+  const bool index_put = PutSecret(store, credentialkeys::kGuestNetIndex, guest.netindex);
+  const bool token_put = PutSecret(store, credentialkeys::kGuestRegToken, guest.regtoken);
+  return store.Save() && index_put && token_put;
+}
+
+NetDataLogin SaveController::GuestLoad() const {
+  const CredentialStore& store = coreController->credentials();
+  NetDataLogin guest;
+  guest.netindex = store.Get(credentialkeys::kGuestNetIndex).value_or(std::string());
+  guest.regtoken = store.Get(credentialkeys::kGuestRegToken).value_or(std::string());
+  return guest;
+}
+
 bool SaveController::ShopSave() {
   return StoreRecord(coreController->preferences(), storekeys::kShop, coreController->gameShop);
 }

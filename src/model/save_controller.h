@@ -41,6 +41,10 @@ public:
   // in-memory one); Save returns whether everything was stored.
   bool ConfigSave();
   bool ConfigLoad();
+  // The device's guest account (id and sign-in token) in the credential store; Load gives empty
+  // fields when there is none. Save returns whether it is durable.
+  bool GuestSave(const NetDataLogin& guest);
+  NetDataLogin GuestLoad() const;
   // The coin balance under "shop"; Load copies the stored coins.
   bool ShopSave();
   bool ShopLoad();

@@ -50,5 +50,9 @@ namespace durak::credentialkeys {
 // Names in the credential store of the two secret fields of ConfigSystem.
 inline constexpr std::string_view kPassword = "password";
 inline constexpr std::string_view kRegToken = "regtoken";
+// The device's own guest account: its id and its sign-in token, so that the person comes back to
+// the same account (and scores) however often he leaves online play or restarts the app.
+inline constexpr std::string_view kGuestNetIndex = "guestnetindex";
+inline constexpr std::string_view kGuestRegToken = "guestregtoken";
 
 } // namespace durak::credentialkeys

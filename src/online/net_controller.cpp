@@ -11,10 +11,14 @@
 #include "platform/app_version.h"
 #include "platform/device_services.h"
 #include "platform/http/ticks.h"
+#include "text/localization_text.h"
 
 namespace durak {
 
 namespace {
+
+// NetParameters.activation of a guest account.
+constexpr int32_t kGuestAccount = 0;
 
 bool IsBareCode(std::string_view body) {
   return body == "1001" || body == "1002" || body == "1003";
@@ -256,27 +260,32 @@ void NetController::ActionTryLoginFree() {
   NetActionMessage.Raise("reg_NO");
 
   CoreController& core = *coreController;
-  HttpForm form = FormLoginFree(core.localplayer.netdatalogin);
+  // A player without tokens (a fresh start, a log-out) is the device's guest.
+  NetDataLogin sent = core.localplayer.netdatalogin;
+  if (sent.netindex.empty()) sent = core.saveController.GuestLoad();
+  HttpForm form = FormLoginFree(sent);
   core.localplayer = Player{};
-  core.localplayer.dataplayer.playername =
-      CheckOnlyAlphaNumericString(deviceModel ? deviceModel() : DeviceModelName());
   core.localplayer.dataplayer.playertype = PlayerType::Online;
 
   StartNetActionRequestData<NetDataLogin>(
       urlloginfree, std::move(form),
-      [this](const std::optional<NetDataLogin>& reply) {
+      [this, asked = sent.netindex](const std::optional<NetDataLogin>& reply) {
         if (!reply) return;
         const std::string error = reply->error.value_or("");
         if (error == "2") {
-          NetDataLogin& local = coreController->localplayer.netdatalogin;
-          local.netindex = reply->netindex;
-          local.regtoken = reply->regtoken;
-          local.gametoken = reply->gametoken;
+          Player& local = coreController->localplayer;
+          local.netdatalogin.netindex = reply->netindex;
+          local.netdatalogin.regtoken = reply->regtoken;
+          local.netdatalogin.gametoken = reply->gametoken;
+          // An empty name leaves the server's: only an account made just now gets one.
+          if (reply->netindex != asked) local.dataplayer.playername = NewGuestName(reply->netindex);
           ButtonGetData([this](const Player& account) {
             Player& local = coreController->localplayer;
             local.netparameters = account.netparameters;
             local.datatopscore = account.datatopscore;
             local.dataplayer.playername = account.dataplayer.playername;
+            if (local.netparameters.activation == kGuestAccount)
+              coreController->saveController.GuestSave(local.netdatalogin);
             NetActionMessage.Raise("reg_" + std::to_string(local.netparameters.activation));
             repeatTikList = true;
           });
@@ -284,6 +293,13 @@ void NetController::ActionTryLoginFree() {
         NetActionMessage.Raise(error);
       },
       RaiseCodes(), true, true);
+}
+
+std::string NetController::NewGuestName(const std::string& netindex) const {
+  if (guestName) return CheckOnlyAlphaNumericString(guestName(netindex));
+  const int32_t language = coreController->configSystem.systemlanguage;
+  return CheckOnlyAlphaNumericString(std::string(LocalizationText::index92.In(language)) +
+                                     netindex);
 }
 
 void NetController::ActionTryRegistration() {
@@ -376,10 +392,13 @@ void NetController::ButtonDetail() {
 
 void NetController::Update() {
   const double clock = loop().AppTime();
-  if (clock < nextUpdate) return;
-  nextUpdate = static_cast<int32_t>(clock) + 1;
-  if (repeatTikList) TikList();
-  if (repeatTikOntable) TikOntable();
+  if (clock >= nextUpdate) {
+    nextUpdate = static_cast<int32_t>(clock) + 1;
+    if (repeatTikList) TikList();
+    if (repeatTikOntable) TikOntable();
+  }
+  // A frame at the next whole second, for as long as there is polling to do.
+  if (repeatTikList || repeatTikOntable) loop().RequestFrameIn(nextUpdate - clock);
 }
 
 void NetController::TikList() {

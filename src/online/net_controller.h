@@ -84,8 +84,9 @@ public:
 
   // The web pages the account buttons open (deployment values; an empty one opens nothing).
   std::string eula_ru, eula_en, privacy_ru, privacy_en, site, detail;
-  // The device's model, the guest's name; the desktop's by default.
-  std::function<std::string()> deviceModel;
+  // The name a new guest account is given, from its id; by default "Игрок"/"Player" in the
+  // app's language followed by the id, so no two guests share a name.
+  std::function<std::string(const std::string& netindex)> guestName;
   // Opens a web address in the browser; the desktop's by default. False when it could not.
   std::function<bool(const std::string& address)> openAddress;
 
@@ -171,15 +172,16 @@ public:
   // "enterlogin" and "enterpassword"); "3" goes on to the guest login with the tokens it gave,
   // "103" and "104" log out. Raises the reply's code.
   void ActionTryEnter();
-  // Guest login with the local player's tokens (none for a new guest): a new local player named
-  // after the device, then the account data, then the lobby poll.
+  // Guest login with the local player's tokens, or without them with the device's guest account
+  // (none the first time): a new local player, then the account data, then the lobby poll. A
+  // guest account the server has just made is named (guestName); any other keeps its name.
   void ActionTryLoginFree();
   // Registration and password reset with the configured address and password.
   void ActionTryRegistration();
   void ActionDropPassword();
   // The local player's account data from the server.
   void ButtonGetData(std::function<void(const Player&)> _response);
-  // Forgets the e-mail account and logs in as a new guest.
+  // Forgets the e-mail account and logs in as the device's guest.
   void ButtonLogout();
   // Tells the server the player leaves; only while the game settings are of the online type.
   void ButtonLoginClose();
@@ -278,6 +280,7 @@ private:
   void PostDetached(const std::string& url, const HttpForm& form);
   void OpenPage(const std::string& address, std::string_view what);
   bool Online() const;
+  std::string NewGuestName(const std::string& netindex) const;
   void Write(std::string_view line) const;
 
   int32_t maxsendcount_ = 0;

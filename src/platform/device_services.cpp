@@ -5,39 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <thread>
 #include <vector>
 
 extern char** environ;
 
 namespace durak {
-
-namespace {
-
-std::string Trimmed(std::string text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.back()))
-    text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && blank(text[start]))
-    ++start;
-  return text.substr(start);
-}
-
-} // namespace
-
-std::string DeviceModelName() {
-  std::ifstream file("/sys/class/dmi/id/product_name");
-  std::string model;
-  if (file && std::getline(file, model)) {
-    model = Trimmed(std::move(model));
-    if (!model.empty()) return model;
-  }
-  char host[256] = {};
-  if (gethostname(host, sizeof host - 1) == 0) return Trimmed(host);
-  return {};
-}
 
 bool IsWebAddress(const std::string& address) {
   if (!address.starts_with("http://") && !address.starts_with("https://")) return false;

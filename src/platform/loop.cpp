@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace durak {
 
@@ -52,6 +53,18 @@ bool Loop::StepToNextEvent() {
   return true;
 }
 
+void Loop::RequestFrameIn(double seconds) {
+  if (!(seconds > 0)) seconds = 0;
+  wantedAt_ = std::min(wantedAt_, time_ + seconds);
+}
+
+double Loop::NextFrameIn() const {
+  if (endLive_ > 0) return 0;
+  double at = wantedAt_;
+  if (!heap_.empty()) at = std::min(at, heap_[0].due);
+  return at <= time_ + kTimeTolerance ? 0 : at - time_;
+}
+
 void Loop::AddFrameClient(FrameClient& client) {
   clients_.push_back(&client);
 }
@@ -63,6 +76,8 @@ void Loop::RemoveFrameClient(FrameClient& client) {
 void Loop::RunFrame(double newTime, double dt) {
   inFrame_ = true;
   time_ = newTime;
+  if (wantedAt_ <= time_ + kTimeTolerance) wantedAt_ = std::numeric_limits<double>::infinity();
+  resumed_ = false;
   deltaTime_ = dt;
   appTime_ += dt;
   ++frameCount_;
@@ -85,6 +100,7 @@ void Loop::RunDue() {
     if (top.due > now || top.seq >= limit) break;
     LoopWaiter* waiter = top.waiter;
     RemoveAt(0);
+    resumed_ = true;
     waiter->handle.resume();
   }
 }
@@ -98,6 +114,7 @@ void Loop::RunEndOfFrame() {
     end_[i] = nullptr;
     waiter->endIndex = LoopWaiter::kNotScheduled;
     --endLive_;
+    resumed_ = true;
     waiter->handle.resume();
   }
   // Those that asked again while being resumed wait for the next frame's end.

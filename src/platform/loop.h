@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace durak {
@@ -71,6 +72,20 @@ public:
   // frame run, when nothing is scheduled (or only an endless wait).
   bool StepToNextEvent();
   bool Idle() const { return heap_.empty() && endLive_ == 0; }
+
+  // Frames on demand. The app runs a frame only when one is wanted and otherwise sleeps until
+  // input comes or the next moment below. Routines need nothing: their waits are known here. A
+  // component whose picture changes every frame without a routine asks for the next frame in
+  // each of its updates; one that watches the clock asks for the moment it next has work.
+  void RequestFrame() { RequestFrameIn(0); }
+  void RequestFrameIn(double seconds);
+  // Seconds of this clock until the next frame is wanted: 0 while a routine waits for the next
+  // frame or its end, or when a frame was asked for; otherwise up to the earliest deadline or
+  // asked-for moment; infinity when nothing waits at all.
+  double NextFrameIn() const;
+  // Whether the last frame resumed a routine: what it changed is followed by the components'
+  // next updates.
+  bool Resumed() const { return resumed_; }
   size_t ScheduledCount() const { return heap_.size() + endLive_; }
 
   void AddFrameClient(FrameClient& client);
@@ -104,6 +119,9 @@ private:
   double appTime_ = 0;
   int64_t frameCount_ = 0;
   bool inFrame_ = false;
+  bool resumed_ = false;
+  // The earliest moment a frame was asked for; a frame at or after it clears it.
+  double wantedAt_ = std::numeric_limits<double>::infinity();
   uint64_t nextSeq_ = 0;
   // Binary min-heap on (due, seq); each waiter knows its slot so cancelling is O(log n).
   std::vector<Timed> heap_;

@@ -48,7 +48,7 @@ public:
     screen = &TableScreen::Build(canvas, *core, localization, pictures, services);
     net = screen->net;
     online = screen->onlinePanel;
-    net->deviceModel = [model] { return model; };
+    net->guestName = [model](const std::string&) { return model; };
     net->openAddress = [this](const std::string& address) {
       opened.push_back(address);
       return true;

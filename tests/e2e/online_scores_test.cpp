@@ -303,6 +303,79 @@ TEST_F(OnlineScoresTest, AConfirmedAccountsScoreReachesTheServerAndTheOnlineBoar
                               {"Имя:", "Anna"}, {"Общ.опыт:", std::to_string(row.exp + 500)}}));
 }
 
+// A guest's identity holds: the device comes back to his account, with his name and the points
+// the server credited him, after leaving online play and after the app is started again, and
+// the online board's own row shows those points.
+TEST_F(OnlineScoresTest, AGuestKeepsHisAccountAndCreditedScoreAcrossLeavingAndRestarts) {
+  char pattern[] = "/tmp/durak-guest-phone-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  auto phone = std::make_unique<OnlinePhone>(server_.Port(), "", 24, nullptr, "ru_RU.UTF-8", dir);
+  phone->net->guestName = nullptr;
+  phone->StoreOnlineSettings(4, true);
+  phone->OpenOnline();
+  ASSERT_TRUE(PumpPhones({phone.get()}, [&] { return phone->InLobby(); }));
+  const std::string id = phone->model().localplayer.netdatalogin.netindex;
+  const std::string name = phone->model().localplayer.dataplayer.playername;
+  EXPECT_EQ(name, "Игрок" + id);
+  EXPECT_EQ(phone->online->localPlayerGUI->nameplayer->text, name);
+
+  // Games until he goes out with points; the server credits them from its own record.
+  const auto credited = [&] {
+    DataTopScore stats;
+    const auto stored = store_->Statistics(std::stoll(id), "durak");
+    if (stored) json::FromText(*stored, stats);
+    return stats.datalist.empty() ? 0 : stats.datalist.front().exp;
+  };
+  for (int attempt = 0; attempt < kAttempts && credited() <= 0; ++attempt) {
+    PlayAGame(*phone, [] { return false; });
+    ASSERT_FALSE(HasFatalFailure());
+    BackToTheLobby(*phone);
+    ASSERT_FALSE(HasFatalFailure());
+  }
+  const int32_t exp = credited();
+  ASSERT_GT(exp, 0) << "the person never went out with points in " << kAttempts << " games";
+
+  // The board's first row is his, with what the server holds for him.
+  const auto ownRow = [](OnlinePhone& p) {
+    p.Press(*p.online->PanelOnline->Find("Card/ButTopOnline"));
+    ScoreBoard& board = *p.menu().scoreBoard;
+    EXPECT_TRUE(PumpPhones({&p}, [&] { return !p.Shown(board.blockcontentresscore); }));
+    std::tuple<std::string, std::string, std::string> row;
+    if (!board.plscorelist.empty()) {
+      const PlayerGUITable& me = *board.plscorelist.front();
+      row = {me.place->text, me.nameplayer->text, me.score->text};
+    }
+    p.Press(*board.element().Find("Card/ButClose"));
+    return row;
+  };
+  const auto expected =
+      std::tuple(std::string(LocalizationText::index61.ru), name, std::to_string(exp));
+  EXPECT_EQ(ownRow(*phone), expected);
+
+  // Out of online play and back in: the same account.
+  phone->loop.RunFor(AppTable::kPanelFade, OnlinePhone::kFrame);
+  phone->Press(*phone->online->PanelOnline->Find("Card/ButClose"));
+  ASSERT_FALSE(phone->Shown(phone->online->PanelOnline));
+  phone->loop.RunFor(AppTable::kPanelFade, OnlinePhone::kFrame);
+  phone->OpenOnline();
+  ASSERT_TRUE(PumpPhones({phone.get()}, [&] { return phone->InLobby(); }));
+  EXPECT_EQ(phone->model().localplayer.netdatalogin.netindex, id);
+  EXPECT_EQ(phone->model().localplayer.dataplayer.playername, name);
+  EXPECT_EQ(ownRow(*phone), expected);
+
+  // The app started again on the same stores.
+  phone.reset();
+  OnlinePhone again(server_.Port(), "", 25, nullptr, "ru_RU.UTF-8", dir);
+  again.net->guestName = nullptr;
+  again.OpenOnline();
+  ASSERT_TRUE(PumpPhones({&again}, [&] { return again.InLobby(); }));
+  EXPECT_EQ(again.model().localplayer.netdatalogin.netindex, id);
+  EXPECT_EQ(again.model().localplayer.dataplayer.playername, name);
+  EXPECT_EQ(ownRow(again), expected);
+  EXPECT_EQ(store_->AccountById(std::stoll(id))->name, name);
+  std::filesystem::remove_all(dir);
+}
+
 // A top table that does not come, whatever the reason, leaves the board covered until it is
 // closed.
 TEST(OnlineTopTable, AFailedRequestLeavesTheCoverShown) {

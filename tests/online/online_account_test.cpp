@@ -1,7 +1,8 @@
-// The account against the real durak-server: the guest login named after the device and its
-// re-login with the same tokens, log-out, registration confirmed through the link of the
-// server's outbox and the e-mail login that follows, wrong credentials, the hand-over keys, the
-// password reset, a refused app version, the account page and the leave post.
+// The account against the real durak-server: the guest login, the name a new guest is given and
+// the device's guest account that every later guest login comes back to, log-out, registration
+// confirmed through the link of the server's outbox and the e-mail login that follows, wrong
+// credentials, the hand-over keys, the password reset, a refused app version, the account page
+// and the leave post.
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,9 @@ namespace {
 
 using server::testing::Client;
 
-constexpr const char* kModel = "ABC Phone-7 (Rev 2) 128";
-
 class AccountTest : public SharedServerTest {
 protected:
   AccountTest() {
-    rig.net.deviceModel = [] { return std::string(kModel); };
     rig.net.openAddress = [this](const std::string& address) {
       opened.push_back(address);
       return true;
@@ -73,13 +71,13 @@ protected:
   std::vector<std::string> opened;
 };
 
-TEST_F(AccountTest, GuestIsNamedAfterTheDeviceAndKeepsHisAccountWithHisTokens) {
+TEST_F(AccountTest, ANewGuestIsPlayerAndHisNumberInTheAppsLanguage) {
   GuestLogin();
-  const Player first = rig.core.localplayer;
+  const Player& first = rig.core.localplayer;
   EXPECT_FALSE(first.netdatalogin.netindex.empty());
   EXPECT_FALSE(first.netdatalogin.regtoken.empty());
   EXPECT_FALSE(first.netdatalogin.gametoken.empty());
-  EXPECT_EQ(first.dataplayer.playername, "ABCPhone7Rev2");
+  EXPECT_EQ(first.dataplayer.playername, "Игрок" + first.netdatalogin.netindex);
   EXPECT_EQ(first.dataplayer.playertype, PlayerType::Online);
   EXPECT_EQ(first.netparameters.activation, 0);
   EXPECT_EQ(rig.net.game_id, "-1");
@@ -95,25 +93,70 @@ TEST_F(AccountTest, GuestIsNamedAfterTheDeviceAndKeepsHisAccountWithHisTokens) {
   rig.net.NetActionLobby.Add([&](const NetGameLobby&) { ++lobbies; });
   ASSERT_TRUE(rig.Pump([&] { return lobbies >= 2; }));
 
-  // The same tokens log the same player in again.
+  // Another device, in English, is another guest with a name of its own.
+  Rig english(LocalHost(server_->Port()));
+  english.core.configSystem.systemlanguage = 1;
+  english.net.ActionTryLoginFree();
+  ASSERT_TRUE(english.Pump([&] { return english.net.repeatTikList; }));
+  const NetDataLogin& other = english.core.localplayer.netdatalogin;
+  EXPECT_NE(other.netindex, first.netdatalogin.netindex);
+  EXPECT_EQ(english.core.localplayer.dataplayer.playername, "Player" + other.netindex);
+}
+
+// However the person gets back to a guest login (the player's own tokens, a fresh player after
+// leaving online play, a log-out, a failed e-mail login), it is the device's guest account with
+// his name; only a guest account the server no longer knows is replaced.
+TEST_F(AccountTest, TheDeviceComesBackToItsGuestAccount) {
   GuestLogin();
-  EXPECT_EQ(rig.core.localplayer.netdatalogin.netindex, first.netdatalogin.netindex);
+  const Player first = rig.core.localplayer;
+  const auto same = [&] {
+    const Player& now = rig.core.localplayer;
+    EXPECT_EQ(now.netdatalogin.netindex, first.netdatalogin.netindex);
+    EXPECT_EQ(now.dataplayer.playername, first.dataplayer.playername);
+    EXPECT_EQ(now.netparameters.activation, 0);
+  };
+
+  GuestLogin();
+  same();
   EXPECT_EQ(rig.core.localplayer.netdatalogin.regtoken, first.netdatalogin.regtoken);
 
-  // Logging out asks for a fresh guest account.
+  // Leaving online play forgets the player; the device's store still knows his account.
+  rig.core.localplayer = Player{};
+  GuestLogin();
+  same();
+
   rig.core.configSystem.login = "someone@mail.ru";
   rig.core.configSystem.password = "secret";
   codes.clear();
   rig.net.ButtonLogout();
   ASSERT_TRUE(rig.Pump([&] { return rig.net.repeatTikList; }));
-  EXPECT_NE(rig.core.localplayer.netdatalogin.netindex, first.netdatalogin.netindex);
+  same();
   EXPECT_TRUE(rig.core.configSystem.login.empty());
   EXPECT_TRUE(rig.core.configSystem.password.empty());
+
+  // The guest's token is a secret: the credential store holds it, the settings and the log not.
+  const std::string token = first.netdatalogin.regtoken;
+  EXPECT_EQ(rig.core.credentials().Get(credentialkeys::kGuestRegToken), token);
+  EXPECT_EQ(rig.core.preferences().GetString(storekeys::kConfigSystem).find(token),
+            std::string::npos);
+  for (const std::string& line : rig.log)
+    EXPECT_EQ(line.find(token), std::string::npos) << line;
+
+  // A kept token that the server refuses gets a new guest, named anew and kept from then on.
+  ASSERT_TRUE(rig.core.credentials().Set(credentialkeys::kGuestRegToken, "not-the-token"));
+  rig.core.localplayer = Player{};
+  GuestLogin();
+  const NetDataLogin& fresh = rig.core.localplayer.netdatalogin;
+  EXPECT_NE(fresh.netindex, first.netdatalogin.netindex);
+  EXPECT_EQ(rig.core.localplayer.dataplayer.playername, "Игрок" + fresh.netindex);
+  EXPECT_EQ(rig.core.credentials().Get(credentialkeys::kGuestNetIndex), fresh.netindex);
+  EXPECT_EQ(rig.core.credentials().Get(credentialkeys::kGuestRegToken), fresh.regtoken);
 }
 
 TEST_F(AccountTest, RegistrationConfirmedByTheMailedLinkThenTheEmailLogin) {
   GuestLogin();
   const std::string guest = rig.core.localplayer.netdatalogin.netindex;
+  const std::string guestName = rig.core.localplayer.dataplayer.playername;
   RegisterAndConfirm("ivan.petrov@mail.ru", "Pa55word-one");
 
   codes.clear();
@@ -124,7 +167,7 @@ TEST_F(AccountTest, RegistrationConfirmedByTheMailedLinkThenTheEmailLogin) {
   const Player& me = rig.core.localplayer;
   EXPECT_NE(me.netdatalogin.netindex, guest);
   EXPECT_EQ(me.netparameters.activation, 2);
-  EXPECT_EQ(me.dataplayer.playername, "ABCPhone7Rev2") << "the registration's name";
+  EXPECT_EQ(me.dataplayer.playername, guestName) << "the registration's name";
   EXPECT_TRUE(rig.net.repeatTikList);
 
   // The sign-in token is kept for the next login, in the credential store only; neither it nor
@@ -153,7 +196,7 @@ TEST_F(AccountTest, RegistrationConfirmedByTheMailedLinkThenTheEmailLogin) {
   EXPECT_TRUE(WaitFor("103")) << Codes();
 }
 
-TEST_F(AccountTest, WrongCredentialsEndInAFreshGuestWithEmptyFields) {
+TEST_F(AccountTest, WrongCredentialsEndInTheDevicesGuestWithEmptyFields) {
   RegisterAndConfirm("olga@mail.ru", "right-password");
   GuestLogin();
   const std::string guest = rig.core.localplayer.netdatalogin.netindex;
@@ -175,7 +218,7 @@ TEST_F(AccountTest, WrongCredentialsEndInAFreshGuestWithEmptyFields) {
     ASSERT_TRUE(WaitFor("103")) << Codes();
     ASSERT_TRUE(rig.Pump([&] { return rig.net.repeatTikList; })) << Codes();
     EXPECT_TRUE(Saw("reg_0"));
-    EXPECT_NE(rig.core.localplayer.netdatalogin.netindex, guest);
+    EXPECT_EQ(rig.core.localplayer.netdatalogin.netindex, guest);
     EXPECT_TRUE(rig.core.configSystem.login.empty());
     EXPECT_TRUE(rig.core.configSystem.password.empty());
   }
@@ -329,8 +372,7 @@ TEST(AccountVersionTest, AnUnsupportedAppVersionIsToldAndNothingFollows) {
   EXPECT_FALSE(rig.net.repeatTikList);
 }
 
-TEST(DeviceServicesTest, TheModelHasANameAndOnlyWebAddressesAreOpened) {
-  EXPECT_FALSE(DeviceModelName().empty());
+TEST(DeviceServicesTest, OnlyWebAddressesAreOpened) {
   for (const char* address : {"http://127.0.0.1:8080/multiv3/multilogin/cabinet.php?token=1_a",
                               "https://example.org/eula"}) {
     EXPECT_TRUE(IsWebAddress(address)) << address;

@@ -56,7 +56,7 @@ public:
     settings.host = host;
     settings.secret_code = kSecret;
     net.ApplySettings(settings);
-    net.deviceModel = [model = std::move(model)] { return model; };
+    net.guestName = [model = std::move(model)](const std::string&) { return model; };
     net.NetActionMessage.Add([this](const std::string& code) { codes.push_back(code); });
     net.NetActionLobby.Add([this](const NetGameLobby& reply) { lobby = reply; });
     game.view = &view;

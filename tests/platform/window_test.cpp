@@ -35,6 +35,8 @@ public:
 
 protected:
   void Update() override {
+    // Frames come only when wanted; this one wants each next frame until it quits.
+    loop().RequestFrame();
     if (clicksSeenFirst < 0) clicksSeenFirst = *clicks_;
     if (--frames_ != 0) return;
     SDL_Event quit{};
@@ -202,7 +204,7 @@ TEST_F(WindowTest, TextWheelAndTheMainLoop) {
   EXPECT_FLOAT_EQ(scroll.ContentPosition().y, 2 * scroll.scrollSensitivity);
 
   // The main loop: a click waiting in the queue is handled before the first frame, frames follow
-  // by the real clock until a quit arrives.
+  // by the real clock while they are asked for, until a quit arrives.
   Mouse(SDL_MOUSEBUTTONDOWN, 60, 790);
   Mouse(SDL_MOUSEBUTTONUP, 60, 790);
   auto& quitter = canvas.AddComponent<QuitAfter>(3, clicks);

@@ -3,6 +3,7 @@
 #include <numbers>
 #include <vector>
 
+#include "tools/asset_gen/court_figure.h"
 #include "tools/asset_gen/suits.h"
 
 namespace durak::assets {
@@ -60,34 +61,6 @@ void DrawPips(const Canvas& canvas, int suit, int rank) {
   }
 }
 
-// Jack, queen and king: a framed panel tinted after the suit, the court letter large in it and
-// the suit beneath as its emblem.
-void DrawCourt(const Canvas& canvas, int cardset, int suit, int rank) {
-  cairo_t* cr = canvas.cr();
-  const Colour ink = kSuits[suit].ink;
-  const bool red = ink.r > 0.5;
-  constexpr double x = 28, y = 12, w = 54, h = 130;
-  canvas.RoundedRect(x, y, w, h, 5);
-  canvas.SetColour(red ? Hex(0xFCEBEB) : Hex(0xECEFF3));
-  cairo_fill_preserve(cr);
-  canvas.SetColour(ink);
-  cairo_set_line_width(cr, 1.5);
-  cairo_stroke(cr);
-  canvas.RoundedRect(x + 3, y + 3, w - 6, h - 6, 3);
-  canvas.SetColour(Colour{ink.r, ink.g, ink.b, 0.45});
-  cairo_set_line_width(cr, 0.6);
-  cairo_stroke(cr);
-
-  canvas.SetColour(ink);
-  canvas.CentredText(RankLabel(cardset, rank), 55, 60, 58, true, w - 12);
-  DrawSuit(canvas, suit, 55, 108, 30);
-  // Small suits in the panel's corners frame the picture as court cards' borders do.
-  DrawSuit(canvas, suit, x + 9, y + 10, 7);
-  DrawSuit(canvas, suit, x + w - 9, y + 10, 7);
-  DrawSuit(canvas, suit, x + 9, y + h - 10, 7, true);
-  DrawSuit(canvas, suit, x + w - 9, y + h - 10, 7, true);
-}
-
 } // namespace
 
 std::string RankLabel(int cardset, int rank) {
@@ -122,9 +95,9 @@ void DrawCardFace(const Canvas& canvas, int cardset, int suit, int rank) {
   if (rank <= 10)
     DrawPips(canvas, suit, rank);
   else if (rank == 14)
-    DrawSuit(canvas, suit, kCardWidth / 2, kCardHeight / 2, 56);
+    DrawAceOrnament(canvas, suit);
   else
-    DrawCourt(canvas, cardset, suit, rank);
+    DrawCourtFigure(canvas, suit, rank);
 }
 
 } // namespace durak::assets

@@ -85,6 +85,8 @@ HttpRequest CurlHttpClient::Get(const std::string& url) {
 }
 
 HttpRequest CurlHttpClient::Start(const std::string& url, const HttpForm* form) {
+  // The transfers are polled in frames, which must come while one is open.
+  loop_.RequestFrame();
   auto transfer = std::make_shared<Transfer>();
   transfer->client = this;
   transfer->maxBody = options_.maxBodyBytes;

@@ -53,7 +53,10 @@ private:
   void Remove(Transfer& transfer);
   void Pump();
 
-  void FrameUpdate() override { Pump(); }
+  void FrameUpdate() override {
+    Pump();
+    if (PendingCount() > 0) loop_.RequestFrame();
+  }
   void FrameEnd() override {}
 
   Loop& loop_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace durak::sdl {
 
@@ -181,9 +182,15 @@ void Window::SyncTextInput(InputSystem& input) {
 }
 
 bool Window::PumpEvents(Canvas& canvas) {
+  bool any = false;
+  return PumpEvents(canvas, any);
+}
+
+bool Window::PumpEvents(Canvas& canvas, bool& any) {
   InputSystem& input = InputSystem::Of(canvas);
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
+    any = true;
     HandleEvent(event, canvas);
     SyncTextInput(input);
   }
@@ -196,29 +203,24 @@ void Window::Present(Canvas& canvas) {
   SDL_RenderPresent(renderer_.get());
 }
 
+double Window::Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Window::Sleep(double seconds) {
+  const auto ms = static_cast<Uint32>(std::clamp(seconds, 0.0, 1.0) * 1000);
+  if (ms > 0) SDL_Delay(ms);
+}
+
+void Window::WaitForEvent(double seconds) {
+  // SDL counts milliseconds in an int; a day is as good as for ever and comes back to check.
+  constexpr double kLongest = 24 * 3600;
+  if (!(seconds > 0)) return;
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(std::min(seconds, kLongest) * 1000)));
+}
+
 void RunApp(Window& window, Loop& loop, Canvas& canvas) {
-  using Clock = std::chrono::steady_clock;
-  constexpr std::chrono::duration<double> kFrame(1.0 / 60);
-  // A stall (a debugger, a suspended laptop) is one long frame, not a burst of catching up.
-  constexpr double kLongestStep = 0.25;
-  const Clock::time_point start = Clock::now();
-  Clock::time_point previous = start;
-  while (window.PumpEvents(canvas)) {
-    const Clock::time_point now = Clock::now();
-    const double dt = std::chrono::duration<double>(now - previous).count();
-    previous = now;
-    const double step = std::min(dt, kLongestStep);
-    // Step adds its dt to the app time, which is to land on the wall clock.
-    loop.SetAppTime(std::chrono::duration<double>(now - start).count() - step);
-    loop.Step(step);
-    window.Present(canvas);
-    const auto spent = Clock::now() - now;
-    if (spent < kFrame) {
-      const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - spent);
-      // With vsync the present has already waited for the display.
-      if (!window.vsync() && rest.count() > 0) SDL_Delay(static_cast<Uint32>(rest.count()));
-    }
-  }
+  RunFrames(window, loop, canvas);
 }
 
 } // namespace durak::sdl

@@ -5,6 +5,7 @@
 // renderer uses set on the canvas), the wheel goes to whatever scrolls under the mouse, typing
 // and the editing keys go to the focused text field. RunApp is the main loop around it.
 
+#include "platform/frame_loop.h"
 #include "platform/geometry.h"
 #include "platform/input.h"
 #include "platform/sdl/renderer.h"
@@ -22,7 +23,7 @@ class Loop;
 
 namespace durak::sdl {
 
-class Window {
+class Window final : public FrameHost {
 public:
   static constexpr int kDefaultWidth = 450;
   static constexpr int kDefaultHeight = 800;
@@ -30,7 +31,7 @@ public:
   // Initialises SDL's video itself; ok() tells whether a window and renderer could be had.
   Window(const std::string& title, PictureStore& pictures, FontSet& fonts,
          int width = kDefaultWidth, int height = kDefaultHeight);
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -48,11 +49,17 @@ public:
 
   // Handles every waiting event; false once the window has been asked to close.
   bool PumpEvents(Canvas& canvas);
+  bool PumpEvents(Canvas& canvas, bool& any) override;
   void HandleEvent(const SDL_Event& event, Canvas& canvas);
   bool quitRequested() const { return quit_; }
 
   // Draws and shows a frame.
-  void Present(Canvas& canvas);
+  void Present(Canvas& canvas) override;
+
+  double Now() override;
+  void Sleep(double seconds) override;
+  void WaitForEvent(double seconds) override;
+  bool PacedByDisplay() const override { return vsync_; }
 
   // Where the frame sits in the renderer's output now, and a window position (SDL's mouse
   // coordinates) in canvas pixels.
@@ -77,9 +84,7 @@ private:
   Vec2 mouse_;
 };
 
-// The main loop: events, one frame of the loop by the real clock (Loop::Step with the time since
-// the previous frame, the app time from the same clock), the drawing; at 60 frames a second,
-// paced by vsync where there is one and by sleeping where not. Returns when SDL_QUIT comes.
+// The main loop (RunFrames) on this window. Returns when SDL_QUIT comes.
 void RunApp(Window& window, Loop& loop, Canvas& canvas);
 
 } // namespace durak::sdl

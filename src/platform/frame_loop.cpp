@@ -1,0 +1,48 @@
+#include "platform/frame_loop.h"
+
+#include <algorithm>
+
+namespace durak {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+// A stall (a debugger, a suspended laptop) is one long frame, not a burst of catching up.
+constexpr double kLongestStep = 0.25;
+
+} // namespace
+
+void RunFrames(FrameHost& host, Loop& loop, Canvas& canvas) {
+  const double start = host.Now();
+  double previous = start;
+  // How long the app chose to sleep before this frame: that much time is no stall.
+  double slept = 0;
+  for (;;) {
+    bool input = false;
+    if (!host.PumpEvents(canvas, input)) return;
+    const double now = host.Now();
+    const double step = std::min(now - previous, slept + kLongestStep);
+    previous = now;
+    // Step adds its dt to the app time, which is to land on the wall clock.
+    loop.SetAppTime(now - start - step);
+    loop.Step(step);
+    // What input and routines changed is followed by the components' next updates: a frame of
+    // no time lets them catch up before the drawing, unless a real frame comes at once anyway.
+    if ((input || loop.Resumed()) && loop.NextFrameIn() > 0) loop.Step(0);
+    host.Present(canvas);
+
+    // Never faster than the display's rate: without vertical sync a plain sleep keeps the pace,
+    // which a stream of pointer motion cannot cut short.
+    double paced = 0;
+    if (const double spent = host.Now() - now; !host.PacedByDisplay() && spent < kFrame) {
+      paced = kFrame - spent;
+      host.Sleep(paced);
+    }
+    // When nothing moves, until the next deadline or the next event.
+    const double rest = loop.NextFrameIn() - paced;
+    if (rest > 0) host.WaitForEvent(rest);
+    slept = paced + std::max(rest, 0.0);
+  }
+}
+
+} // namespace durak
