@@ -33,6 +33,21 @@ constexpr Flag kFlags[] = {
     {"rate-connection", "requests per second allowed per connection (default 20; 0 no limit)"},
     {"rate-address", "requests per second allowed per client address (default 50; 0 no limit)"},
     {"rate-account", "requests per second allowed per account (default 10; 0 no limit)"},
+    {"idle-timeout", "seconds a connection may go without completing a request (default 60)"},
+    {"connection-lifetime", "seconds after which a connection is closed after its next reply "
+                            "(default 600)"},
+    {"connections-per-address", "connections one client address may hold open (default 64; 0 "
+                                "no cap)"},
+    {"hash-threads", "threads hashing passwords for logins and registrations (default 2)"},
+    {"hash-queue", "logins and registrations waiting for those threads (default 32)"},
+    {"logins-per-address", "logins and registrations one address may have in hashing at once "
+                           "(default 4; 0 no cap)"},
+    {"smtp-connect-timeout", "seconds to reach the SMTP server (default 10)"},
+    {"smtp-timeout", "seconds for the whole of one mail (default 30)"},
+    {"games-per-account", "waiting games one account may have open (default 3; 0 no cap)"},
+    {"games-per-address", "waiting games one client address may have open (default 20; 0 no "
+                          "cap)"},
+    {"lobby-size", "waiting games in one lobby reply, friends' games first (default 30)"},
 };
 
 std::string EnvName(const std::string& flag) {
@@ -173,6 +188,28 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const EnvLookup& 
       if (!ParseRate(value, config.rateAddress)) return bad(name);
     } else if (name == "rate-account") {
       if (!ParseRate(value, config.rateAccount)) return bad(name);
+    } else if (name == "idle-timeout") {
+      if (!ParseInt(value, config.idleTimeout, 1, 3600)) return bad(name);
+    } else if (name == "connection-lifetime") {
+      if (!ParseInt(value, config.connectionLifetime, 1, 86400)) return bad(name);
+    } else if (name == "connections-per-address") {
+      if (!ParseInt(value, config.connectionsPerAddress, 0, 1000000)) return bad(name);
+    } else if (name == "hash-threads") {
+      if (!ParseInt(value, config.hashThreads, 1, 64)) return bad(name);
+    } else if (name == "hash-queue") {
+      if (!ParseInt(value, config.hashQueue, 1, 100000)) return bad(name);
+    } else if (name == "logins-per-address") {
+      if (!ParseInt(value, config.loginsPerAddress, 0, 100000)) return bad(name);
+    } else if (name == "smtp-connect-timeout") {
+      if (!ParseInt(value, config.smtpConnectTimeout, 1, 600)) return bad(name);
+    } else if (name == "smtp-timeout") {
+      if (!ParseInt(value, config.smtpTimeout, 1, 3600)) return bad(name);
+    } else if (name == "games-per-account") {
+      if (!ParseInt(value, config.gamesPerAccount, 0, 100000)) return bad(name);
+    } else if (name == "games-per-address") {
+      if (!ParseInt(value, config.gamesPerAddress, 0, 100000)) return bad(name);
+    } else if (name == "lobby-size") {
+      if (!ParseInt(value, config.lobbySize, 1, 10000)) return bad(name);
     }
   }
 

@@ -29,6 +29,17 @@ struct Config {
   double rateConnection = 20;
   double rateAddress = 50;
   double rateAccount = 10;
+  int idleTimeout = 60;           // seconds
+  int connectionLifetime = 600;   // seconds
+  int connectionsPerAddress = 64; // 0: no cap
+  int hashThreads = 2;
+  int hashQueue = 32;
+  int loginsPerAddress = 4;    // logins and registrations queued or hashing at once; 0: no cap
+  int smtpConnectTimeout = 10; // seconds
+  int smtpTimeout = 30;        // seconds, for the whole mail
+  int gamesPerAccount = 3;     // waiting games; 0: no cap
+  int gamesPerAddress = 20;    // waiting games; 0: no cap
+  int lobbySize = 30;          // games in one lobby reply
 };
 
 struct ConfigResult {

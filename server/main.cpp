@@ -13,11 +13,13 @@
 
 #include "server/api/account_api.h"
 #include "server/api/game_api.h"
+#include "server/api/request_account.h"
 #include "server/api/score_api.h"
 #include "server/api/social_api.h"
 #include "server/config.h"
 #include "server/http/http_server.h"
 #include "server/log.h"
+#include "server/mail/queued_mailer.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "server/web/cabinet.h"
@@ -76,9 +78,16 @@ int main(int argc, char** argv) {
   }
   store->CacheAccounts();
 
-  std::unique_ptr<Mailer> mailer = config.smtp.empty()
-                                       ? MakeOutboxMailer(config.outbox, config.mailFrom)
-                                       : MakeSmtpMailer(config.smtp, config.mailFrom);
+  // A file in the outbox is written in no time; SMTP goes through a queue of its own, so a slow
+  // mail server holds up no request.
+  constexpr int kMailThreads = 2;
+  constexpr std::size_t kMailQueue = 256;
+  std::unique_ptr<Mailer> mailer =
+      config.smtp.empty()
+          ? MakeOutboxMailer(config.outbox, config.mailFrom)
+          : MakeQueuedMailer(MakeSmtpMailer(config.smtp, config.mailFrom, config.smtpConnectTimeout,
+                                            config.smtpTimeout),
+                             kMailThreads, kMailQueue);
 
   HttpOptions options;
   options.host = config.listenHost;
@@ -87,6 +96,13 @@ int main(int argc, char** argv) {
   options.perConnection = {config.rateConnection, config.rateConnection * 2};
   options.perAddress = {config.rateAddress, config.rateAddress * 2};
   options.perAccount = {config.rateAccount, config.rateAccount * 3};
+  options.accountOf = [&store](const Request& r) { return RequestAccount(*store, r); };
+  options.idleTimeout = std::chrono::seconds(config.idleTimeout);
+  options.connectionLifetime = std::chrono::seconds(config.connectionLifetime);
+  options.connectionsPerAddress = config.connectionsPerAddress;
+  options.hashThreads = config.hashThreads;
+  options.hashQueue = static_cast<std::size_t>(config.hashQueue);
+  options.hashingPerAddress = config.loginsPerAddress;
   options.largeBodyPaths = {kCabinetPath};
   options.largeBodyLimit = kCabinetBodyLimit;
 

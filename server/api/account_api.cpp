@@ -257,10 +257,13 @@ void AddAccountRoutes(Router& router, ApiContext& context) {
   };
   using A = Router::Access;
   router.Add("multiv3/multilogin/loginfree.php", A::Client, bind(&AccountApi::LoginFree));
-  router.Add("multiv3/multilogin/login.php", A::Client, bind(&AccountApi::Login));
+  // The three that hash a password run on the hashing pool.
+  using L = Router::Lane;
+  router.Add("multiv3/multilogin/login.php", A::Client, bind(&AccountApi::Login), L::Hashing);
   router.Add("multiv3/multilogin/accountregistration.php", A::Client,
-             bind(&AccountApi::Registration));
-  router.Add("multiv3/multilogin/passworddrop.php", A::Client, bind(&AccountApi::PasswordDrop));
+             bind(&AccountApi::Registration), L::Hashing);
+  router.Add("multiv3/multilogin/passworddrop.php", A::Client, bind(&AccountApi::PasswordDrop),
+             L::Hashing);
   router.Add("multiv3/multilogin/datagetscore.php", A::Client, bind(&AccountApi::DataGetScore));
   router.Add("multiv3/multilogin/loginclose.php", A::Client, bind(&AccountApi::LoginClose));
   router.Add(kConfirmPath, A::Page, bind(&AccountApi::ConfirmPage));

@@ -271,10 +271,11 @@ bool GameRegistry::Settle(Entry& entry, std::unique_lock<std::mutex>& lock) {
 }
 
 std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
-                                          std::string_view gamename) {
+                                          std::string_view gamename, std::string_view address) {
   const double now = clock_();
   auto entry = std::make_shared<Entry>();
   entry->gamename = std::string(gamename);
+  entry->madeFrom = std::string(address);
   auto id = store_.CreateGame(gamename, static_cast<int64_t>(std::floor(now)),
                               [&](int64_t number) -> std::optional<Store::GameRecord> {
                                 entry->game =
@@ -290,19 +291,75 @@ std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
   return id;
 }
 
-std::vector<NetGame> GameRegistry::Lobby(std::string_view gamename) {
+namespace {
+
+std::string_view HostOf(const games::ServerGame& game) {
+  const auto& seats = game.State().players.playerslist;
+  return seats.empty() ? std::string_view() : std::string_view(seats[0].netdatalogin.netindex);
+}
+
+} // namespace
+
+GameRegistry::Waiting GameRegistry::WaitingGames(int64_t account, std::string_view address) {
   std::vector<std::shared_ptr<Entry>> entries;
   {
     std::lock_guard lock(mutex_);
     for (const auto& [id, entry] : games_)
       entries.push_back(entry);
   }
-  const double now = clock_();
-  std::vector<NetGame> list;
+  const std::string host = std::to_string(account);
+  Waiting waiting;
+  for (const auto& entry : entries) {
+    std::lock_guard lock(entry->mutex);
+    const games::ServerGame& game = *entry->game;
+    if (game.Started() || game.Closed()) continue;
+    if (HostOf(game) == host) ++waiting.byAccount;
+    if (!address.empty() && entry->madeFrom == address) ++waiting.fromAddress;
+  }
+  return waiting;
+}
+
+std::vector<NetGame> GameRegistry::Lobby(std::string_view gamename,
+                                         const std::vector<int32_t>& friends, std::size_t limit) {
+  std::vector<std::shared_ptr<Entry>> entries;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, entry] : games_)
+      entries.push_back(entry);
+  }
+  // Choose first, from a few facts of each game; only the chosen ones are written out.
+  struct Candidate {
+    bool byFriend;
+    double madeAt;
+    std::shared_ptr<Entry> entry;
+  };
+  std::vector<Candidate> candidates;
   for (const auto& entry : entries) {
     std::lock_guard lock(entry->mutex);
     const games::ServerGame& game = *entry->game;
     if (entry->gamename != gamename || game.Started() || game.Closed()) continue;
+    const std::optional<int64_t> host = ParseId(HostOf(game));
+    const bool byFriend = host && std::find(friends.begin(), friends.end(), *host) != friends.end();
+    if (game.State().gameSettings.onlyfriends && !byFriend) continue;
+    candidates.push_back({byFriend, game.MadeAt(), entry});
+  }
+  const auto first = [](const Candidate& a, const Candidate& b) {
+    if (a.byFriend != b.byFriend) return a.byFriend;
+    return a.madeAt > b.madeAt;
+  };
+  if (candidates.size() > limit) {
+    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(limit),
+                      candidates.end(), first);
+    candidates.resize(limit);
+  } else {
+    std::sort(candidates.begin(), candidates.end(), first);
+  }
+  const double now = clock_();
+  std::vector<NetGame> list;
+  for (const Candidate& candidate : candidates) {
+    std::lock_guard lock(candidate.entry->mutex);
+    const games::ServerGame& game = *candidate.entry->game;
+    if (game.Started() || game.Closed()) continue;
     const GameState view = games::ViewFor(game.State(), "");
     NetGame& row = list.emplace_back();
     row.players = view.players;
@@ -332,9 +389,11 @@ public:
   GameApi(ApiContext& context, GameRegistry& registry) : c_(context), games_(registry) {}
 
   Reply List(const Request& r) {
-    if (!Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"))) return Refused();
+    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    if (!account) return Refused();
     NetGameLobby lobby;
-    lobby.netgameslist = games_.Lobby(GamenameOf(r, c_));
+    lobby.netgameslist = games_.Lobby(GamenameOf(r, c_), c_.store.Friends(account->id),
+                                      static_cast<std::size_t>(c_.config.lobbySize));
     return Reply::Json(json::ToText(lobby));
   }
 
@@ -346,7 +405,18 @@ public:
     const NetDataLogin& host = made.players.playerslist[0].netdatalogin;
     auto account = Authenticate(c_.store, host.netindex, TokenOf(r, host));
     if (!account) return Refused();
-    auto id = games_.Make(made, account->id, GamenameOf(r, c_));
+    // Counted and made under one lock, so that a burst of makes cannot pass the caps together.
+    std::lock_guard lock(makeMutex_);
+    const GameRegistry::Waiting waiting = games_.WaitingGames(account->id, r.remote);
+    const auto over = [](int count, int cap) { return cap > 0 && count >= cap; };
+    if (over(waiting.byAccount, c_.config.gamesPerAccount) ||
+        over(waiting.fromAddress, c_.config.gamesPerAddress)) {
+      LogEvent("game_make_refused",
+               {{"account", std::to_string(account->id)}, {"reason", "waiting games"}});
+      // The app has no code for this: it drops a bare code on a make, as for any refusal.
+      return Reply::Code(codes::kRefused, 429);
+    }
+    auto id = games_.Make(made, account->id, GamenameOf(r, c_), r.remote);
     if (!id) {
       LogEvent("game_make_refused", {{"account", std::to_string(account->id)}});
       return Reply::Code("bad request", 400);
@@ -506,6 +576,7 @@ private:
 
   ApiContext& c_;
   GameRegistry& games_;
+  std::mutex makeMutex_;
 };
 
 } // namespace

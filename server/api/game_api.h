@@ -55,8 +55,19 @@ public:
   // "1001" for a game that existed and is over, "1002" for an id that never was a game.
   const char* MissingCode(std::string_view id);
 
-  std::optional<int64_t> Make(const GameState& made, int64_t host, std::string_view gamename);
-  std::vector<NetGame> Lobby(std::string_view gamename);
+  // `address` is the maker's, counted by WaitingGames.
+  std::optional<int64_t> Make(const GameState& made, int64_t host, std::string_view gamename,
+                              std::string_view address);
+  struct Waiting {
+    int byAccount = 0;
+    int fromAddress = 0;
+  };
+  // Waiting games hosted by `account`, and made from `address` since the start.
+  Waiting WaitingGames(int64_t account, std::string_view address);
+  // At most `limit` waiting games: those hosted by `friends` first, then the newest. A
+  // friends-only game of anybody else is left out, as the app would not list it.
+  std::vector<NetGame> Lobby(std::string_view gamename, const std::vector<int32_t>& friends,
+                             std::size_t limit);
 
   // Runs `work` on the game under its lock at the registry's now, then stores the game when it
   // changed. False when the store refused the write: the game is back at its stored state then,
@@ -95,6 +106,7 @@ struct GameRegistry::Entry {
   std::mutex mutex;
   std::unique_ptr<games::ServerGame> game;
   std::string gamename;
+  std::string madeFrom;  // the maker's address; empty for a game taken back after a restart
   size_t persisted = 0;  // entries of game->History() already in the store
   std::string signature; // what the stored row says, see Signature()
   // The game's version and closed flag when the store was last known to match it.

@@ -14,7 +14,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include "server/http/address_counts.h"
 #include "server/log.h"
+#include "server/work_pool.h"
 
 namespace durak::server {
 
@@ -38,6 +40,23 @@ struct Shared {
   const Router& router;
   RateLimiter perAddress;
   RateLimiter perAccount;
+  AddressCounts connections;
+  AddressCounts hashing;
+  WorkPool hashPool;
+};
+
+// Releases what an address holds in an AddressCounts when the holder goes.
+class Held {
+public:
+  Held(AddressCounts& counts, std::string address)
+      : counts_(counts), address_(std::move(address)) {}
+  ~Held() { counts_.Leave(address_); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+
+private:
+  AddressCounts& counts_;
+  std::string address_;
 };
 
 bool HeaderSafe(std::string_view text) {
@@ -74,15 +93,14 @@ std::string ResponseHead(const Reply& reply, unsigned version, bool keepAlive, s
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-  Session(Socket&& socket, Shared& shared) : socket_(std::move(socket)), shared_(shared) {
-    beast::error_code ec;
-    auto endpoint = socket_.remote_endpoint(ec);
-    if (!ec) remote_ = endpoint.address().to_string();
-  }
+  // `remote` has been counted in shared.connections; the session gives it back when it goes.
+  Session(Socket&& socket, Shared& shared, std::string remote)
+      : socket_(std::move(socket)), shared_(shared), remote_(std::move(remote)),
+        connection_(shared.connections, remote_) {}
 
   void Start() {
     asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
-      self->active_ = std::chrono::steady_clock::now();
+      self->opened_ = self->active_ = std::chrono::steady_clock::now();
       self->WatchIdle(self->active_ + self->shared_.options.idleTimeout);
       self->Read();
     });
@@ -145,16 +163,23 @@ private:
     auto& req = parser_->get();
     const bool keepAlive = req.keep_alive();
     const bool head = req.method() == http::verb::head;
-    Write(Handle(req), req.version(), keepAlive, head);
+    Request request;
+    if (std::optional<Reply> refused = Prepare(req, request)) {
+      return Write(std::move(*refused), req.version(), keepAlive, head);
+    }
+    if (shared_.router.LaneOf(request.path) == Router::Lane::Hashing) {
+      return Offload(std::move(request), req.version(), keepAlive, head);
+    }
+    Write(Dispatch(request), req.version(), keepAlive, head);
   }
 
-  Reply Handle(const http::request<http::string_body>& req) {
+  // Fills `request` from the parsed one; a reply instead when the request goes no further.
+  std::optional<Reply> Prepare(const http::request<http::string_body>& req, Request& request) {
     const auto now = TokenBucket::Clock::now();
     if (!connectionBucket_.Take(shared_.options.perConnection, now) ||
         !shared_.perAddress.Allow(remote_, now)) {
       return Reply::Code("too many requests", 429);
     }
-    Request request;
     request.method = std::string(req.method_string());
     request.remote = remote_;
     const std::string_view target(req.target().data(), req.target().size());
@@ -178,9 +203,40 @@ private:
     if (!query || !form) return Reply::Code("bad request", 400);
     request.query = std::move(*query);
     request.form = std::move(*form);
-    if (auto account = request.form.Get("netindex"); account && !account->empty()) {
-      if (!shared_.perAccount.Allow(*account, now)) return Reply::Code("too many requests", 429);
+    // Charged only once the token is checked: naming somebody's account must not spend his
+    // allowance. The key is then an id that exists, never text as sent.
+    if (shared_.options.accountOf) {
+      if (const std::optional<int64_t> account = shared_.options.accountOf(request)) {
+        if (!shared_.perAccount.Allow(std::to_string(*account), now)) {
+          return Reply::Code("too many requests", 429);
+        }
+      }
     }
+    return std::nullopt;
+  }
+
+  // Runs the handler on the hashing pool; the reply is written back on this connection's strand.
+  // One address gets only a few places there, and a full queue is refused at once, so a login
+  // flood waits for itself and not for anybody's poll.
+  void Offload(Request request, unsigned version, bool keepAlive, bool head) {
+    if (!shared_.hashing.Enter(remote_, shared_.options.hashingPerAddress)) {
+      return Write(Reply::Code("too many requests", 429), version, keepAlive, head);
+    }
+    auto held = std::make_shared<Held>(shared_.hashing, remote_);
+    auto task = [self = shared_from_this(), request = std::move(request), held, version, keepAlive,
+                 head] {
+      Reply reply = self->Dispatch(request);
+      asio::post(self->socket_.get_executor(),
+                 [self, reply = std::move(reply), version, keepAlive, head]() mutable {
+                   self->Write(std::move(reply), version, keepAlive, head);
+                 });
+    };
+    if (!shared_.hashPool.TryPost(std::move(task))) {
+      Write(Reply::Code("busy", 503), version, keepAlive, head);
+    }
+  }
+
+  Reply Dispatch(const Request& request) const {
     try {
       return shared_.router.Dispatch(request);
     } catch (const std::exception& e) {
@@ -191,6 +247,7 @@ private:
 
   void Write(Reply reply, unsigned version, bool keepAlive, bool head) {
     active_ = std::chrono::steady_clock::now();
+    if (active_ - opened_ >= shared_.options.connectionLifetime) keepAlive = false;
     head_ = ResponseHead(reply, version, keepAlive, reply.Size());
     if (head) reply = Reply{};
     body_ = std::move(reply.body);
@@ -225,27 +282,42 @@ private:
   Socket socket_;
   Shared& shared_;
   std::string remote_;
+  Held connection_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
   std::string head_, body_; // the reply being written
   std::shared_ptr<const std::string> before_, after_;
   TokenBucket connectionBucket_;
   Timer idle_{socket_.get_executor()};
-  std::chrono::steady_clock::time_point active_{};
+  std::chrono::steady_clock::time_point opened_{}, active_{};
   bool closed_ = false;
 };
+
+// Errors of accept() that say the process or the system is out of descriptors or memory: the
+// waiting connection stays queued in the kernel, so trying again at once only spins.
+bool OutOfResources(const beast::error_code& ec) {
+  return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||
+         ec == asio::error::no_memory || ec == beast::error_code(ENFILE, beast::system_category());
+}
 
 } // namespace
 
 struct HttpServer::Impl {
   Impl(HttpOptions options, const Router& router)
-      : shared{options, router, RateLimiter(options.perAddress), RateLimiter(options.perAccount)},
+      : shared{options,
+               router,
+               RateLimiter(options.perAddress),
+               RateLimiter(options.perAccount),
+               {},
+               {},
+               WorkPool(options.hashThreads, options.hashQueue)},
         ioc(std::max(options.threads, 1)), acceptor(asio::make_strand(ioc)),
-        signals(ioc, SIGINT, SIGTERM) {}
+        acceptPause(acceptor.get_executor()), signals(ioc, SIGINT, SIGTERM) {}
 
   void Accept() {
     acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, Socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+      if (OutOfResources(ec)) return Pause(ec);
       if (!ec) Open(std::move(socket));
       // One accept per completion would let a crowd of new connections (clients coming back
       // after a restart) wait a whole round of the busy queue each; take every waiting one now.
@@ -260,16 +332,41 @@ struct HttpServer::Impl {
     });
   }
 
+  // Out of descriptors: the connections already open are served on, and accepting is tried
+  // again after a pause that grows to a second. Logged once until an accept works again.
+  void Pause(const beast::error_code& ec) {
+    if (acceptDelay == std::chrono::milliseconds::zero()) {
+      LogEvent("accept_paused", {{"error", ec.message()}});
+      acceptDelay = std::chrono::milliseconds(50);
+    } else {
+      acceptDelay = std::min(acceptDelay * 2, std::chrono::milliseconds(1000));
+    }
+    acceptPause.expires_after(acceptDelay);
+    acceptPause.async_wait([this](beast::error_code wait) {
+      if (!wait && acceptor.is_open()) Accept();
+    });
+  }
+
   void Open(Socket socket) {
-    beast::error_code opt;
-    socket.set_option(tcp::no_delay(true), opt);
-    std::make_shared<Session>(std::move(socket), shared)->Start();
+    if (acceptDelay != std::chrono::milliseconds::zero()) {
+      acceptDelay = std::chrono::milliseconds::zero();
+      LogEvent("accept_resumed");
+    }
+    beast::error_code ec;
+    const auto endpoint = socket.remote_endpoint(ec);
+    if (ec) return;
+    std::string remote = endpoint.address().to_string();
+    // Over its cap the connection is closed at once: one address cannot take every descriptor.
+    if (!shared.connections.Enter(remote, shared.options.connectionsPerAddress)) return;
+    socket.set_option(tcp::no_delay(true), ec);
+    std::make_shared<Session>(std::move(socket), shared, std::move(remote))->Start();
   }
 
   void Stop() {
     asio::post(acceptor.get_executor(), [this] {
       beast::error_code ec;
       acceptor.close(ec);
+      acceptPause.cancel();
       signals.cancel(ec);
       ioc.stop();
     });
@@ -278,6 +375,8 @@ struct HttpServer::Impl {
   Shared shared;
   asio::io_context ioc;
   tcp::acceptor acceptor;
+  asio::steady_timer acceptPause;
+  std::chrono::milliseconds acceptDelay{0}; // zero: accepting normally
   asio::signal_set signals;
 };
 
@@ -314,6 +413,8 @@ void HttpServer::Run() {
   impl_->ioc.run();
   for (auto& worker : workers)
     worker.join();
+  // A login being hashed finishes before the store it uses goes; queued ones are dropped.
+  impl_->shared.hashPool.Stop();
 }
 
 void HttpServer::Stop() {

@@ -22,9 +22,14 @@ bool TokenBucket::Take(const RateLimit& limit, Clock::time_point now) {
 bool RateLimiter::Allow(std::string_view key, TokenBucket::Clock::time_point now) {
   if (limit_.perSecond <= 0) return true;
   std::lock_guard lock(mutex_);
-  Prune(now);
+  Prune(now, std::chrono::seconds(10));
+  if (key.size() > kMaxKeyLength) return overflow_.Take(limit_, now);
   auto it = buckets_.find(std::string{key});
-  if (it == buckets_.end()) it = buckets_.emplace(std::string{key}, TokenBucket{}).first;
+  if (it == buckets_.end()) {
+    if (buckets_.size() >= maxKeys_) Prune(now, std::chrono::seconds(1));
+    if (buckets_.size() >= maxKeys_) return overflow_.Take(limit_, now);
+    it = buckets_.emplace(std::string{key}, TokenBucket{}).first;
+  }
   return it->second.Take(limit_, now);
 }
 
@@ -33,8 +38,8 @@ std::size_t RateLimiter::Size() const {
   return buckets_.size();
 }
 
-void RateLimiter::Prune(TokenBucket::Clock::time_point now) {
-  if (now - lastPrune_ < std::chrono::seconds(10)) return;
+void RateLimiter::Prune(TokenBucket::Clock::time_point now, TokenBucket::Clock::duration every) {
+  if (now - lastPrune_ < every) return;
   lastPrune_ = now;
   const auto refill = std::chrono::duration<double>(std::max(limit_.burst, 1.0) / limit_.perSecond);
   std::erase_if(buckets_, [&](const auto& entry) { return now - entry.second.LastUse() > refill; });

@@ -30,21 +30,29 @@ private:
   Clock::time_point last_{};
 };
 
-// Buckets keyed by text, shared by all worker threads.
+// Buckets keyed by text, shared by all worker threads. Keys are addresses and checked account
+// ids, short by nature; the table still never holds more than `maxKeys` of them, nor a key longer
+// than kMaxKeyLength: such keys, and new keys while the table is full, share one bucket, so a
+// flood of made-up keys is limited as one client instead of growing the table.
 class RateLimiter {
 public:
-  explicit RateLimiter(RateLimit limit) : limit_(limit) {}
+  static constexpr std::size_t kMaxKeyLength = 64;
+
+  explicit RateLimiter(RateLimit limit, std::size_t maxKeys = 100000)
+      : limit_(limit), maxKeys_(maxKeys) {}
 
   bool Allow(std::string_view key, TokenBucket::Clock::time_point now = TokenBucket::Clock::now());
   std::size_t Size() const;
 
 private:
-  // Buckets idle this long are full again and can be forgotten.
-  void Prune(TokenBucket::Clock::time_point now);
+  // Forgets buckets idle long enough to be full again; at most once per `every`.
+  void Prune(TokenBucket::Clock::time_point now, TokenBucket::Clock::duration every);
 
   RateLimit limit_;
+  std::size_t maxKeys_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, TokenBucket> buckets_;
+  TokenBucket overflow_;
   TokenBucket::Clock::time_point lastPrune_{};
 };
 

@@ -19,8 +19,13 @@ std::string Digest(std::string_view text) {
 
 Router::Router(std::string secretCode) : secretDigest_(Digest(secretCode)) {}
 
-void Router::Add(std::string path, Access access, Handler handler) {
-  routes_[std::move(path)] = Route{access, std::move(handler)};
+void Router::Add(std::string path, Access access, Handler handler, Lane lane) {
+  routes_[std::move(path)] = Route{access, std::move(handler), lane};
+}
+
+Router::Lane Router::LaneOf(std::string_view path) const {
+  const Route* route = Find(path);
+  return route ? route->lane : Lane::Worker;
 }
 
 bool Router::SecretMatches(std::string_view given) const {

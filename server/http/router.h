@@ -68,10 +68,19 @@ public:
              // session and CSRF token
   };
 
+  // Where a route's handler runs.
+  enum class Lane {
+    Worker,  // on the request workers, inline
+    Hashing, // on the password-hashing pool, so that its ~0.1 s of CPU holds up no poll
+  };
+
   // `secretCode` is the client secret every Client route demands as the "secret_code" field.
   explicit Router(std::string secretCode);
 
-  void Add(std::string path, Access access, Handler handler);
+  void Add(std::string path, Access access, Handler handler, Lane lane = Lane::Worker);
+
+  // The lane of the route that serves `path` (Worker when none does).
+  Lane LaneOf(std::string_view path) const;
 
   // Finds the route, applies the method and secret checks, and runs the handler.
   // `prefix` routes (ending in '/') match any path below them.
@@ -84,6 +93,7 @@ private:
   struct Route {
     Access access;
     Handler handler;
+    Lane lane;
   };
   const Route* Find(std::string_view path) const;
 

@@ -79,7 +79,8 @@ private:
 
 class SmtpMailer final : public Mailer {
 public:
-  SmtpMailer(std::string url, std::string from) : url_(std::move(url)), from_(std::move(from)) {
+  SmtpMailer(std::string url, std::string from, int connect, int total)
+      : url_(std::move(url)), from_(std::move(from)), connect_(connect), total_(total) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   }
@@ -106,7 +107,8 @@ public:
     curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connect_));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(total_));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     const CURLcode result = curl_easy_perform(curl);
     curl_slist_free_all(recipients);
@@ -123,6 +125,8 @@ public:
 private:
   std::string url_;
   std::string from_;
+  int connect_;
+  int total_;
 };
 
 } // namespace
@@ -131,8 +135,8 @@ std::unique_ptr<Mailer> MakeOutboxMailer(std::string directory, std::string from
   return std::make_unique<OutboxMailer>(std::move(directory), std::move(from));
 }
 
-std::unique_ptr<Mailer> MakeSmtpMailer(std::string url, std::string from) {
-  return std::make_unique<SmtpMailer>(std::move(url), std::move(from));
+std::unique_ptr<Mailer> MakeSmtpMailer(std::string url, std::string from, int connect, int total) {
+  return std::make_unique<SmtpMailer>(std::move(url), std::move(from), connect, total);
 }
 
 } // namespace durak::server

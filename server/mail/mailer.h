@@ -24,7 +24,9 @@ public:
 // then renamed). The directory is created if missing.
 std::unique_ptr<Mailer> MakeOutboxMailer(std::string directory, std::string from);
 
-// `url` is smtp://host:port or smtps://user:password@host:port.
-std::unique_ptr<Mailer> MakeSmtpMailer(std::string url, std::string from);
+// `url` is smtp://host:port or smtps://user:password@host:port. A mail that is not through within
+// `total` seconds (the connection within `connect`) fails, so a silent server costs a bounded
+// time.
+std::unique_ptr<Mailer> MakeSmtpMailer(std::string url, std::string from, int connect, int total);
 
 } // namespace durak::server

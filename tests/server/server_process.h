@@ -71,6 +71,8 @@ public:
     connected_ = !ec;
   }
   bool Connected() const { return connected_; }
+  // How long one Send may take before it counts as no answer.
+  void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
   HttpResult Send(const std::string& method, const std::string& target, const std::string& body,
                   const std::string& contentType = "application/x-www-form-urlencoded") {
@@ -85,13 +87,19 @@ public:
       req.body() = body;
       req.prepare_payload();
     }
+    // Asynchronous calls run to completion here, because only they obey the stream's timeout.
     boost::beast::error_code ec;
-    stream_.expires_after(std::chrono::seconds(20));
-    http::write(stream_, req, ec);
-    if (ec) return result;
     http::response_parser<http::string_body> parser;
     parser.body_limit(16 * 1024 * 1024);
-    http::read(stream_, buffer_, parser, ec);
+    stream_.expires_after(timeout_);
+    http::async_write(stream_, req, [&](boost::beast::error_code written, std::size_t) {
+      ec = written;
+      if (ec) return;
+      http::async_read(stream_, buffer_, parser,
+                       [&](boost::beast::error_code read, std::size_t) { ec = read; });
+    });
+    ioc_.restart();
+    ioc_.run();
     if (ec) {
       connected_ = false;
       return result;
@@ -114,6 +122,7 @@ private:
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   bool connected_ = false;
+  std::chrono::milliseconds timeout_ = std::chrono::seconds(20);
 };
 
 class ServerProcess {
@@ -135,6 +144,7 @@ public:
 
   const std::filesystem::path& Dir() const { return dir_; }
   uint16_t Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
 
   // Starts the binary with the standard flags plus `extra`; false when no "listening on" line
   // came within ten seconds.

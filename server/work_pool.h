@@ -1,0 +1,43 @@
+#pragma once
+// A few threads behind a bounded queue, for work that must never hold up the threads answering
+// polls and turns: password hashing (about 0.1 s of CPU and 64 MB each) and mail (a slow SMTP
+// server). The threads run at a lower scheduling priority, so when the machine is busy the
+// request workers come first; a full queue refuses new work instead of growing.
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace durak::server {
+
+class WorkPool {
+public:
+  // `niceness` is added to the threads' nice value (Linux schedules threads one by one).
+  WorkPool(int threads, std::size_t queue, int niceness = 10);
+  ~WorkPool();
+  WorkPool(const WorkPool&) = delete;
+  WorkPool& operator=(const WorkPool&) = delete;
+
+  // Queues `task`; false when the queue is full or the pool stopped.
+  bool TryPost(std::function<void()> task);
+  // Lets the running tasks finish, drops the queued ones and joins the threads; the number
+  // dropped. Further posts are refused.
+  std::size_t Stop();
+
+private:
+  void Run(int niceness);
+
+  std::size_t capacity_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> queue_;
+  bool stopped_ = false;
+  std::vector<std::thread> threads_;
+};
+
+} // namespace durak::server
