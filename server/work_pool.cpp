@@ -1,15 +1,15 @@
 #include "server/work_pool.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 
 namespace durak::server {
 
-WorkPool::WorkPool(int threads, std::size_t queue, int niceness) : capacity_(queue) {
+WorkPool::WorkPool(int threads, std::size_t queue) : capacity_(queue) {
   for (int i = 0; i < std::max(threads, 1); ++i)
-    threads_.emplace_back([this, niceness] { Run(niceness); });
+    threads_.emplace_back([this] { Run(); });
 }
 
 WorkPool::~WorkPool() {
@@ -40,12 +40,10 @@ std::size_t WorkPool::Stop() {
   return dropped.size();
 }
 
-void WorkPool::Run(int niceness) {
+void WorkPool::Run() {
   // Best effort: without it the pool still works, only on an equal footing with the workers.
-  if (niceness > 0) {
-    const auto self = static_cast<id_t>(gettid());
-    setpriority(PRIO_PROCESS, self, getpriority(PRIO_PROCESS, self) + niceness);
-  }
+  const sched_param none{};
+  pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
   for (;;) {
     std::function<void()> task;
     {

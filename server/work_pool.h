@@ -1,8 +1,9 @@
 #pragma once
 // A few threads behind a bounded queue, for work that must never hold up the threads answering
 // polls and turns: password hashing (about 0.1 s of CPU and 64 MB each) and mail (a slow SMTP
-// server). The threads run at a lower scheduling priority, so when the machine is busy the
-// request workers come first; a full queue refuses new work instead of growing.
+// server). The threads run under the idle scheduling policy: whenever a request worker has
+// anything to do it takes the core at once, so the pool uses only what the workers leave. A full
+// queue refuses new work instead of growing.
 
 #include <condition_variable>
 #include <cstddef>
@@ -17,8 +18,7 @@ namespace durak::server {
 
 class WorkPool {
 public:
-  // `niceness` is added to the threads' nice value (Linux schedules threads one by one).
-  WorkPool(int threads, std::size_t queue, int niceness = 10);
+  WorkPool(int threads, std::size_t queue);
   ~WorkPool();
   WorkPool(const WorkPool&) = delete;
   WorkPool& operator=(const WorkPool&) = delete;
@@ -30,7 +30,7 @@ public:
   std::size_t Stop();
 
 private:
-  void Run(int niceness);
+  void Run();
 
   std::size_t capacity_;
   std::mutex mutex_;

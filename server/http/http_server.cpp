@@ -91,6 +91,8 @@ std::string ResponseHead(const Reply& reply, unsigned version, bool keepAlive, s
   return head;
 }
 
+constexpr std::chrono::seconds kRefusalPause{1};
+
 class Session : public std::enable_shared_from_this<Session> {
 public:
   // `remote` has been counted in shared.connections; the session gives it back when it goes.
@@ -216,11 +218,11 @@ private:
   }
 
   // Runs the handler on the hashing pool; the reply is written back on this connection's strand.
-  // One address gets only a few places there, and a full queue is refused at once, so a login
-  // flood waits for itself and not for anybody's poll.
+  // One address gets only a few places there, and a full queue is refused, so a login flood
+  // waits for itself and not for anybody's poll.
   void Offload(Request request, unsigned version, bool keepAlive, bool head) {
     if (!shared_.hashing.Enter(remote_, shared_.options.hashingPerAddress)) {
-      return Write(Reply::Code("too many requests", 429), version, keepAlive, head);
+      return Later(Reply::Code("too many requests", 429), version, keepAlive, head);
     }
     auto held = std::make_shared<Held>(shared_.hashing, remote_);
     auto task = [self = shared_from_this(), request = std::move(request), held, version, keepAlive,
@@ -232,8 +234,19 @@ private:
                  });
     };
     if (!shared_.hashPool.TryPost(std::move(task))) {
-      Write(Reply::Code("busy", 503), version, keepAlive, head);
+      Later(Reply::Code("busy", 503), version, keepAlive, head);
     }
+  }
+
+  // A refused login is answered after a pause: a flooding client then sends a request a second
+  // on each connection instead of thousands, and the app's immediate retries are spread out
+  // over the time a login takes to get a place.
+  void Later(Reply reply, unsigned version, bool keepAlive, bool head) {
+    pause_.expires_after(kRefusalPause);
+    pause_.async_wait([self = shared_from_this(), reply = std::move(reply), version, keepAlive,
+                       head](beast::error_code ec) mutable {
+      if (!ec && !self->closed_) self->Write(std::move(reply), version, keepAlive, head);
+    });
   }
 
   Reply Dispatch(const Request& request) const {
@@ -274,6 +287,7 @@ private:
     if (closed_) return;
     closed_ = true;
     idle_.cancel();
+    pause_.cancel();
     beast::error_code ec;
     socket_.shutdown(tcp::socket::shutdown_send, ec);
     socket_.close(ec);
@@ -289,6 +303,7 @@ private:
   std::shared_ptr<const std::string> before_, after_;
   TokenBucket connectionBucket_;
   Timer idle_{socket_.get_executor()};
+  Timer pause_{socket_.get_executor()};
   std::chrono::steady_clock::time_point opened_{}, active_{};
   bool closed_ = false;
 };

@@ -163,7 +163,7 @@ TEST(RateLimiterTable, HugeMadeUpAccountsDoNotGrowTheServer) {
   EXPECT_LT(grown, 30 * 1000) << "kB";
 }
 
-TEST(HashingLane, LoginsBeyondTheAddressesShareAreRefusedAtOnce) {
+TEST(HashingLane, LoginsBeyondTheAddressesShareAreRefused) {
   ServerProcess server;
   ASSERT_TRUE(server.Start()) << server.Log();
   constexpr int kLogins = 8;
