@@ -148,6 +148,9 @@ TEST(AccountAllowance, IsSpentOnlyWithTheAccountsToken) {
 }
 
 TEST(RateLimiterTable, HugeMadeUpAccountsDoNotGrowTheServer) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer keeps freed memory in quarantine, so the size says nothing";
+#endif
   ServerProcess server;
   ASSERT_TRUE(server.Start({"--rate-connection=0", "--rate-address=0"})) << server.Log();
   Client client(server.Port());
