@@ -1,9 +1,8 @@
 #pragma once
 // A few threads behind a bounded queue, for work that must never hold up the threads answering
 // polls and turns: password hashing (about 0.1 s of CPU and 64 MB each) and mail (a slow SMTP
-// server). The threads run under the idle scheduling policy: whenever a request worker has
-// anything to do it takes the core at once, so the pool uses only what the workers leave. A full
-// queue refuses new work instead of growing.
+// server). The threads run at the lowest priority (nice 19), so the request workers get nearly
+// all of a busy machine's CPU. A full queue refuses new work instead of growing.
 
 #include <condition_variable>
 #include <cstddef>
