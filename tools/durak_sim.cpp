@@ -11,6 +11,7 @@
 #include "tools/sim_cli.h"
 #include "tools/sim_play.h"
 #include "tools/sim_step.h"
+#include "tools/sim_verify.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ constexpr Subcommand kSubcommands[] = {
        return durak::sim::RunStep(args, std::cin, std::cout, std::cerr);
      }},
     {"play", durak::sim::kPlaySummary, durak::sim::RunPlay},
+    {"verify-deal", durak::sim::kVerifySummary,
+     [](std::span<const std::string> args) {
+       return durak::sim::RunVerifyDeal(args, std::cin, std::cout, std::cerr);
+     }},
 };
 
 void PrintHelp(std::ostream& out) {

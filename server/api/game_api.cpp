@@ -271,16 +271,17 @@ bool GameRegistry::Settle(Entry& entry, std::unique_lock<std::mutex>& lock) {
 }
 
 std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
-                                          std::string_view gamename, std::string_view address) {
+                                          std::string_view gamename, std::string_view address,
+                                          std::string_view clientseed) {
   const double now = clock_();
   auto entry = std::make_shared<Entry>();
   entry->gamename = std::string(gamename);
   entry->madeFrom = std::string(address);
   auto id = store_.CreateGame(gamename, static_cast<int64_t>(std::floor(now)),
                               [&](int64_t number) -> std::optional<Store::GameRecord> {
-                                entry->game =
-                                    games::ServerGame::Make(std::to_string(number), made,
-                                                            std::to_string(host), now, options_);
+                                entry->game = games::ServerGame::Make(std::to_string(number), made,
+                                                                      std::to_string(host), now,
+                                                                      options_, clientseed);
                                 if (!entry->game) return std::nullopt;
                                 return Record(*entry->game, *entry);
                               });
@@ -360,7 +361,7 @@ std::vector<NetGame> GameRegistry::Lobby(std::string_view gamename,
     std::lock_guard lock(candidate.entry->mutex);
     const games::ServerGame& game = *candidate.entry->game;
     if (game.Started() || game.Closed()) continue;
-    const GameState view = games::ViewFor(game.State(), "");
+    const GameState view = game.LobbyView();
     NetGame& row = list.emplace_back();
     row.players = view.players;
     row.gameSettings = view.gameSettings;
@@ -416,7 +417,8 @@ public:
       // The app has no code for this: it drops a bare code on a make, as for any refusal.
       return Reply::Code(codes::kRefused, 429);
     }
-    auto id = games_.Make(made, account->id, GamenameOf(r, c_), r.remote);
+    auto id =
+        games_.Make(made, account->id, GamenameOf(r, c_), r.remote, r.form.Text("clientseed"));
     if (!id) {
       LogEvent("game_make_refused", {{"account", std::to_string(account->id)}});
       return Reply::Code("bad request", 400);
@@ -447,7 +449,7 @@ public:
       return std::find(list.begin(), list.end(), *guestId) != list.end();
     };
     if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
-          seat = game.Join(player, me, now, friends);
+          seat = game.Join(player, me, now, friends, r.form.Text("clientseed"));
         })) {
       return StorageError();
     }
@@ -524,7 +526,7 @@ private:
   static Reply PollReply(GameRegistry::Entry& entry, const games::ServerGame& game,
                          const std::string& me, games::ServerGame::Seen& seen) {
     if (!seen.message.text.empty()) {
-      GameState view = games::ViewFor(game.State(), me);
+      GameState view = game.ViewFor(me);
       view.gameTurn.timestreamsecond = seen.seconds;
       view.gameTurn.gameMessage = std::move(seen.message);
       return Reply::Json(json::ToText(view));
@@ -539,7 +541,7 @@ private:
     if (!cached) {
       // No other number in the text can be this one: the turn's seconds are never negative.
       constexpr int32_t kMark = -2147483647;
-      GameState view = games::ViewFor(game.State(), me);
+      GameState view = game.ViewFor(me);
       view.gameTurn.timestreamsecond = kMark;
       const std::string text = json::ToText(view);
       const std::string mark = std::to_string(kMark);

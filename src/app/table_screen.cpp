@@ -23,6 +23,7 @@
 #include "screens/online/online_layout.h"
 #include "screens/online/online_panel.h"
 #include "screens/results/net_score_gui.h"
+#include "screens/results/result_game.h"
 #include "screens/results/score_board.h"
 #include "sound/audio_controller.h"
 #include "table/gui_controller.h"
@@ -343,6 +344,10 @@ void TableScreen::ShowResult(const std::vector<Player>& results, bool online) {
   gui->SetTimerText(LocalizationText::ResultLabel(ScoreResultat::endgame, Language()),
                     gui->timerdefaultcolor);
   gui->timer->SetActive(true);
+}
+
+void TableScreen::ShowFairDeal(bool verified) {
+  if (menu->resultGame) menu->resultGame->ShowFairDeal(verified);
 }
 
 void TableScreen::AskEndGame(std::function<void()> leave) {

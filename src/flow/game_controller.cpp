@@ -74,10 +74,8 @@ void GameController::UpdateServerDataOnceTurn() {
     return;
   }
 
-  const Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
-  const bool runsStep = !Online() || LocalSeatOnMove() ||
-                        (onMove && onMove->dataplayer.playertype == PlayerType::CPU);
-  if (runsStep) {
+  // Online, the round steps move cards this device may not see: the server takes them.
+  if (!Online()) {
     switch (state.gameTurn.gameturnevent) {
     case GameTurnEvent::endcircle:
       turn::EndCircle(core);
@@ -144,16 +142,10 @@ void GameController::SetOpenPlayer() {
     if (LocalSeatOnMove()) openInput();
     break;
   case PlayerType::CPU: {
-    bool runBot = true;
+    // Online, the server plays the bots: their hands are hidden from every device.
     if (!Online()) {
       if (core.logic.isStoped()) return;
       startTimer();
-    } else {
-      // Online, only the first logged-in seat's device plays the bots.
-      runBot = core.localplayer.dataplayer.playerindex ==
-               core.playersController.GetIndexNextPlayerForRobot();
-    }
-    if (runBot) {
       core.logic.RunLogicTurn(*player, Logic::ActionType::TurnAI, [this](const std::vector<Card>&) {
         if (!coreController->logic.isStoped()) StartRoutine(ActionRoseTurn());
       });
@@ -313,6 +305,10 @@ void GameController::ShowCalculateEndGame() {
   if (view) {
     view->ShowResult(core.scoreController.PreResultatPlayerGameScore(), Online());
     view->UpdatePlayers();
+  }
+  if (OnlineClient* client = core.serverController.netController; Online() && client && view) {
+    if (std::optional<bool> verified = client->CheckFairDeal(core.gameState))
+      view->ShowFairDeal(*verified);
   }
 }
 

@@ -57,6 +57,8 @@ public:
 
   // End of the game: results in standings order, play-again or end button.
   virtual void ShowResult(const std::vector<Player>& /*results*/, bool /*online*/) {}
+  // The outcome of the online game's deal check, under the results.
+  virtual void ShowFairDeal(bool /*verified*/) {}
   // "Leave the game?": `leave` runs on yes and never on cancel.
   virtual void AskEndGame(std::function<void()> leave) { leave(); }
   // The player left the game: back to the menu.

@@ -17,7 +17,16 @@ struct Card {
     return Card{suit * 13 + rank - 2, rank, suit, 0};
   }
   static constexpr Card Blank() { return Card{}; }
-  bool IsBlank() const { return suit == -1; }
+  bool IsBlank() const { return suit == -1 && !IsHidden(); }
+
+  // A card a seat may not see, as the server sends it: no rank, no suit, and in place of its
+  // identity a number that only the server can map back. The number stays with the card while it
+  // is hidden, so the table can keep one card object per card.
+  static constexpr int32_t kHiddenIndex = 100;
+  static constexpr int32_t kHiddenCount = 52;
+  static constexpr Card Hidden(int32_t number) { return Card{kHiddenIndex + number, -1, -1, 0}; }
+  static constexpr bool HiddenIndex(int32_t cardindex) { return cardindex >= kHiddenIndex; }
+  bool IsHidden() const { return HiddenIndex(cardindex); }
 
   friend bool operator==(const Card&, const Card&) = default;
 

@@ -32,7 +32,7 @@ void CardsController::SortCardsRank(std::vector<Card>& groupcardsarray,
 
 // ---- Deck, dealing and trump ----------------------------------------------------------------
 
-void CardsController::PrepareDeck() {
+void CardsController::PrepareDeck(Shuffle shuffle) {
   CardsOnField& field = Field();
   field.ClearAll();
   const int32_t n = coreController->gameState.gameSettings.MaxCardsDeck();
@@ -42,8 +42,12 @@ void CardsController::PrepareDeck() {
       field.deck.cardslist.push_back(Card::Make(rank, suit));
     }
   }
-  for (int pass = 0; pass < 3; ++pass)
-    ShuffleDeck();
+  if (shuffle == Shuffle::Uniform) {
+    ShuffleDeckUniform();
+  } else {
+    for (int pass = 0; pass < 3; ++pass)
+      ShuffleDeck();
+  }
   field.trump = Card::Blank();
   field.secondtrump = Card::Blank();
 }
@@ -65,6 +69,15 @@ void CardsController::ShuffleDeck() {
   }
   shuffled.insert(shuffled.end(), deck.begin(), deck.end());
   deck = std::move(shuffled);
+}
+
+void CardsController::ShuffleDeckUniform() {
+  std::vector<Card>& deck = Field().deck.cardslist;
+  Random& random = coreController->random();
+  for (auto i = static_cast<int32_t>(deck.size()) - 1; i >= 1; --i) {
+    const int32_t j = random.Range(0, i + 1);
+    std::swap(deck[static_cast<size_t>(i)], deck[static_cast<size_t>(j)]);
+  }
 }
 
 void CardsController::PrepareCardsPlayers() {

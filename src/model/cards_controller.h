@@ -27,8 +27,10 @@ public:
   };
   static void SortCardsRank(std::vector<Card>& groupcardsarray, const std::optional<Card>& trump);
 
-  // Deck, dealing and trump.
-  void PrepareDeck();
+  // Deck, dealing and trump. `Passes` is the game's own shuffle; `Uniform` is Fisher-Yates, the
+  // online deal that anyone can check (every order equally likely).
+  enum class Shuffle { Passes, Uniform };
+  void PrepareDeck(Shuffle shuffle = Shuffle::Passes);
   void PrepareCardsPlayers();
   std::optional<Card> GetCard(int32_t index) const;
   void GiveCardsToAll(int32_t maxcardsdistribution);
@@ -53,6 +55,7 @@ public:
 
 private:
   void ShuffleDeck();
+  void ShuffleDeckUniform();
   void GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype);
   void FindTrump();
   void CheckTrump();

@@ -30,9 +30,9 @@ int32_t RepeatedPositions::Remember(const CoreController& core) {
 
 namespace turn {
 
-void PrepareFirstTurn(CoreController& core) {
+void PrepareFirstTurn(CoreController& core, CardsController::Shuffle shuffle) {
   core.playersController.DropStatusPlayers();
-  core.cardsController.PrepareDeck();
+  core.cardsController.PrepareDeck(shuffle);
   core.cardsController.PrepareCardsPlayers();
   core.cardsController.GiveCardsToAll(core.gameState.gameSettings.maxcardsdistribution);
   core.cardsController.SetTrump();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/cards.h"
+#include "model/cards_controller.h"
 #include "model/player.h"
 
 namespace durak {
@@ -34,7 +35,8 @@ inline constexpr int32_t kDrawRepetitions = 3;
 
 // A fresh deal: deck, hands, trump, first attacker and roles; the pending step becomes
 // `turnplayers`.
-void PrepareFirstTurn(CoreController& core);
+void PrepareFirstTurn(CoreController& core,
+                      CardsController::Shuffle shuffle = CardsController::Shuffle::Passes);
 
 // `player` plays `cards`: an attacker's go onto the attack line, a defender's onto the cover line.
 void PlayCards(CoreController& core, Player& player, const std::vector<Card>& cards);

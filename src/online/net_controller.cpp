@@ -1,5 +1,7 @@
 #include "online/net_controller.h"
 
+#include "deal/fair_deal.h"
+
 #include <algorithm>
 #include <charconv>
 #include <regex>
@@ -415,7 +417,9 @@ void NetController::TikOntable() {
   StartNetActionRequestData<GameState>(
       urlgametable, FormGameTable(core.flagslocal.turnscount, core.localplayer.netdatalogin),
       [this](const std::optional<GameState>& reply) {
-        if (reply) NetActionOnTable.Raise(*reply);
+        if (!reply) return;
+        fairDeal.Seen(*reply, coreController->localplayer.dataplayer.playerindex);
+        NetActionOnTable.Raise(*reply);
       },
       RaiseCodes(), true, false);
 }
@@ -443,6 +447,7 @@ void NetController::ButtonGameMake() {
   state.gameSettings.version =
       ec == std::errc() && end == version.data() + version.size() ? number : 0;
   Write("try make online game...");
+  fairDeal.Begin(fairdeal::NewClientSeed());
   StartNetActionRequestData<DataConnect>(
       urlgamemake, FormGameMake(state),
       [this](const std::optional<DataConnect>& reply) {
@@ -460,6 +465,7 @@ void NetController::ButtonGameMake() {
 void NetController::ButtonGameJoin(const std::string& join_id) {
   repeatTikList = false;
   CancelPendingRequests();
+  fairDeal.Begin(fairdeal::NewClientSeed());
   StartNetActionRequestData<DataConnect>(
       urlgamejoin, FormGameJoin(coreController->localplayer, join_id),
       [this, join_id](const std::optional<DataConnect>& reply) {
@@ -653,6 +659,7 @@ HttpForm NetController::FormGameMake(const GameState& state) const {
   HttpForm form = Form();
   form.AddField("gamename", gamename);
   form.AddField("data", json::ToText(state));
+  form.AddField("clientseed", fairDeal.ClientSeed());
   return form;
 }
 
@@ -660,7 +667,16 @@ HttpForm NetController::FormGameJoin(const Player& local, const std::string& joi
   HttpForm form = Form();
   form.AddField("data", json::ToText(local));
   form.AddField("game_id", join_id);
+  form.AddField("clientseed", fairDeal.ClientSeed());
   return form;
+}
+
+std::optional<bool> NetController::CheckFairDeal(const GameState& finished) {
+  std::string why;
+  const std::optional<bool> verified =
+      fairDeal.Check(finished, coreController->localplayer.dataplayer.playerindex, &why);
+  if (verified == false) Write("fair deal: NOT verified: " + why);
+  return verified;
 }
 
 HttpForm NetController::FormGameList(const NetDataLogin& local) const {

@@ -120,6 +120,7 @@ void GUIField::ClearField() {
   for (GuiCard* card : guicardslist)
     Destroy(card->element());
   guicardslist.clear();
+  places_.clear();
 }
 
 void GUIField::MakesOnField() {
@@ -141,11 +142,8 @@ void GUIField::MakesOnField() {
       object->anchoredPosition = DeckPoint;
       gui->SetGuiCell();
       gui->SetProportionsScaleX(kCardWidth);
-      gui->cardindex = card.cardindex;
-      if (guiController) {
-        if (gui->face) gui->face->picture = guiController->CardFace(card.cardindex);
-        if (gui->shirt) gui->shirt->picture = guiController->CardBack();
-      }
+      ShowCard(*gui, card.cardindex);
+      if (guiController && gui->shirt) gui->shirt->picture = guiController->CardBack();
       gui->FaceUp(false);
       guicardslist.push_back(gui);
     }
@@ -162,6 +160,74 @@ void GUIField::MakesOnField() {
   StartRoutine("updatedelay", updatedelay());
 }
 
+void GUIField::ShowCard(GuiCard& card, int32_t cardindex) {
+  card.cardindex = cardindex;
+  if (guiController && card.face && cardindex >= 0 && !Card::HiddenIndex(cardindex))
+    card.face->picture = guiController->CardFace(cardindex);
+}
+
+void GUIField::AdoptCards() {
+  const CardsOnField& field = coreController->gameState.cardsonfield;
+  std::unordered_map<int32_t, Place> places;
+  std::vector<std::pair<int32_t, Place>> order;
+  auto note = [&](const Cards& cards, Place place) {
+    for (const Card& card : cards.cardslist) {
+      places[card.cardindex] = place;
+      order.emplace_back(card.cardindex, place);
+    }
+  };
+  note(field.deck, Place::Deck);
+  note(field.beatoff, Place::Beatoff);
+  for (const Cards& line : field.fieldlist)
+    note(line, Place::Line);
+  for (const Cards& hand : field.cardshandlist)
+    note(hand, Place::Hand);
+
+  std::vector<GuiCard*> orphans;
+  for (GuiCard* card : guicardslist) {
+    if (!places.contains(card->cardindex)) orphans.push_back(card);
+  }
+  if (!orphans.empty()) {
+    // Where a card that turns over comes from: a card seen in a hand was drawn or taken, one seen
+    // on the table was played from a hand, a pile's card came off the table.
+    auto source = [](Place to) {
+      switch (to) {
+      case Place::Hand:
+        return std::vector<Place>{Place::Deck, Place::Line};
+      case Place::Line:
+        return std::vector<Place>{Place::Hand};
+      case Place::Beatoff:
+        return std::vector<Place>{Place::Line, Place::Hand};
+      case Place::Deck:
+        return std::vector<Place>{Place::Deck};
+      }
+      return std::vector<Place>{};
+    };
+    for (const auto& [cardindex, place] : order) {
+      if (orphans.empty()) break;
+      if (GetGuiCard(cardindex)) continue;
+      const bool hidden = Card::HiddenIndex(cardindex);
+      const std::vector<Place> from = source(place);
+      auto best = orphans.begin();
+      int32_t bestScore = -1;
+      for (auto it = orphans.begin(); it != orphans.end(); ++it) {
+        const bool wasHidden = Card::HiddenIndex((*it)->cardindex);
+        auto was = places_.find((*it)->cardindex);
+        const bool fromPlace =
+            was != places_.end() && std::find(from.begin(), from.end(), was->second) != from.end();
+        const int32_t score = (wasHidden != hidden ? 2 : 0) + (fromPlace ? 1 : 0);
+        if (score > bestScore) {
+          bestScore = score;
+          best = it;
+        }
+      }
+      ShowCard(**best, cardindex);
+      orphans.erase(best);
+    }
+  }
+  places_ = std::move(places);
+}
+
 Routine GUIField::updatedelay() {
   co_await EndOfFrame();
   UpdateField();
@@ -175,6 +241,7 @@ Routine GUIField::preparedelay() {
 void GUIField::UpdateField() {
   CoreController& core = *coreController;
   const CardsOnField& field = core.gameState.cardsonfield;
+  AdoptCards();
   const table::FieldGeometry geometry = Geometry();
 
   targets_.clear();

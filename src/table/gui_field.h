@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "model/cards.h"
@@ -107,6 +108,11 @@ protected:
   void Awake() override;
 
 private:
+  enum class Place { Deck, Beatoff, Line, Hand };
+  // Online, a card changes its number as it turns from hidden to seen or back: the object of a
+  // number that is gone takes on a new number, so the card travels on from where it lies.
+  void AdoptCards();
+  void ShowCard(GuiCard& card, int32_t cardindex);
   void Apply(const std::vector<table::CardTarget>& targets, bool turnOverCheck, bool resetTint);
   void Cardstoplayerplaces();
   // Seats shown face up: the local one and every human's.
@@ -118,7 +124,8 @@ private:
   Routine updatedelay();
   Routine preparedelay();
 
-  std::vector<table::CardTarget> targets_; // reused by every layout
+  std::vector<table::CardTarget> targets_;    // reused by every layout
+  std::unordered_map<int32_t, Place> places_; // where each card lay at the last layout
 };
 
 } // namespace durak

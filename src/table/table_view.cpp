@@ -137,6 +137,10 @@ void TableView::ShowResult(const std::vector<Player>& results, bool online) {
   if (cards) cards->ShowResult(results, online);
 }
 
+void TableView::ShowFairDeal(bool verified) {
+  if (cards) cards->ShowFairDeal(verified);
+}
+
 void TableView::AskEndGame(std::function<void()> leave) {
   if (cards) {
     cards->AskEndGame(std::move(leave));

@@ -42,6 +42,7 @@ public:
   void ShowPlayerCard(const Player& player) override;
   void UpdateScores() override;
   void ShowResult(const std::vector<Player>& results, bool online) override;
+  void ShowFairDeal(bool verified) override;
   void AskEndGame(std::function<void()> leave) override;
   void LeftGame(bool online) override;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "online_devices.h"
+#include "public_cards.h"
 
 namespace durak::online_testing {
 namespace {
@@ -60,8 +61,10 @@ protected:
     if (!device->view.shownResults || !device->view.resultsOnline)
       return ::testing::AssertionFailure() << "a phone shows no online results";
     const GameState state = device->Shared();
-    if (state.cardsonfield != first.cardsonfield)
+    if (PublicCards(state.cardsonfield) != PublicCards(first.cardsonfield))
       return ::testing::AssertionFailure() << "the cards differ";
+    if (device->view.fairDeal != true)
+      return ::testing::AssertionFailure() << "a phone did not find the deal verified";
     if (state.gameTurn != first.gameTurn)
       return ::testing::AssertionFailure() << "the turn records differ";
     if (state.players != first.players)

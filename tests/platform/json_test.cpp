@@ -133,7 +133,7 @@ TEST(JsonTest, FieldsAreWrittenInDeclarationOrder) {
             (std::vector<std::string>{
                 "netindex", "playerturnindex", "playerlastturnindex", "playerfirstturnindex",
                 "playerinfoolindex", "rubber", "gameturnindex", "gameturnevent", "timestreamsecond",
-                "datetimestart", "gameMessage", "gameHistory", "gameFinishStatus"}));
+                "datetimestart", "gameMessage", "gameHistory", "gameFinishStatus", "fairdeal"}));
   EXPECT_EQ(json::ToText(Card::Make(6, 0)), R"({"cardindex":4,"rank":6,"suit":0,"price":0})");
 }
 
