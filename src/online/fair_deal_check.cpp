@@ -24,7 +24,7 @@ void FairDealCheck::Begin(std::string clientseed) {
   begun_ = true;
 }
 
-void FairDealCheck::Seen(const GameState& state, int32_t /*seat*/) {
+void FairDealCheck::Seen(const GameState& state) {
   if (!begun_) return;
   if (commitment_.empty()) commitment_ = state.gameTurn.fairdeal.commitment;
   if (firstTrump_ || state.gameTurn.gameturnindex < 1) return;

@@ -16,8 +16,8 @@ public:
   // A new game made or joined with `clientseed`.
   void Begin(std::string clientseed);
   const std::string& ClientSeed() const { return clientseed_; }
-  // Every table state of the game, as polled; `seat` is this device's.
-  void Seen(const GameState& state, int32_t seat);
+  // Every table state of the game, as polled.
+  void Seen(const GameState& state);
   // The verdict on a finished game; nothing when no game was begun. `why` says what failed.
   std::optional<bool> Check(const GameState& finished, int32_t seat, std::string* why) const;
 

@@ -418,7 +418,7 @@ void NetController::TikOntable() {
       urlgametable, FormGameTable(core.flagslocal.turnscount, core.localplayer.netdatalogin),
       [this](const std::optional<GameState>& reply) {
         if (!reply) return;
-        fairDeal.Seen(*reply, coreController->localplayer.dataplayer.playerindex);
+        fairDeal.Seen(*reply);
         NetActionOnTable.Raise(*reply);
       },
       RaiseCodes(), true, false);

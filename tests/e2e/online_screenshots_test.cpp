@@ -82,6 +82,14 @@ TEST_P(OnlinePictures, LobbyLoginWaitingAndTable) {
       both, [&] { return guest.TableUp() && guest.state().gameTurn.gameturnindex > 6; }, 60, true));
   guest.loop.RunFor(0.5, OnlinePhone::kFrame);
   Render(guest, "online_table");
+
+  // Cards on their way, a moment after the next turn came in: the hidden cards of the other
+  // seats travel as backs like every other card.
+  const int32_t shown = guest.state().gameTurn.gameturnindex;
+  ASSERT_TRUE(PumpPhones(
+      both, [&] { return guest.state().gameTurn.gameturnindex > shown; }, 30, true));
+  guest.loop.RunFor(0.1, OnlinePhone::kFrame);
+  Render(guest, "online_table_moving");
 }
 
 // A table of two confirmed accounts: the host's phrase as a bubble at his seat on the guest's
