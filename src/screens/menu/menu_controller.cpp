@@ -394,39 +394,34 @@ void MenuController::ActionStartSettingGame() {
 }
 
 void MenuController::SetSFX(bool state) {
-  for (Toggle* toggle : togglesfx)
-    toggle->SetIsOnWithoutNotify(state);
-  coreController->configSystem.sfx = state;
-  if (AudioController* audio = AudioController::Instance(canvas())) {
-    audio->SetSFX(state);
-    audio->PlayButton();
-  }
-  if (state && popupMessage) popupMessage->SetOnceFastText(Say(LocalizationText::index15), 0);
-  coreController->saveController.ConfigSave();
+  SetSoundSetting(togglesfx, coreController->configSystem.sfx, state, LocalizationText::index15,
+                  [](AudioController& audio, bool on) { audio.SetSFX(on); });
 }
 
 void MenuController::SetMusic(bool state) {
-  for (Toggle* toggle : togglemusic)
-    toggle->SetIsOnWithoutNotify(state);
-  coreController->configSystem.music = state;
-  if (AudioController* audio = AudioController::Instance(canvas())) {
-    audio->SetMusic(state);
-    audio->PlayButton();
-  }
-  if (state && popupMessage) popupMessage->SetOnceFastText(Say(LocalizationText::index14), 0);
-  coreController->saveController.ConfigSave();
+  SetSoundSetting(togglemusic, coreController->configSystem.music, state, LocalizationText::index14,
+                  [](AudioController& audio, bool on) { audio.SetMusic(on); });
 }
 
 void MenuController::SetVibro(bool state) {
-  for (Toggle* toggle : togglevibro)
+  SetSoundSetting(togglevibro, coreController->configSystem.vibro, state, LocalizationText::index16,
+                  [](AudioController& audio, bool on) {
+                    audio.vibro = on;
+                    audio.PlayVibro();
+                  });
+}
+
+void MenuController::SetSoundSetting(const std::vector<Toggle*>& toggles, bool& setting, bool state,
+                                     const TextPair& turnedOn,
+                                     void (*apply)(AudioController&, bool)) {
+  for (Toggle* toggle : toggles)
     toggle->SetIsOnWithoutNotify(state);
-  coreController->configSystem.vibro = state;
+  setting = state;
   if (AudioController* audio = AudioController::Instance(canvas())) {
-    audio->vibro = state;
-    audio->PlayVibro();
+    apply(*audio, state);
     audio->PlayButton();
   }
-  if (state && popupMessage) popupMessage->SetOnceFastText(Say(LocalizationText::index16), 0);
+  if (state && popupMessage) popupMessage->SetOnceFastText(Say(turnedOn), 0);
   coreController->saveController.ConfigSave();
 }
 

@@ -17,6 +17,7 @@
 namespace durak {
 
 class AskPanel;
+class AudioController;
 class CardLooksController;
 class CoinShop;
 class CoreController;
@@ -208,6 +209,9 @@ private:
   void OptionChanged();
   void LayOutPanels();
   void ShowBoardColor();
+  // A sound switch: every toggle of it, the stored setting, the audio, a click, a note when on.
+  void SetSoundSetting(const std::vector<Toggle*>& toggles, bool& setting, bool state,
+                       const TextPair& turnedOn, void (*apply)(AudioController&, bool));
   std::string Say(const TextPair& text) const;
 
   int32_t shownCoins_ = -1;
