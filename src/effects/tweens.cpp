@@ -44,13 +44,40 @@ TurnZ Nlerp(TurnZ a, TurnZ b, float t) {
   return {r.w / length, r.z / length};
 }
 
+// The start of a move or a scale: `to` becomes the current value when `toCurrent` is set, and
+// with `fromCurrent` the run starts where it is, `to` being an offset from there. True when it
+// starts where it is.
+bool StartsWhereItIs(Vec3 current, bool fromCurrent, bool toCurrent, Vec3& to) {
+  if (toCurrent) to = current;
+  if (fromCurrent) to = to + current;
+  return fromCurrent;
+}
+
 } // namespace
 
-// AnimeMoveGUI
+// CurveTween
 
-void AnimeMoveGUI::RunAnime() {
-  StartRoutine(kAnime, Move());
+void CurveTween::RunAnime() {
+  StartRoutine(kAnime, Animate());
 }
+
+Routine CurveTween::Ease(float waitBefore, float timer, const AnimationCurve& curve,
+                         std::function<void(float)> apply) {
+  co_await NextStep();
+  co_await Wait(waitBefore);
+  for (float elapsed = 0; elapsed < timer;) {
+    apply(curve.Evaluate(elapsed / timer));
+    elapsed += FrameTime(*this);
+    co_await EndOfFrame();
+  }
+}
+
+void CurveTween::Finish(bool hide, bool destroy) {
+  if (hide) element().SetActive(false);
+  if (destroy) Destroy(element());
+}
+
+// AnimeMoveGUI
 
 void AnimeMoveGUI::RunAnimeTo(Vec3 _to) {
   To = _to;
@@ -74,36 +101,21 @@ void AnimeMoveGUI::SetPosition(Vec3 position) {
     SetWorldPosition(element(), position.xy());
 }
 
-Routine AnimeMoveGUI::Move() {
+Routine AnimeMoveGUI::Animate() {
   const Vec3 current = CurrentPosition();
   Vec3 start = current;
-  if (!continuemove) {
-    if (ToCurentPosition) To = {current.x, current.y, 0};
-    if (FromCurentPosition) {
-      To = To + current;
-    } else {
-      SetPosition(From);
-      start = anchored ? Vec3{From.x, From.y, 0} : From;
-    }
+  if (!continuemove && !StartsWhereItIs(current, FromCurentPosition, ToCurentPosition, To)) {
+    SetPosition(From);
+    start = anchored ? Vec3{From.x, From.y, 0} : From;
   }
-  co_await NextStep();
-  co_await Wait(WaitBefore);
-  for (float elapsed = 0; elapsed < Timer;) {
-    SetPosition(start + (To - start) * animationCurve.Evaluate(elapsed / Timer));
-    elapsed += FrameTime(*this);
-    co_await EndOfFrame();
-  }
+  co_await Ease(WaitBefore, Timer, animationCurve,
+                [&](float t) { SetPosition(start + (To - start) * t); });
   SetPosition(To);
-  if (HideAfter) element().SetActive(false);
-  if (DestroyAfter) Destroy(element());
+  Finish(HideAfter, DestroyAfter);
   anchored = true;
 }
 
 // AnimeRotateGUI
-
-void AnimeRotateGUI::RunAnime() {
-  StartRoutine(kAnime, Rotate());
-}
 
 void AnimeRotateGUI::RunAnimeTo(Vec3 _to) {
   To = _to;
@@ -114,26 +126,16 @@ void AnimeRotateGUI::OnEnable() {
   if (AutoAnime) RunAnime();
 }
 
-Routine AnimeRotateGUI::Rotate() {
-  co_await NextStep();
-  co_await Wait(WaitBefore);
-  const TurnZ target = TurnZ::FromDegrees(To.z);
-  for (float elapsed = 0; elapsed < Timer;) {
+Routine AnimeRotateGUI::Animate() {
+  co_await Ease(WaitBefore, Timer, animationCurve, [this](float t) {
     // From wherever the last step left it, so the turn runs ahead of the curve.
     const TurnZ now = TurnZ::FromDegrees(element().WorldRotation());
-    SetWorldRotation(element(),
-                     Nlerp(now, target, animationCurve.Evaluate(elapsed / Timer)).Degrees());
-    elapsed += FrameTime(*this);
-    co_await EndOfFrame();
-  }
+    SetWorldRotation(element(), Nlerp(now, TurnZ::FromDegrees(To.z), t).Degrees());
+  });
   SetWorldRotation(element(), To.z);
 }
 
 // AnimeScaleGUI
-
-void AnimeScaleGUI::RunAnime() {
-  StartRoutine(kAnime, Scale());
-}
 
 void AnimeScaleGUI::RunAnimeTo(Vec3 _to) {
   From = CurrentScale();
@@ -150,26 +152,17 @@ Vec3 AnimeScaleGUI::CurrentScale() const {
   return {element().localScale.x, element().localScale.y, 1};
 }
 
-Routine AnimeScaleGUI::Scale() {
-  if (ToCurentScale) To = CurrentScale();
-  Vec3 start = From;
-  if (FromCurentScale) {
-    start = CurrentScale();
-    To = To + start;
-  } else {
+Routine AnimeScaleGUI::Animate() {
+  const Vec3 current = CurrentScale();
+  Vec3 start = current;
+  if (!StartsWhereItIs(current, FromCurentScale, ToCurentScale, To)) {
     element().localScale = From.xy();
+    start = From;
   }
-  co_await NextStep();
-  co_await Wait(WaitBeforeScale);
-  for (float elapsed = 0; elapsed < ScaleTimer;) {
-    element().localScale =
-        (start + (To - start) * animationCurveScale.Evaluate(elapsed / ScaleTimer)).xy();
-    elapsed += FrameTime(*this);
-    co_await EndOfFrame();
-  }
+  co_await Ease(WaitBeforeScale, ScaleTimer, animationCurveScale,
+                [&](float t) { element().localScale = (start + (To - start) * t).xy(); });
   element().localScale = To.xy();
-  if (HideAfterAnime) element().SetActive(false);
-  if (DestroyAfter) Destroy(element());
+  Finish(HideAfterAnime, DestroyAfter);
 }
 
 // AnimeFaderGUI

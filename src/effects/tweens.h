@@ -12,6 +12,7 @@
 #include "platform/component.h"
 #include "platform/routine.h"
 
+#include <functional>
 #include <vector>
 
 namespace durak {
@@ -19,7 +20,23 @@ namespace durak {
 class FadeGroup;
 class Element;
 
-class AnimeMoveGUI : public Cloneable<AnimeMoveGUI> {
+// The move, the turn and the scale: after the next step and a delay, a property eased along a
+// curve for a duration, then set exactly. The scale's documented settings name the same things
+// its own way (WaitBeforeScale, ScaleTimer, animationCurveScale, HideAfterAnime), so each
+// component hands its settings to the shared run.
+class CurveTween : public Component {
+public:
+  void RunAnime();
+
+protected:
+  virtual Routine Animate() = 0;
+  // Calls `apply` with the eased progress every frame for `timer` seconds.
+  Routine Ease(float waitBefore, float timer, const AnimationCurve& curve,
+               std::function<void(float)> apply);
+  void Finish(bool hide, bool destroy);
+};
+
+class AnimeMoveGUI : public Cloneable<AnimeMoveGUI, CurveTween> {
 public:
   bool continuemove = false;
   bool AutoAnime = false;
@@ -35,19 +52,18 @@ public:
   bool anchored = true;
   AnimationCurve animationCurve = AnimationCurve::Linear();
 
-  void RunAnime();
   void RunAnimeTo(Vec3 _to);
 
 protected:
   void OnEnable() override;
+  Routine Animate() override;
 
 private:
-  Routine Move();
   Vec3 CurrentPosition() const;
   void SetPosition(Vec3 position);
 };
 
-class AnimeRotateGUI : public Cloneable<AnimeRotateGUI> {
+class AnimeRotateGUI : public Cloneable<AnimeRotateGUI, CurveTween> {
 public:
   bool AutoAnime = false;
   float WaitBefore = 0;
@@ -56,17 +72,14 @@ public:
   Vec3 To;
   AnimationCurve animationCurve = AnimationCurve::Linear();
 
-  void RunAnime();
   void RunAnimeTo(Vec3 _to);
 
 protected:
   void OnEnable() override;
-
-private:
-  Routine Rotate();
+  Routine Animate() override;
 };
 
-class AnimeScaleGUI : public Cloneable<AnimeScaleGUI> {
+class AnimeScaleGUI : public Cloneable<AnimeScaleGUI, CurveTween> {
 public:
   bool AutoAnime = false;
   float WaitBeforeScale = 0;
@@ -79,15 +92,14 @@ public:
   bool DestroyAfter = false;
   AnimationCurve animationCurveScale = AnimationCurve::Linear();
 
-  void RunAnime();
   // Scales from the current scale to `_to`.
   void RunAnimeTo(Vec3 _to);
 
 protected:
   void OnEnable() override;
+  Routine Animate() override;
 
 private:
-  Routine Scale();
   Vec3 CurrentScale() const;
 };
 
