@@ -14,6 +14,7 @@
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "table/player_icon_gui.h"
+#include "test_png.h"
 
 #include <SDL_image.h>
 #include <png.h>
@@ -142,7 +143,7 @@ std::string AvatarPng(Color ground, Color figure) {
       p[3] = 255;
     }
   }
-  return online_testing::EncodePng(kSide, kSide, pixels);
+  return test::EncodePng(kSide, kSide, pixels);
 }
 
 // The online top table on the score board, opened from the online panel by a confirmed account

@@ -22,7 +22,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include "model/core_controller.h"
 #include "online/deployment_settings.h"
@@ -31,6 +30,7 @@
 #include "platform/http/curl_http_client.h"
 #include "platform/loop.h"
 #include "server/server_process.h"
+#include "test_png.h"
 
 namespace durak::online_testing {
 
@@ -143,21 +143,6 @@ inline std::string CannedReply(int status, const std::string& body) {
          "\r\nConnection: close\r\n\r\n" + body;
 }
 
-// A PNG of `width` x `height` RGBA pixels, row by row from the top.
-inline std::string EncodePng(int width, int height, const std::vector<uint8_t>& rgba) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-  std::string bytes(size, '\0');
-  png_image_write_to_memory(&image, bytes.data(), &size, 0, rgba.data(), 0, nullptr);
-  bytes.resize(size);
-  return bytes;
-}
-
 // A PNG of one colour.
 inline std::string SolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
   std::vector<uint8_t> pixels(static_cast<size_t>(width * height) * 4, 255);
@@ -166,7 +151,7 @@ inline std::string SolidPng(int width, int height, uint8_t r, uint8_t g, uint8_t
     pixels[i + 1] = g;
     pixels[i + 2] = b;
   }
-  return EncodePng(width, height, pixels);
+  return test::EncodePng(width, height, pixels);
 }
 
 // The real client, with the address of every request it was asked for noted.

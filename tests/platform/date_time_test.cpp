@@ -1,7 +1,11 @@
 // Local dates in the pattern "yyyy/MM/dd HH:mm:ss": formatting, parsing back, bad texts.
 
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,35 +14,44 @@
 namespace durak {
 namespace {
 
-std::time_t LocalMoment(int year, int month, int day, int hour, int minute, int second) {
-  std::tm local{};
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
+// The moments are written out for one zone with summer time, so the expectations do not come
+// from the same library calls as the code under test.
+class DateTimeTest : public testing::Test {
+protected:
+  void SetUp() override {
+    if (const char* zone = std::getenv("TZ")) saved_ = zone;
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+  }
+  void TearDown() override {
+    if (saved_)
+      setenv("TZ", saved_->c_str(), 1);
+    else
+      unsetenv("TZ");
+    tzset();
+  }
 
-TEST(DateTimeTest, FormatsLocalTimeInThePattern) {
+private:
+  std::optional<std::string> saved_;
+};
+
+TEST_F(DateTimeTest, FormatsLocalTimeInThePattern) {
   struct Case {
     std::time_t moment;
     const char* text;
   };
   for (const Case& c : std::vector<Case>{
-           {LocalMoment(2024, 3, 5, 7, 8, 9), "2024/03/05 07:08:09"},
-           {LocalMoment(1999, 12, 31, 23, 59, 59), "1999/12/31 23:59:59"},
-           {LocalMoment(2024, 2, 29, 0, 0, 0), "2024/02/29 00:00:00"},
-           {LocalMoment(2030, 7, 1, 13, 30, 0), "2030/07/01 13:30:00"},
+           {1709618889, "2024/03/05 07:08:09"},
+           {946681199, "1999/12/31 23:59:59"},
+           {1709161200, "2024/02/29 00:00:00"},
+           {1909135800, "2030/07/01 13:30:00"}, // summer time
        }) {
     EXPECT_EQ(datetime::Format(c.moment), c.text);
     EXPECT_EQ(datetime::Parse(c.text), c.moment) << c.text;
   }
 }
 
-TEST(DateTimeTest, NowMatchesThePatternAndParsesBack) {
+TEST_F(DateTimeTest, NowMatchesThePatternAndParsesBack) {
   const std::time_t before = std::time(nullptr);
   const std::string now = datetime::NowText();
   const std::time_t after = std::time(nullptr);
@@ -49,12 +62,12 @@ TEST(DateTimeTest, NowMatchesThePatternAndParsesBack) {
   EXPECT_LE(*parsed, after);
 }
 
-TEST(DateTimeTest, ParsedDatesCompareAsMoments) {
+TEST_F(DateTimeTest, ParsedDatesCompareAsMoments) {
   EXPECT_LT(*datetime::Parse("2023/12/31 23:59:59"), *datetime::Parse("2024/01/01 00:00:00"));
   EXPECT_LT(*datetime::Parse("2024/01/01 09:00:00"), *datetime::Parse("2024/01/01 10:00:00"));
 }
 
-TEST(DateTimeTest, RejectsTextsOutsideThePattern) {
+TEST_F(DateTimeTest, RejectsTextsOutsideThePattern) {
   for (const char* text : {
            "",
            "2024-03-05 07:08:09",

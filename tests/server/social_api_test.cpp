@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
-#include <png.h>
 #include <sqlite3.h>
 
 #include <map>
@@ -21,6 +20,7 @@
 #include "server/web/cabinet.h"
 #include "server/web/multipart.h"
 #include "server_process.h"
+#include "test_png.h"
 
 namespace durak::server::testing {
 namespace {
@@ -99,17 +99,7 @@ std::string MakePng(int width, int height, auto colour) {
       std::copy(c.begin(), c.end(), &pixels[(static_cast<std::size_t>(y) * width + x) * 4]);
     }
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::string out(size, '\0');
-  png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-  out.resize(size);
-  return out;
+  return test::EncodePng(width, height, pixels);
 }
 
 std::string MakeJpeg(int width, int height, std::array<uint8_t, 3> rgb) {
