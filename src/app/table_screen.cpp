@@ -23,6 +23,7 @@
 #include "screens/online/online_layout.h"
 #include "screens/online/online_panel.h"
 #include "screens/results/net_score_gui.h"
+#include "screens/results/panel_kit.h"
 #include "screens/results/result_game.h"
 #include "screens/results/score_board.h"
 #include "sound/audio_controller.h"
@@ -37,26 +38,12 @@
 namespace durak {
 
 using namespace tablelayout;
+using panel_kit::FitSafeArea;
+using panel_kit::Stretch;
 
 namespace {
 
 constexpr const char* kAskTemplate = "prefAskPanel";
-
-void Stretch(Element& element) {
-  element.SetAnchors({0, 0}, {1, 1});
-  element.pivot = {0.5f, 0.5f};
-  element.anchoredPosition = {};
-  element.sizeDelta = {};
-}
-
-// Over the part of the canvas that no notch or rounded corner covers.
-void FitSafeArea(Element& element, const Canvas& canvas) {
-  Stretch(element);
-  const Rect safe = canvas.safeArea();
-  const Vec2 size = canvas.size();
-  element.SetOffsetMin({safe.x, safe.y});
-  element.SetOffsetMax({safe.x + safe.width - size.x, safe.y + safe.height - size.y});
-}
 
 std::string Say(const TextPair& text, int32_t language) {
   return std::string(text.In(language));

@@ -40,6 +40,7 @@ namespace durak {
 
 using namespace menulayout;
 using namespace menu_widgets;
+using panel_kit::FitSafeArea;
 using panel_kit::Place;
 using panel_kit::Stretch;
 
@@ -97,14 +98,6 @@ constexpr Color kFelt = Color::Rgba8(0x1E, 0x6B, 0x45);
 constexpr Vec2 kRowButton{220, 72};
 constexpr float kSwatch = 48;
 constexpr float kPanelFade = 0.2f;
-
-void FitSafeArea(Element& element, const Canvas& canvas) {
-  Stretch(element);
-  const Rect safe = canvas.safeArea();
-  const Vec2 size = canvas.size();
-  element.SetOffsetMin({safe.x, safe.y});
-  element.SetOffsetMax({safe.x + safe.width - size.x, safe.y + safe.height - size.y});
-}
 
 void OnClick(Button& button, std::function<void()> action) {
   button.onClick.Add(std::move(action));

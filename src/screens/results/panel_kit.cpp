@@ -1,5 +1,6 @@
 #include "screens/results/panel_kit.h"
 
+#include "platform/canvas.h"
 #include "platform/controls/button.h"
 #include "platform/element.h"
 #include "platform/image.h"
@@ -45,6 +46,12 @@ void Stretch(Element& element, Vec2 offsetMin, Vec2 offsetMax) {
   element.sizeDelta = {};
   element.SetOffsetMin(offsetMin);
   element.SetOffsetMax(offsetMax);
+}
+
+void FitSafeArea(Element& element, const Canvas& canvas) {
+  const Rect safe = canvas.safeArea();
+  const Vec2 size = canvas.size();
+  Stretch(element, {safe.x, safe.y}, {safe.x + safe.width - size.x, safe.y + safe.height - size.y});
 }
 
 Element& Fill(Element& parent, std::string name, Vec2 offsetMin, Vec2 offsetMax) {

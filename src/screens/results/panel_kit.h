@@ -18,6 +18,7 @@
 namespace durak {
 
 class Button;
+class Canvas;
 class Element;
 class Localization;
 
@@ -34,7 +35,10 @@ inline constexpr float kGap = 16;
 
 // Stretched over the parent, inset by the offsets of its corners.
 void Stretch(Element& element, Vec2 offsetMin = {}, Vec2 offsetMax = {});
-// A new child stretched the same way.
+// Stretched over the part of the canvas that no notch or rounded corner covers, for an element
+// whose parent spans the canvas.
+void FitSafeArea(Element& element, const Canvas& canvas);
+// A new child stretched the same way as Stretch.
 Element& Fill(Element& parent, std::string name, Vec2 offsetMin = {}, Vec2 offsetMax = {});
 // A child anchored at one point of its parent, placed by its pivot.
 Element& Place(Element& parent, std::string name, Vec2 anchor, Vec2 pivot, Vec2 position,
