@@ -12,7 +12,7 @@
 #include "screens/dialogs/ask_panel.h"
 #include "screens/dialogs/look.h"
 #include "screens/dialogs/popup_message.h"
-#include "screens/dialogs/rounded_image.h"
+#include "screens/kit/rounded_image.h"
 #include "screens_fixture.h"
 #include "text/localization_text.h"
 

@@ -8,7 +8,7 @@
 #include "model/enums.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "screens/dialogs/rounded_image.h"
+#include "screens/kit/rounded_image.h"
 #include "screens_fixture.h"
 #include "sound/audio_controller.h"
 #include "sound/audio_source.h"

@@ -5,7 +5,7 @@
 #include "platform/sdl/picture_store.h"
 #include "screens/dialogs/ask_panel.h"
 #include "screens/dialogs/popup_message.h"
-#include "screens/dialogs/rounded_image.h"
+#include "screens/kit/rounded_image.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
 

@@ -8,8 +8,8 @@
 #include "platform/image.h"
 #include "platform/text.h"
 #include "screens/dialogs/look.h"
-#include "screens/dialogs/rounded_image.h"
-#include "screens/results/panel_kit.h"
+#include "screens/kit/panel_kit.h"
+#include "screens/kit/rounded_image.h"
 
 #include <algorithm>
 #include <utility>

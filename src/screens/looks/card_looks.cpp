@@ -8,10 +8,10 @@
 #include "platform/image.h"
 #include "platform/text.h"
 #include "screens/dialogs/look.h"
-#include "screens/dialogs/rounded_image.h"
+#include "screens/kit/panel_kit.h"
+#include "screens/kit/rounded_image.h"
 #include "screens/looks/random_cards_menu.h"
 #include "screens/looks/theme_controller.h"
-#include "screens/results/panel_kit.h"
 #include "table/gui_controller.h"
 
 #include <algorithm>

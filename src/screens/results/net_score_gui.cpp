@@ -7,7 +7,7 @@
 #include "platform/controls/button.h"
 #include "platform/element.h"
 #include "platform/text.h"
-#include "screens/results/panel_kit.h"
+#include "screens/kit/panel_kit.h"
 #include "screens/results/text_field_result.h"
 #include "table/player_gui.h"
 #include "table/player_icon_gui.h"

@@ -5,7 +5,7 @@
 #include "platform/canvas.h"
 #include "platform/element.h"
 #include "platform/text.h"
-#include "screens/results/panel_kit.h"
+#include "screens/kit/panel_kit.h"
 #include "table/animate_icon.h"
 #include "table/icon_type_game_controller.h"
 #include "table/player_gui.h"

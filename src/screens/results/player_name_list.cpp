@@ -11,8 +11,8 @@
 #include "platform/text.h"
 #include "screens/dialogs/look.h"
 #include "screens/dialogs/popup_message.h"
-#include "screens/dialogs/rounded_image.h"
-#include "screens/results/panel_kit.h"
+#include "screens/kit/panel_kit.h"
+#include "screens/kit/rounded_image.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
 

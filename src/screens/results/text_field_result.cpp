@@ -4,7 +4,7 @@
 #include "platform/element.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "screens/results/panel_kit.h"
+#include "screens/kit/panel_kit.h"
 
 namespace durak {
 

@@ -5,7 +5,7 @@
 #include "platform/controls/scroll_view.h"
 #include "platform/element.h"
 #include "platform/text.h"
-#include "screens/results/panel_kit.h"
+#include "screens/kit/panel_kit.h"
 #include "text/localization.h"
 
 #include <algorithm>

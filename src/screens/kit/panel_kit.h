@@ -1,6 +1,6 @@
 #pragma once
-// Building blocks of the menu's full-screen panels, made in code: a dimmed backdrop, a solid white
-// rounded card with a soft shadow, labels that follow the language, rounded primary and
+// Building blocks of the screens' full-screen panels, made in code: a dimmed backdrop, a solid
+// white rounded card with a soft shadow, labels that follow the language, rounded primary and
 // secondary buttons with a pressed look, themed picture buttons, and a round close button. The look
 // follows the dialogs' palette (screens/dialogs/look.h), so a panel and a question over it read as
 // one app.

@@ -1,4 +1,4 @@
-#include "screens/dialogs/rounded_image.h"
+#include "screens/kit/rounded_image.h"
 
 #include "platform/element.h"
 #include "platform/image.h"

@@ -1,11 +1,11 @@
-#include "screens/results/panel_kit.h"
+#include "screens/kit/panel_kit.h"
 
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
 #include "platform/element.h"
 #include "platform/image.h"
 #include "screens/dialogs/look.h"
-#include "screens/dialogs/rounded_image.h"
+#include "screens/kit/rounded_image.h"
 #include "text/localization.h"
 
 #include <utility>
