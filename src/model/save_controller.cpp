@@ -124,9 +124,8 @@ bool SaveController::GameSettingsSave() {
                      coreController->gameState.gameSettings);
 }
 
-bool SaveController::GameSettingsLoad() {
-  return LoadStoredRecord(coreController->preferences(),
-                          storekeys::GameSettingsKey(CurrentGameType()),
+bool SaveController::GameSettingsLoad(int32_t gametype) {
+  return LoadStoredRecord(coreController->preferences(), storekeys::GameSettingsKey(gametype),
                           coreController->gameState.gameSettings);
 }
 

@@ -51,9 +51,10 @@ public:
   // Bonus coins of the current game type and language.
   bool BonusSave();
   bool BonusLoad();
-  // The game settings under the key of the current game type; Load replaces the whole record.
+  // The game settings under the key of their game type. Load reads those stored for `gametype`
+  // and replaces the whole record with them.
   bool GameSettingsSave();
-  bool GameSettingsLoad();
+  bool GameSettingsLoad(int32_t gametype);
 
   // Pushes the current game state, keeping at most `maxload` entries.
   void GameStateAddSave(int32_t maxload);

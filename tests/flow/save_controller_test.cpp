@@ -364,18 +364,18 @@ TEST_F(SaveStoreTest, SetupChoicesAreKeptPerGameType) {
   auto core = Start();
   GameSettings& settings = core->gameState.gameSettings;
   settings.indexgametype = GameType::Net;
-  ASSERT_TRUE(core->saveController.GameSettingsLoad());
+  ASSERT_TRUE(core->saveController.GameSettingsLoad(GameType::Net));
   EXPECT_EQ(settings.indexmaxplayers, 1);
   EXPECT_TRUE(settings.onlyfriends);
   settings.indexgametype = GameType::Single;
-  ASSERT_TRUE(core->saveController.GameSettingsLoad());
+  ASSERT_TRUE(core->saveController.GameSettingsLoad(GameType::Single));
   EXPECT_EQ(settings.indexgametype, GameType::Single);
   EXPECT_EQ(settings.indexmaxplayers, 3);
   EXPECT_TRUE(settings.reverce);
   EXPECT_FALSE(settings.onlyfriends);
   settings.indexgametype = GameType::Friend;
   settings.indexmaxplayers = 4;
-  EXPECT_FALSE(core->saveController.GameSettingsLoad());
+  EXPECT_FALSE(core->saveController.GameSettingsLoad(GameType::Friend));
   EXPECT_EQ(settings.indexmaxplayers, 4);
 }
 
@@ -684,7 +684,7 @@ TEST_F(SaveStoreTest, UnreadableTextIsKeptAsideAndTheRecordUntouched) {
        [](CoreController& c) { return c.saveController.BonusLoad(); },
        [](CoreController& c) { return json::ToText(c.gameBonus); }},
       {"setup choices", storekeys::GameSettingsKey(0),
-       [](CoreController& c) { return c.saveController.GameSettingsLoad(); },
+       [](CoreController& c) { return c.saveController.GameSettingsLoad(0); },
        [](CoreController& c) { return json::ToText(c.gameState.gameSettings); }},
       {"saved stack", storekeys::SaveStatesKey(0),
        [](CoreController& c) {

@@ -114,7 +114,7 @@ TEST_F(OnlinePanelTest, FriendsOnlyGamesAndTheSwitch) {
   EXPECT_TRUE(core.gameState.gameSettings.onlyfriends);
   EXPECT_TRUE(online.plsgamelist.empty());
   core.gameState.gameSettings.onlyfriends = false;
-  ASSERT_TRUE(core.saveController.GameSettingsLoad());
+  ASSERT_TRUE(core.saveController.GameSettingsLoad(GameType::Net));
   EXPECT_TRUE(core.gameState.gameSettings.onlyfriends);
 }
 

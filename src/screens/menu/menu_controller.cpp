@@ -213,8 +213,7 @@ void MenuController::ActionPreparePanelStartSetting(int32_t g_type) {
   CoreController& core = *coreController;
   setup::ResetCounters(core);
   GameSettings& settings = core.gameState.gameSettings;
-  settings.indexgametype = g_type;
-  core.saveController.GameSettingsLoad();
+  core.saveController.GameSettingsLoad(g_type);
   // A record stored under this type but naming another cannot change what is being prepared.
   settings.indexgametype = g_type;
   settings.maxrubber = kFixedRubber;
