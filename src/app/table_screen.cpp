@@ -1,6 +1,7 @@
 #include "app/table_screen.h"
 
 #include "app/app_paths.h"
+#include "effects/look.h"
 #include "effects/text_effects.h"
 #include "flow/game_controller.h"
 #include "model/core_controller.h"
@@ -15,7 +16,6 @@
 #include "screens/coins/coin_shop.h"
 #include "screens/coins/rewarded_ad_controller.h"
 #include "screens/dialogs/ask_panel.h"
-#include "screens/dialogs/look.h"
 #include "screens/dialogs/popup_message.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"

@@ -1,5 +1,6 @@
 #include "table/gui_controller.h"
 
+#include "effects/look.h"
 #include "flow/game_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -20,7 +21,7 @@ using namespace table_build;
 
 namespace {
 
-constexpr Color kPrimary = Color::Rgba8(0xF2, 0x9F, 0x05);
+constexpr Color kPrimary = look::kPrimary;
 constexpr Color kDanger = Color::Rgba8(0xD9, 0x48, 0x3B);
 constexpr TextPair kTakeLabel{"Беру", "Take"};
 constexpr float kMargin = 16;

@@ -1,5 +1,6 @@
 #include "table/player_gui.h"
 
+#include "effects/look.h"
 #include "effects/tweens.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -170,7 +171,7 @@ Element& PlayerGUI::BuildTemplate(Canvas& canvas) {
   seat.sizeDelta = {kWidth, kHeight};
 
   Element& shade = Fill(seat, "shadow");
-  Decoration(shade, {}, {0, 0, 0, 0.4f});
+  Decoration(shade, {}, look::kBackdrop);
   shade.SetActive(false);
   Box(seat, "netmesspoint", {0, kHeight / 2}, {0, 0});
 
@@ -193,7 +194,7 @@ Element& PlayerGUI::BuildTemplate(Canvas& canvas) {
   // The marks sit on the picture's rim at its four corners; the defender's and the winner's
   // never show together.
   Mark(icon, "ver", {-38, 38}, Color::Rgba8(0x1E, 0x88, 0xE5), "\u2713");
-  Mark(icon, "iconwin", {38, 38}, Color::Rgba8(0xF2, 0x9F, 0x05), "\u2605");
+  Mark(icon, "iconwin", {38, 38}, look::kPrimary, "\u2605");
   Mark(icon, "robot", {-38, -36}, Color::Rgba8(0x60, 0x7D, 0x8B), "\u2699");
   Mark(icon, "trick", {38, -36}, Color::Rgba8(0xD9, 0x48, 0x3B), "\u2694");
   Mark(icon, "pass", {0, -44}, ColorController::YellowPale, "");
@@ -209,8 +210,7 @@ Element& PlayerGUI::BuildTemplate(Canvas& canvas) {
   Decoration(name, {}, kOnlineTint);
   Label(name, "text", "", 22, kDarkText, true);
 
-  Pill(seat, "score", {0, -66}, {kScoreWidth, 28}, Color::Rgba8(0xF2, 0x9F, 0x05), kDarkText, 22,
-       true)
+  Pill(seat, "score", {0, -66}, {kScoreWidth, 28}, look::kPrimary, kDarkText, 22, true)
       .SetActive(false);
   Pill(seat, "subscore", {24, -93}, {40, 28}, {1, 1, 1, 0.85f}, kDarkText, 20, false)
       .SetActive(false);

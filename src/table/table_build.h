@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers for building the table's elements in code: boxes, labels and chips.
 
+#include "effects/look.h"
 #include "platform/color.h"
 #include "platform/element.h"
 #include "platform/image.h"
@@ -13,7 +14,7 @@ namespace durak::table_build {
 
 // Text on the table: white, as the table's labels are.
 inline constexpr Color kTableText{1, 1, 1, 1};
-inline constexpr Color kDarkText = Color::Rgba8(0x1B, 0x1B, 0x1B);
+inline constexpr Color kDarkText = look::kInk;
 
 // A child centred on its parent's pivot at `position`, of the given size.
 inline Element& Box(Element& parent, std::string name, Vec2 position, Vec2 size) {

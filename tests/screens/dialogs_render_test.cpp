@@ -2,6 +2,7 @@
 // working directory (dialogs_ask_panel.png, dialogs_popups.png): look at them. And the texts of
 // the questions and messages, in both languages, measured with the real fonts in their rooms.
 
+#include "effects/look.h"
 #include "model/core_controller.h"
 #include "platform/controls/button.h"
 #include "platform/image.h"
@@ -10,7 +11,6 @@
 #include "platform/sdl/renderer.h"
 #include "platform/text.h"
 #include "screens/dialogs/ask_panel.h"
-#include "screens/dialogs/look.h"
 #include "screens/dialogs/popup_message.h"
 #include "screens/kit/rounded_image.h"
 #include "screens_fixture.h"

@@ -1,5 +1,6 @@
 #include "dialog_sheets.h"
 
+#include "effects/look.h"
 #include "model/core_controller.h"
 #include "platform/loop.h"
 #include "platform/sdl/picture_store.h"
@@ -18,9 +19,9 @@ namespace {
 
 namespace LT = LocalizationText;
 
-constexpr Color kInk = Color::Rgba8(0x1B, 0x1B, 0x1B);
+constexpr Color kInk = look::kInk;
 constexpr Color kTurnRing = Color::Rgba8(0xFF, 0xD5, 0x4F);
-constexpr Color kPrimary = Color::Rgba8(0xF2, 0x9F, 0x05);
+constexpr Color kPrimary = look::kPrimary;
 constexpr Color kDanger = Color::Rgba8(0xD9, 0x48, 0x3B);
 constexpr Color kPassChip = Color::Rgba8(0x45, 0x5A, 0x64);
 // The take button's label is layout data, not a text of the code.

@@ -4,6 +4,7 @@
 // panel and pop-ups over a table in each language.
 
 #include "dialog_sheets.h"
+#include "effects/look.h"
 #include "platform/canvas.h"
 #include "platform/color.h"
 #include "platform/image.h"
@@ -170,15 +171,15 @@ Sheet TextSheet() {
             y += 110;
 
             // On a panel: panel title 40 bold and a primary button's 34 bold, dark on light.
-            const Color ink = Color::Rgba8(0x1B, 0x1B, 0x1B);
+            const Color ink = look::kInk;
             Element& panel = Place(canvas, "panel", {60, y}, {600, 250});
-            panel.AddComponent<Image>(durak::Picture{}, Color{1, 1, 1, 0.96f});
+            panel.AddComponent<Image>(durak::Picture{}, look::kPanel);
             Element& heading = Place(panel, "title", {0, 30}, {600, 50});
             Text& headingText = heading.AddComponent<Text>("Новая игра · New game", 40, ink);
             headingText.bold = true;
             headingText.alignH = TextAlignH::Center;
             Element& button = Place(panel, "play", {40, 120}, {520, 96});
-            button.AddComponent<Image>(durak::Picture{}, Color::Rgba8(0xF2, 0x9F, 0x05));
+            button.AddComponent<Image>(durak::Picture{}, look::kPrimary);
             Element& label = Place(button, "label", {0, 0}, {520, 96});
             Text& labelText = label.AddComponent<Text>("Играть · Play", 34, ink);
             labelText.bold = true;

@@ -1,5 +1,6 @@
 #include "screens/coins/coin_shop.h"
 
+#include "effects/look.h"
 #include "effects/text_effects.h"
 #include "model/core_controller.h"
 #include "model/store_keys.h"
@@ -10,7 +11,6 @@
 #include "platform/text.h"
 #include "screens/coins/rewarded_ad_controller.h"
 #include "screens/dialogs/ask_panel.h"
-#include "screens/dialogs/look.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/looks/theme_controller.h"
 #include "sound/audio_controller.h"

@@ -1,5 +1,6 @@
 #include "screens/dialogs/ask_panel.h"
 
+#include "effects/look.h"
 #include "effects/tweens.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
@@ -7,7 +8,6 @@
 #include "platform/element.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "screens/dialogs/look.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"
 

@@ -1,5 +1,6 @@
 #include "screens/dialogs/popup_message.h"
 
+#include "effects/look.h"
 #include "effects/placement.h"
 #include "effects/tweens.h"
 #include "model/core_controller.h"
@@ -8,7 +9,6 @@
 #include "platform/element.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "screens/dialogs/look.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"
 #include "sound/audio_controller.h"

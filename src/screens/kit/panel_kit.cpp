@@ -1,10 +1,10 @@
 #include "screens/kit/panel_kit.h"
 
+#include "effects/look.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
 #include "platform/element.h"
 #include "platform/image.h"
-#include "screens/dialogs/look.h"
 #include "screens/kit/rounded_image.h"
 #include "text/localization.h"
 

@@ -2,9 +2,10 @@
 // Building blocks of the screens' full-screen panels, made in code: a dimmed backdrop, a solid
 // white rounded card with a soft shadow, labels that follow the language, rounded primary and
 // secondary buttons with a pressed look, themed picture buttons, and a round close button. The look
-// follows the dialogs' palette (screens/dialogs/look.h), so a panel and a question over it read as
+// follows the app's palette (effects/look.h), so a panel and a question over it read as
 // one app.
 
+#include "effects/look.h"
 #include "platform/color.h"
 #include "platform/component.h"
 #include "platform/geometry.h"
@@ -25,7 +26,7 @@ class Localization;
 namespace panel_kit {
 
 inline constexpr Color kMuted = Color::Rgba8(0x75, 0x75, 0x75);
-inline constexpr Color kTitleInk = Color::Rgba8(0x1B, 0x1B, 0x1B);
+inline constexpr Color kTitleInk = look::kInk;
 // The zebra rows of lists; their opacity is what alternates.
 inline constexpr Color kRowTint = Color::Rgba8(0xE3, 0xDA, 0xC9);
 inline constexpr float kTitleSize = 40;

@@ -1,13 +1,13 @@
 #include "screens/looks/card_looks.h"
 
 #include "effects/layout_helpers.h"
+#include "effects/look.h"
 #include "model/core_controller.h"
 #include "platform/controls/button.h"
 #include "platform/controls/scroll_view.h"
 #include "platform/element.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "screens/dialogs/look.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"
 #include "screens/looks/random_cards_menu.h"
@@ -71,7 +71,7 @@ constexpr float kCardPanelWidth = 660;
 constexpr float kCardPanelHeight = 1090;
 constexpr float kPickerWidth = 620;
 constexpr float kSideMargin = 36;
-constexpr Color kChecker = Color::Rgba8(0xF2, 0x9F, 0x05);
+constexpr Color kChecker = look::kPrimary;
 
 constexpr TextPair kTitle{"Оформление", "Looks"};
 constexpr TextPair kShirtHeading{"Рубашка карт", "Card back"};

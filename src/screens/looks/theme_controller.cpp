@@ -1,5 +1,6 @@
 #include "screens/looks/theme_controller.h"
 
+#include "effects/look.h"
 #include "model/core_controller.h"
 #include "model/store_keys.h"
 #include "platform/controls/button.h"
@@ -62,14 +63,14 @@ std::vector<ThemeController::ThemeData> ThemeController::DefaultThemes() {
   // The pictures of each theme are drawn by the asset tool in its own colours; the colours
   // here tint the white parts (buttons, boxes) and paint the plain elements.
   return {
-      Theme(0, Color::Rgba8(0x1E, 0x6B, 0x45), Color{1, 1, 1, 0.10f},
-            {Color::Rgba8(0xF2, 0x9F, 0x05)}, Color::Rgba8(0xF2, 0x9F, 0x05), false),
+      Theme(0, Color::Rgba8(0x1E, 0x6B, 0x45), Color{1, 1, 1, 0.10f}, {look::kPrimary},
+            look::kPrimary, false),
       Theme(1, Color::Rgba8(0x16, 0x22, 0x44), Color::Rgba8(0xFF, 0xD5, 0x4F, 0x1F),
             {Color::Rgba8(0xF2, 0xC1, 0x4E), Color::Rgba8(0xE8, 0xD9, 0xB5)},
             Color::Rgba8(0xF2, 0xC1, 0x4E), true),
       Theme(2, Color::Rgba8(0x6E, 0x22, 0x33), Color{1, 0.9f, 0.8f, 0.12f},
-            {Color::Rgba8(0xF2, 0x9F, 0x05), Color::Rgba8(0x4F, 0xB3, 0xE8),
-             Color::Rgba8(0x6F, 0xD0, 0x8C), Color::Rgba8(0xF2, 0x6D, 0x5B)},
+            {look::kPrimary, Color::Rgba8(0x4F, 0xB3, 0xE8), Color::Rgba8(0x6F, 0xD0, 0x8C),
+             Color::Rgba8(0xF2, 0x6D, 0x5B)},
             Color::Rgba8(0x6F, 0xD0, 0x8C), false),
   };
 }

@@ -1,5 +1,6 @@
 #include "screens/menu/menu_layout.h"
 
+#include "effects/look.h"
 #include "effects/tweens.h"
 #include "flow/timer_controller.h"
 #include "model/core_controller.h"
@@ -12,7 +13,6 @@
 #include "platform/image.h"
 #include "platform/text.h"
 #include "screens/coins/coin_shop.h"
-#include "screens/dialogs/look.h"
 #include "screens/dialogs/popup_message.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"

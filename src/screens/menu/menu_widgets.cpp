@@ -1,12 +1,12 @@
 #include "screens/menu/menu_widgets.h"
 
+#include "effects/look.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
 #include "platform/controls/toggle.h"
 #include "platform/element.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "screens/dialogs/look.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"
 #include "text/localization.h"
@@ -21,7 +21,7 @@ namespace {
 
 constexpr Color kDivider = Color::Rgba8(0xEC, 0xE6, 0xDA);
 constexpr Color kChosenRow = Color::Rgba8(0xFD, 0xEE, 0xD2);
-constexpr Color kDim{0, 0, 0, 0.4f};
+constexpr Color kDim = look::kBackdrop;
 constexpr float kKnob = 52;
 // Far enough past the list's edges to cover any screen the list opens on.
 constexpr float kDimReach = 4000;

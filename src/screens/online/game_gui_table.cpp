@@ -1,12 +1,12 @@
 #include "screens/online/game_gui_table.h"
 
+#include "effects/look.h"
 #include "model/net_records.h"
 #include "online/net_controller.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
 #include "platform/element.h"
 #include "platform/text.h"
-#include "screens/dialogs/look.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"
 #include "table/icon_type_game_controller.h"
@@ -28,7 +28,7 @@ constexpr float kRulesSize = 34;
 constexpr Color kDivider = Color::Rgba8(0xE0, 0xE0, 0xE0);
 constexpr Color kTaken = Color::Rgba8(0x2E, 0x7D, 0x32);
 constexpr Color kFree = Color::Rgba8(0x9E, 0x9E, 0x9E);
-constexpr Color kTimerFace = Color::Rgba8(0xF2, 0x9F, 0x05);
+constexpr Color kTimerFace = look::kPrimary;
 
 template <class T> T* Found(const Element& root, std::string_view path) {
   Element* found = root.Find(path);

@@ -1,5 +1,6 @@
 #include "screens/online/online_layout.h"
 
+#include "effects/look.h"
 #include "effects/tweens.h"
 #include "model/core_controller.h"
 #include "online/net_controller.h"
@@ -12,7 +13,6 @@
 #include "platform/image.h"
 #include "platform/text.h"
 #include "screens/dialogs/ask_panel.h"
-#include "screens/dialogs/look.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"
 #include "screens/menu/menu_controller.h"
@@ -59,7 +59,7 @@ constexpr float kHalf = (kWide - kGap) / 2;
 constexpr float kRow = 96;
 constexpr float kFade = 0.2f;
 constexpr Color kField = Color::Rgba8(0xF5, 0xF5, 0xF5);
-constexpr Color kTrackOff = Color::Rgba8(0xD0, 0xD0, 0xD0);
+constexpr Color kTrackOff = look::kSecondaryBorder;
 constexpr Color kInfoInk = Color::Rgba8(0xD9, 0x48, 0x3B);
 
 void OnClick(Button& button, std::function<void()> action) {

@@ -1,5 +1,6 @@
 #include "screens/results/player_gui_table.h"
 
+#include "effects/look.h"
 #include "effects/text_effects.h"
 #include "model/player.h"
 #include "platform/canvas.h"
@@ -20,8 +21,8 @@ using namespace panel_kit;
 namespace {
 
 constexpr Color kHeart = Color::Rgba8(0xD9, 0x48, 0x3B);
-constexpr Color kStars = Color::Rgba8(0xF2, 0x9F, 0x05);
-constexpr Color kInk = Color::Rgba8(0x1B, 0x1B, 0x1B);
+constexpr Color kStars = look::kPrimary;
+constexpr Color kInk = look::kInk;
 constexpr float kIconScale = 0.78f;
 constexpr float kNameSize = 28;
 constexpr float kNameMinSize = 20;

@@ -1,5 +1,6 @@
 #include "screens/results/player_name_list.h"
 
+#include "effects/look.h"
 #include "effects/tweens.h"
 #include "model/core_controller.h"
 #include "platform/canvas.h"
@@ -9,7 +10,6 @@
 #include "platform/element.h"
 #include "platform/image.h"
 #include "platform/text.h"
-#include "screens/dialogs/look.h"
 #include "screens/dialogs/popup_message.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"
@@ -31,8 +31,8 @@ constexpr float kListBottom = 24 + kButtonHeight + kGap;
 constexpr float kFadeSeconds = 0.2f;
 // However the stored names look, the rules below give up rather than loop on.
 constexpr int kMaxRenames = 1000;
-constexpr Color kFieldBorder = Color::Rgba8(0xD0, 0xD0, 0xD0);
-constexpr Color kFieldFace = Color::Rgba8(0xFF, 0xFF, 0xFF);
+constexpr Color kFieldBorder = look::kSecondaryBorder;
+constexpr Color kFieldFace = look::kSecondary;
 
 constexpr TextPair kTitle{"Имена игроков", "Player names"};
 constexpr TextPair kDone{"Готово", "Done"};

@@ -1,5 +1,6 @@
 #include "screens/results/score_board.h"
 
+#include "effects/look.h"
 #include "effects/text_effects.h"
 #include "effects/tweens.h"
 #include "model/core_controller.h"
@@ -36,7 +37,7 @@ constexpr float kHeaderSize = 20;
 // "This is me" needs two short lines in the place column.
 constexpr float kMeTextSize = 20;
 constexpr Color kDivider = Color::Rgba8(0xE0, 0xDA, 0xCE);
-constexpr Color kSpinner = Color::Rgba8(0xF2, 0x9F, 0x05);
+constexpr Color kSpinner = look::kPrimary;
 
 constexpr TextPair kEmpty{"Здесь пока никого нет", "No players here yet"};
 constexpr TextPair kLoading{"Загрузка…", "Loading…"};

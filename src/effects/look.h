@@ -1,5 +1,6 @@
 #pragma once
-// The colours and sizes the dialogs and pop-ups are drawn with, in one place.
+// The palette and sizes the table, the panels, the dialogs and the pop-ups are drawn with, in one
+// place.
 
 #include "platform/color.h"
 
