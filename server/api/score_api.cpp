@@ -30,8 +30,8 @@ public:
     }
     ScoreController::BestPlayers table;
     table.title = "Top " + std::to_string(kTopScoreRows);
-    for (const Store::TopScoreRow& row : c_.store.TopScores(ScoreName(r, c_.config), field,
-                                                            kTopScoreRows)) {
+    for (const Store::TopScoreRow& row :
+         c_.store.TopScores(ScoreName(r, c_.config), field, kTopScoreRows)) {
       Player& player = table.players.emplace_back();
       player.dataplayer.playerindex = static_cast<int32_t>(table.players.size() - 1);
       player.dataplayer.playertype = 2;

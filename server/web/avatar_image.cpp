@@ -76,7 +76,8 @@ bool DecodeJpeg(std::string_view bytes, Rgba& out) {
   out.height = static_cast<int>(info.output_height);
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
   while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.pixels.data() + static_cast<std::size_t>(info.output_scanline) * out.width * 4;
+    JSAMPROW row =
+        out.pixels.data() + static_cast<std::size_t>(info.output_scanline) * out.width * 4;
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);

@@ -14,8 +14,8 @@
 #include "model/player.h"
 #include "model/score_controller.h"
 #include "platform/json.h"
-#include "server/store/sqlite_store.h"
 #include "server/store/secrets.h"
+#include "server/store/sqlite_store.h"
 #include "server/web/avatar_image.h"
 #include "server/web/cabinet.h"
 #include "server/web/multipart.h"
@@ -213,7 +213,8 @@ TEST(AvatarImage, RefusesWhatIsNotAPictureOrTooLarge) {
            Case{"png_signature_only", png.substr(0, 8)},
            Case{"png_cut_in_half", png.substr(0, png.size() / 2)},
            Case{"jpeg_header_only", jpeg.substr(0, 20)},
-           Case{"wider_than_allowed", MakePng(kMaxUploadSide + 1, 1, [](int, int) { return kRed; })},
+           Case{"wider_than_allowed",
+                MakePng(kMaxUploadSide + 1, 1, [](int, int) { return kRed; })},
            Case{"jpeg_taller_than_allowed", MakeJpeg(8, kMaxUploadSide + 8, {0, 0, 0})},
        }) {
     EXPECT_FALSE(AvatarPng(c.bytes)) << c.name;
@@ -401,27 +402,44 @@ TEST_F(SocialTest, SentScoreIsAcceptedButNeverCredited) {
   };
   for (const Case& c : {
            Case{"accepted",
-                {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", data},
+                {{"scorename", "durak"},
+                 {"netindex", me.netindex()},
+                 {"data", data},
                  {"regtoken", me.regtoken}},
-                200, "0"},
+                200,
+                "0"},
            Case{"wrong_token",
-                {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", data},
+                {{"scorename", "durak"},
+                 {"netindex", me.netindex()},
+                 {"data", data},
                  {"regtoken", guest.regtoken}},
-                403, "1003"},
+                403,
+                "1003"},
            Case{"token_not_last",
-                {{"regtoken", me.regtoken}, {"scorename", "durak"}, {"netindex", me.netindex()},
+                {{"regtoken", me.regtoken},
+                 {"scorename", "durak"},
+                 {"netindex", me.netindex()},
                  {"data", data}},
-                403, "1003"},
-           Case{"no_token", {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", data}},
-                403, "1003"},
+                403,
+                "1003"},
+           Case{"no_token",
+                {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", data}},
+                403,
+                "1003"},
            Case{"guest",
-                {{"scorename", "durak"}, {"netindex", guest.netindex()}, {"data", data},
+                {{"scorename", "durak"},
+                 {"netindex", guest.netindex()},
+                 {"data", data},
                  {"regtoken", guest.regtoken}},
-                403, "1003"},
+                403,
+                "1003"},
            Case{"broken_row",
-                {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", "{\"exp\":"},
+                {{"scorename", "durak"},
+                 {"netindex", me.netindex()},
+                 {"data", "{\"exp\":"},
                  {"regtoken", me.regtoken}},
-                400, "bad request"},
+                400,
+                "bad request"},
        }) {
     auto result = Post(kLogin + "datasendscore.php", c.fields);
     EXPECT_EQ(result.status, c.status) << c.name;
@@ -453,7 +471,8 @@ TEST_F(SocialTest, FriendLikeAndComplaintOnlyBetweenConfirmedAccounts) {
       {"empty_token", fields(a.netindex(), b, ""), 403, "1003"},
       {"token_not_last",
        {{"regtoken", b.regtoken}, {"tonetindex", a.netindex()}, {"netindex", b.netindex()}},
-       403, "1003"},
+       403,
+       "1003"},
       {"no_token", {{"tonetindex", a.netindex()}, {"netindex", b.netindex()}}, 403, "1003"},
       {"to_unconfirmed", fields(unconfirmed.netindex(), a, a.regtoken), 403, "1003"},
       {"from_unconfirmed", fields(a.netindex(), unconfirmed, unconfirmed.regtoken), 403, "1003"},
@@ -481,9 +500,10 @@ TEST_F(SocialTest, FriendLikeAndComplaintOnlyBetweenConfirmedAccounts) {
   // The receiver's account data as the app reads them.
   Player me;
   me.netdatalogin.netindex = b.netindex();
-  auto data = Post(kLogin + "datagetscore.php",
-                   {{"scorename", "durak"}, {"lang", "0"}, {"data", json::ToText(me)},
-                    {"regtoken", b.regtoken}});
+  auto data = Post(kLogin + "datagetscore.php", {{"scorename", "durak"},
+                                                 {"lang", "0"},
+                                                 {"data", json::ToText(me)},
+                                                 {"regtoken", b.regtoken}});
   Player reply;
   ASSERT_TRUE(json::FromText(data.body, reply)) << data.body;
   EXPECT_EQ(reply.netparameters.friendslistindex, std::vector{static_cast<int32_t>(a.id)});
@@ -501,8 +521,11 @@ TEST_F(SocialTest, ChatTakesOnlyTheAppsPhrasesFromSeatedPlayers) {
                    a.netindex() + "), (77, 1, " + b.netindex() + ");"));
   auto chat = [](const std::string& text, const Seeded& from, const std::string& game,
                  const std::string& token) {
-    return Fields{{"message", text}, {"tonetindex", "0"}, {"fromindex", from.netindex()},
-                  {"game_id", game}, {"regtoken", token}};
+    return Fields{{"message", text},
+                  {"tonetindex", "0"},
+                  {"fromindex", from.netindex()},
+                  {"game_id", game},
+                  {"regtoken", token}};
   };
   struct Case {
     const char* name;
@@ -526,8 +549,7 @@ TEST_F(SocialTest, ChatTakesOnlyTheAppsPhrasesFromSeatedPlayers) {
     EXPECT_EQ(result.body, c.body) << c.name;
   }
   EXPECT_EQ(Count("SELECT COUNT(*) FROM chat WHERE game_id = 77"), 3);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM chat WHERE text = 'Спасибо' AND from_id = " +
-                  b.netindex()),
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM chat WHERE text = 'Спасибо' AND from_id = " + b.netindex()),
             1);
 }
 
@@ -560,11 +582,11 @@ protected:
   }
 
   WebResult Upload(const std::string& cookie, const std::string& csrf, const std::string& file) {
-    return Exchange(server_.Port(), "POST", kCabinet + "?lang=1",
-                    Multipart({{"csrf", "", csrf}, {"action", "", "avatar"},
-                               {"avatar", "me.png", file}},
-                              "----durakBoundary7MA4YWxk"),
-                    "multipart/form-data; boundary=----durakBoundary7MA4YWxk", cookie);
+    return Exchange(
+        server_.Port(), "POST", kCabinet + "?lang=1",
+        Multipart({{"csrf", "", csrf}, {"action", "", "avatar"}, {"avatar", "me.png", file}},
+                  "----durakBoundary7MA4YWxk"),
+        "multipart/form-data; boundary=----durakBoundary7MA4YWxk", cookie);
   }
 
   WebResult Avatar(const Seeded& account) {
@@ -591,8 +613,8 @@ TEST_F(CabinetTest, TokenIsExchangedForASessionCookieAndACleanAddress) {
   EXPECT_EQ(page.status, 200);
   EXPECT_TRUE(page.Header("content-type").starts_with("text/html"));
   const std::string csp = page.Header("content-security-policy");
-  for (const char* directive : {"default-src 'none'", "form-action 'self'",
-                                "frame-ancestors 'none'"}) {
+  for (const char* directive :
+       {"default-src 'none'", "form-action 'self'", "frame-ancestors 'none'"}) {
     EXPECT_NE(csp.find(directive), std::string::npos) << directive << " in " << csp;
   }
   EXPECT_EQ(csp.find("unsafe"), std::string::npos);
@@ -709,9 +731,9 @@ TEST_F(CabinetTest, AvatarUploadIsReencodedAndServed) {
   const std::string csrf = Csrf(Page(cookie).body);
   ASSERT_FALSE(csrf.empty());
 
-  auto uploaded = Upload(cookie, csrf, MakePng(400, 200, [](int x, int) {
-                           return x >= 100 && x < 300 ? kBlue : kRed;
-                         }));
+  auto uploaded =
+      Upload(cookie, csrf,
+             MakePng(400, 200, [](int x, int) { return x >= 100 && x < 300 ? kBlue : kRed; }));
   EXPECT_EQ(uploaded.status, 303);
   EXPECT_EQ(uploaded.Header("location"), kCabinet + "?lang=1&msg=avatar");
   auto served = Avatar(me);
@@ -722,8 +744,7 @@ TEST_F(CabinetTest, AvatarUploadIsReencodedAndServed) {
   EXPECT_EQ(decoded->width, 128);
   EXPECT_EQ(decoded->height, 128);
   EXPECT_EQ(decoded->At(0, 0), (std::array<int, 4>{0, 0, 255, 255})) << "the centre square";
-  EXPECT_NE(Page(cookie).body.find("/image/users/av" + me.netindex() + ".png"),
-            std::string::npos);
+  EXPECT_NE(Page(cookie).body.find("/image/users/av" + me.netindex() + ".png"), std::string::npos);
 
   // Refused uploads leave the stored picture as it was.
   struct Case {
@@ -774,7 +795,8 @@ TEST_F(CabinetTest, FriendsCanBeRemoved) {
 
   EXPECT_EQ(PostForm(cookie, {{"action", "unfriend"}, {"friend", pal.netindex()}}).status, 403);
   EXPECT_EQ(store_->Friends(me.id).size(), 2u);
-  auto done = PostForm(cookie, {{"csrf", csrf}, {"action", "unfriend"}, {"friend", pal.netindex()}});
+  auto done =
+      PostForm(cookie, {{"csrf", csrf}, {"action", "unfriend"}, {"friend", pal.netindex()}});
   EXPECT_EQ(done.status, 303);
   EXPECT_EQ(store_->Friends(me.id), std::vector{static_cast<int32_t>(keep.id)});
   EXPECT_EQ(store_->Friends(pal.id), std::vector{static_cast<int32_t>(me.id)})
