@@ -12,6 +12,7 @@
 #include "flow/headless_table.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
+#include "model/settings_rules.h"
 #include "platform/json.h"
 #include "tools/sim_cli.h"
 
@@ -65,6 +66,17 @@ std::optional<int32_t> Choice(std::string_view text,
 }
 
 // Parses the options; an error message, or empty when they are good.
+GameSettings SettingsOf(const Options& o) {
+  GameSettings settings;
+  settings.indexgametype = GameType::Single;
+  settings.indexmaxplayers = o.players - settings_rules::kMinPlayers;
+  settings.indexmaxcardsindeck = o.deckIndex;
+  settings.trumpcount = o.trump;
+  settings.throwall = o.throwall;
+  settings.reverce = o.reverce;
+  return settings;
+}
+
 std::string Parse(std::span<const std::string> args, Options& o) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -89,7 +101,7 @@ std::string Parse(std::span<const std::string> args, Options& o) {
         o.games = *n;
       } else if (arg == "--players") {
         auto n = ParseInt32(*v);
-        if (!n || *n < 2 || *n > 6)
+        if (!n || *n < settings_rules::kMinPlayers || *n > settings_rules::kMaxPlayers)
           return std::string("--players must be 2 to 6, not ").append(Quote(*v));
         o.players = *n;
       } else if (arg == "--deck") {
@@ -120,7 +132,8 @@ std::string Parse(std::span<const std::string> args, Options& o) {
     }
   }
   if (o.games < 0) return "--games N is required";
-  if (tables::arraycountcards[o.deckIndex] < 6 * o.players) {
+  // Every option is in its range by now, so what the rule can still refuse is the deck.
+  if (settings_rules::FindSettingsFault(SettingsOf(o))) {
     return "a deck of " + std::to_string(tables::arraycountcards[o.deckIndex]) +
            " cards cannot deal six cards to " + std::to_string(o.players) + " players";
   }
@@ -151,13 +164,7 @@ int RunPlay(std::span<const std::string> args) {
   CoreController core;
   core.SetRandom(std::make_unique<SeededRandom>(o.seed));
   core.saveController.enabled = o.save;
-  GameSettings& settings = core.gameState.gameSettings;
-  settings.indexgametype = GameType::Single;
-  settings.indexmaxplayers = o.players - 2;
-  settings.indexmaxcardsindeck = o.deckIndex;
-  settings.trumpcount = o.trump;
-  settings.throwall = o.throwall;
-  settings.reverce = o.reverce;
+  core.gameState.gameSettings = SettingsOf(o);
 
   HeadlessTable table(core);
   Stats stats;

@@ -2,6 +2,7 @@
 
 #include "model/player.h"
 #include "platform/json.h"
+#include "server/api/account_record.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
 #include "server/store/secrets.h"
@@ -154,19 +155,8 @@ public:
     std::string scorename = r.form.Text("scorename");
     if (scorename.empty() || scorename.size() > 64) scorename = c_.config.scoreName;
 
-    Player reply;
+    Player reply = AccountPlayer(c_.store, *account, scorename);
     reply.dataplayer.playerindex = sent.dataplayer.playerindex;
-    reply.dataplayer.playertype = 2;
-    reply.dataplayer.playername =
-        account->name.empty() ? "Player" + std::to_string(account->id) : account->name;
-    if (auto stats = c_.store.Statistics(account->id, scorename)) {
-      json::FromText(*stats, reply.datatopscore);
-    }
-    reply.netdatalogin.netindex = std::to_string(account->id);
-    reply.netparameters.activation = account->activation;
-    reply.netparameters.verify = account->verify;
-    reply.netparameters.friendslistindex = c_.store.Friends(account->id);
-    reply.netparameters.likerslistindex = c_.store.Likers(account->id);
     c_.store.TouchSession(account->id, "-1", c_.now());
     return Reply::Json(json::ToText(reply));
   }

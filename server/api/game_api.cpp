@@ -9,8 +9,9 @@
 
 #include "games/referee.h"
 #include "model/enums.h"
-#include "platform/date_time.h"
 #include "platform/json.h"
+#include "server/api/account_record.h"
+#include "server/api/score_credit.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
 
@@ -19,8 +20,6 @@ namespace durak::server {
 namespace {
 
 constexpr std::string_view kFreeSeat = "none";
-// The statistics field refereed games count in; the app's top table asks for it.
-constexpr int32_t kScoreField = 0;
 constexpr std::chrono::milliseconds kTickEvery{500};
 constexpr std::size_t kMaxGamename = 64;
 
@@ -156,9 +155,8 @@ bool GameRegistry::Persist(Entry& entry) {
     row.state = json::ToText(history[i]);
     row.at = static_cast<int64_t>(std::floor(clock_()));
   }
-  if (store_.SaveGame(Record(game, entry), rows)) {
-    for (size_t i = entry.persisted; i < history.size(); ++i)
-      CreditScores(i > 0 ? &history[i - 1] : nullptr, history[i]);
+  if (store_.SaveGame(Record(game, entry), rows, Credits(entry.stored, history, entry.persisted))) {
+    entry.stored = game.State();
     entry.persisted = history.size();
     entry.signature = signature;
     matched();
@@ -173,41 +171,28 @@ bool GameRegistry::Persist(Entry& entry) {
   if (stored) reloaded = Load(*stored, clock_());
   if (reloaded) {
     entry.game = std::move(reloaded);
+    entry.stored = entry.game->State();
     entry.persisted = 0;
     entry.signature = Signature(*entry.game);
   }
   return false;
 }
 
-void GameRegistry::CreditScores(const GameState* before, const GameState& after) {
-  const auto finished = [](const GameState* state) {
-    return state && state->gameTurn.gameFinishStatus.finishgame > 0;
-  };
-  const bool ended = finished(&after) && !finished(before);
-  const auto& seats = after.players.playerslist;
-  for (size_t i = 0; i < seats.size(); ++i) {
-    const Player& player = seats[i];
-    const int32_t was = before && i < before->players.playerslist.size()
-                            ? before->players.playerslist[i].datagamescore.resultat
-                            : ScoreResultat::ingame;
-    const bool won = player.datagamescore.resultat == ScoreResultat::outgame &&
-                     was != ScoreResultat::outgame && player.datagamescore.score > 0;
-    // The fool is the one still holding cards when the game ends.
-    const bool lost = ended && player.datagamescore.resultat != ScoreResultat::outgame &&
-                      player.datagamescore.score <= 0;
-    if (!won && !lost) continue;
-    // A seat that a bot plays on for a player who left earns its player nothing.
-    if (!games::PersonSeat(player) || player.netdatalogin.status == PlayerNetStatus::leftgame)
-      continue;
-    const std::optional<int64_t> account = ParseId(player.netdatalogin.netindex);
-    if (!account) continue;
-    const int32_t points = won ? player.datagamescore.score : 0;
-    const std::string date =
-        player.datagamescore.date.empty() ? datetime::NowText() : player.datagamescore.date;
-    if (!store_.CreditScore(*account, scoreName_, kScoreField, points, won, date)) {
-      LogEvent("score_credit_failed", {{"account", std::to_string(*account)}});
+std::vector<Store::StatisticsChange> GameRegistry::Credits(const GameState& before,
+                                                           const std::vector<GameState>& steps,
+                                                           size_t from) const {
+  std::vector<Store::StatisticsChange> changes;
+  const GameState* last = &before;
+  for (size_t i = from; i < steps.size(); ++i) {
+    for (SeatCredit& credit : CreditsOfStep(*last, steps[i])) {
+      changes.push_back(
+          {credit.account, scoreName_, [credit](const std::optional<std::string>& stored) {
+             return CreditedStatistics(stored, kScoreField, credit.points, credit.won, credit.date);
+           }});
     }
+    last = &steps[i];
   }
+  return changes;
 }
 
 std::unique_ptr<games::ServerGame> GameRegistry::Load(const Store::GameRecord& record, double now) {
@@ -236,6 +221,7 @@ size_t GameRegistry::LoadOpenGames() {
       continue;
     }
     entry->gamename = record.gamename;
+    entry->stored = entry->game->State();
     entry->signature = Signature(*entry->game);
     std::lock_guard lock(mutex_);
     games_[std::to_string(record.id)] = std::move(entry);
@@ -285,6 +271,7 @@ std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
                                 return Record(*entry->game, *entry);
                               });
   if (!id) return std::nullopt;
+  entry->stored = entry->game->State();
   entry->signature = Signature(*entry->game);
   std::lock_guard lock(mutex_);
   games_[std::to_string(*id)] = std::move(entry);
@@ -416,10 +403,12 @@ public:
       // The app has no code for this: it drops a bare code on a make, as for any refusal.
       return Reply::Code(codes::kRefused, 429);
     }
+    // Of the posted state only the rules count; the host sits down as the store knows him.
+    made.players.playerslist.assign(1, AccountPlayer(c_.store, *account, c_.config.scoreName));
     auto id = games_.Make(made, account->id, GamenameOf(r, c_), r.remote);
     if (!id) {
       LogEvent("game_make_refused", {{"account", std::to_string(account->id)}});
-      return Reply::Code("bad request", 400);
+      return Reply::Code(codes::kRefused, 400);
     }
     LogEvent("game_made",
              {{"game", std::to_string(*id)}, {"account", std::to_string(account->id)}});
@@ -427,11 +416,13 @@ public:
   }
 
   Reply Join(const Request& r) {
-    Player player;
-    if (!json::FromText(r.form.Text("data"), player)) return Reply::Code("bad request", 400);
+    Player sent;
+    if (!json::FromText(r.form.Text("data"), sent)) return Reply::Code("bad request", 400);
     auto account =
-        Authenticate(c_.store, player.netdatalogin.netindex, TokenOf(r, player.netdatalogin));
+        Authenticate(c_.store, sent.netdatalogin.netindex, TokenOf(r, sent.netdatalogin));
     if (!account) return Refused();
+    // The sent record only names the account; the seat is made from the store.
+    const Player player = AccountPlayer(c_.store, *account, c_.config.scoreName);
     const std::string gameId = r.form.Text("game_id");
     auto entry = games_.Find(gameId);
     if (!entry) return Connect(codes::kNotJoined, -1);
@@ -467,7 +458,7 @@ public:
     std::optional<Reply> reply;
     if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
           std::optional<games::ServerGame::Seen> seen = game.PollSeen(me, now);
-          if (seen) reply = PollReply(*entry, game, me, *seen);
+          if (seen) reply = PollReply(*entry, game, me, r.form.Text("regtoken"), *seen);
         })) {
       return StorageError();
     }
@@ -520,11 +511,21 @@ public:
   }
 
 private:
+  // The poller's view; its own seat carries the token it proved itself with, which the app
+  // posts its turns with (the store keeps no token in a seat).
+  static GameState ViewOf(const games::ServerGame& game, const std::string& me,
+                          const std::string& regtoken, int32_t seat) {
+    GameState view = games::ViewFor(game.State(), me);
+    if (Player* own = view.players.At(seat)) own->netdatalogin.regtoken = regtoken;
+    return view;
+  }
+
   // Called under the entry's lock.
   static Reply PollReply(GameRegistry::Entry& entry, const games::ServerGame& game,
-                         const std::string& me, games::ServerGame::Seen& seen) {
+                         const std::string& me, const std::string& regtoken,
+                         games::ServerGame::Seen& seen) {
     if (!seen.message.text.empty()) {
-      GameState view = games::ViewFor(game.State(), me);
+      GameState view = ViewOf(game, me, regtoken, seen.seat);
       view.gameTurn.timestreamsecond = seen.seconds;
       view.gameTurn.gameMessage = std::move(seen.message);
       return Reply::Json(json::ToText(view));
@@ -536,10 +537,10 @@ private:
     const auto seat = static_cast<size_t>(seen.seat);
     if (seat >= entry.pollTexts.size()) entry.pollTexts.resize(seat + 1);
     std::optional<GameRegistry::Entry::PollText>& cached = entry.pollTexts[seat];
-    if (!cached) {
+    if (!cached || cached->regtoken != regtoken) {
       // No other number in the text can be this one: the turn's seconds are never negative.
       constexpr int32_t kMark = -2147483647;
-      GameState view = games::ViewFor(game.State(), me);
+      GameState view = ViewOf(game, me, regtoken, seen.seat);
       view.gameTurn.timestreamsecond = kMark;
       const std::string text = json::ToText(view);
       const std::string mark = std::to_string(kMark);
@@ -551,7 +552,7 @@ private:
       const size_t cut = at + std::string_view("\"timestreamsecond\":").size();
       cached = GameRegistry::Entry::PollText{
           std::make_shared<const std::string>(text.substr(0, cut)),
-          std::make_shared<const std::string>(text.substr(cut + mark.size()))};
+          std::make_shared<const std::string>(text.substr(cut + mark.size())), regtoken};
     }
     Reply reply = Reply::Json(std::to_string(seen.seconds));
     reply.before = cached->head;

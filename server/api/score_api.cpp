@@ -3,6 +3,7 @@
 #include "model/player.h"
 #include "model/score_controller.h"
 #include "platform/json.h"
+#include "server/api/account_record.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
 
@@ -30,13 +31,12 @@ public:
     }
     ScoreController::BestPlayers table;
     table.title = "Top " + std::to_string(kTopScoreRows);
-    for (const Store::TopScoreRow& row : c_.store.TopScores(ScoreName(r, c_.config), field,
-                                                            kTopScoreRows)) {
+    for (const Store::TopScoreRow& row :
+         c_.store.TopScores(ScoreName(r, c_.config), field, kTopScoreRows)) {
       Player& player = table.players.emplace_back();
       player.dataplayer.playerindex = static_cast<int32_t>(table.players.size() - 1);
       player.dataplayer.playertype = 2;
-      player.dataplayer.playername =
-          row.name.empty() ? "Player" + std::to_string(row.id) : row.name;
+      player.dataplayer.playername = ShownName(row.id, row.name);
       json::FromText(row.statistics, player.datatopscore);
       // The id only: a table row never carries anybody's tokens.
       player.netdatalogin.netindex = std::to_string(row.id);

@@ -2,12 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <climits>
 #include <utility>
 
-#include "model/player.h"
-#include "platform/json.h"
 #include "server/log.h"
 #include "server/store/secrets.h"
 
@@ -415,19 +411,27 @@ std::optional<ConfirmationKind> SqliteStore::Confirm(std::string_view token, int
   return kind;
 }
 
-std::optional<std::string> SqliteStore::Statistics(int64_t id, std::string_view scorename) {
-  std::lock_guard lock(mutex_);
+std::optional<std::string> SqliteStore::ReadStatistics(int64_t id, std::string_view scorename) {
   Statement stmt(db_, "SELECT data FROM statistics WHERE account_id = ?1 AND scorename = ?2");
   stmt.Bind(1, id).Bind(2, scorename);
   if (stmt.Step() != SQLITE_ROW) return std::nullopt;
   return stmt.Text(0);
 }
 
-bool SqliteStore::PutStatistics(int64_t id, std::string_view scorename, std::string_view json) {
-  std::lock_guard lock(mutex_);
+bool SqliteStore::WriteStatistics(int64_t id, std::string_view scorename, std::string_view json) {
   Statement stmt(db_, "INSERT INTO statistics (account_id, scorename, data) VALUES (?1, ?2, ?3) "
                       "ON CONFLICT(account_id, scorename) DO UPDATE SET data = excluded.data");
   return stmt.Bind(1, id).Bind(2, scorename).Bind(3, json).Run();
+}
+
+std::optional<std::string> SqliteStore::Statistics(int64_t id, std::string_view scorename) {
+  std::lock_guard lock(mutex_);
+  return ReadStatistics(id, scorename);
+}
+
+bool SqliteStore::PutStatistics(int64_t id, std::string_view scorename, std::string_view json) {
+  std::lock_guard lock(mutex_);
+  return WriteStatistics(id, scorename, json);
 }
 
 std::vector<int32_t> SqliteStore::IdList(const char* sql, int64_t id) {
@@ -480,36 +484,6 @@ WHERE exp > 0 ORDER BY exp DESC, id ASC LIMIT ?3)sql");
   if (rc != SQLITE_DONE)
     LogEvent("sql_failed", {{"query", "top_scores"}, {"error", sqlite3_errmsg(db_)}});
   return rows;
-}
-
-bool SqliteStore::CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
-                              std::optional<bool> won, std::string_view date) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  if (!tx.Open()) return false;
-  DataTopScore stats;
-  {
-    Statement read(db_, "SELECT data FROM statistics WHERE account_id = ?1 AND scorename = ?2");
-    read.Bind(1, id).Bind(2, scorename);
-    // A record that does not parse is replaced rather than left blocking every later credit.
-    if (read.Step() == SQLITE_ROW && !json::FromText(read.Text(0), stats)) stats = {};
-  }
-  auto row = std::find_if(stats.datalist.begin(), stats.datalist.end(),
-                          [field](const DataTopScore::Data& d) { return d.field == field; });
-  if (row == stats.datalist.end()) {
-    DataTopScore::Data fresh;
-    fresh.field = field;
-    stats.datalist.push_back(fresh);
-    row = stats.datalist.end() - 1;
-  }
-  const int64_t exp = int64_t{row->exp} + points;
-  row->exp = static_cast<int32_t>(std::clamp<int64_t>(exp, INT32_MIN, INT32_MAX));
-  if (won) (*won ? row->win : row->lose) += 1;
-  row->date = std::string(date);
-  Statement write(db_, "INSERT INTO statistics (account_id, scorename, data) VALUES (?1, ?2, ?3) "
-                       "ON CONFLICT(account_id, scorename) DO UPDATE SET data = excluded.data");
-  if (!write.Bind(1, id).Bind(2, scorename).Bind(3, json::ToText(stats)).Run()) return false;
-  return tx.Commit();
 }
 
 bool SqliteStore::SetAvatar(int64_t id, std::string_view file) {
@@ -650,10 +624,17 @@ SqliteStore::CreateGame(std::string_view gamename, int64_t now,
   return id;
 }
 
-bool SqliteStore::SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history) {
+bool SqliteStore::SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+                           const std::vector<StatisticsChange>& statistics) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  return tx.Open() && WriteGame(game, history) && tx.Commit();
+  if (!tx.Open() || !WriteGame(game, history)) return false;
+  for (const StatisticsChange& s : statistics) {
+    if (!WriteStatistics(s.accountId, s.scorename,
+                         s.change(ReadStatistics(s.accountId, s.scorename))))
+      return false;
+  }
+  return tx.Commit();
 }
 
 std::vector<Store::GameRecord> SqliteStore::GamesWhere(const char* where, int64_t id) {

@@ -49,8 +49,6 @@ public:
   std::vector<int32_t> Likers(int64_t id) override;
   bool InActiveGame(int64_t id) override;
   std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field, int limit) override;
-  bool CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
-                   std::optional<bool> won, std::string_view date) override;
   bool SetAvatar(int64_t id, std::string_view file) override;
   Added AddFriend(int64_t id, int64_t friendId, int64_t now) override;
   bool RemoveFriend(int64_t id, int64_t friendId) override;
@@ -64,7 +62,8 @@ public:
   std::optional<int64_t>
   CreateGame(std::string_view gamename, int64_t now,
              const std::function<std::optional<GameRecord>(int64_t id)>& make) override;
-  bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history) override;
+  bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+                const std::vector<StatisticsChange>& statistics) override;
   std::vector<GameRecord> OpenGames() override;
   std::optional<GameRecord> GameById(int64_t id) override;
   std::vector<HistoryRow> GameHistory(int64_t id) override;
@@ -78,6 +77,9 @@ private:
 
   bool WriteGame(const GameRecord& game, const std::vector<HistoryRow>& history);
   std::vector<GameRecord> GamesWhere(const char* where, int64_t id);
+  // Under mutex_.
+  std::optional<std::string> ReadStatistics(int64_t id, std::string_view scorename);
+  bool WriteStatistics(int64_t id, std::string_view scorename, std::string_view json);
 
   void ForgetAccount(int64_t id); // under mutex_
   std::optional<Account> CachedAccount(int64_t id);

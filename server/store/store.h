@@ -97,11 +97,6 @@ public:
   // Confirmed accounts with a positive `exp` in `field`, best first (ties: the older account).
   virtual std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field,
                                              int limit) = 0;
-  // Adds `points` to the `exp` of the account's row for `field` (made when missing) and sets its
-  // date; a win or a loss is counted when `won` is set. For the game side, which credits scores
-  // from refereed games only.
-  virtual bool CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
-                           std::optional<bool> won, std::string_view date) = 0;
   // The avatar file name in the avatar directory ("" for the default picture).
   virtual bool SetAvatar(int64_t id, std::string_view file) = 0;
 
@@ -159,8 +154,17 @@ public:
   virtual std::optional<int64_t>
   CreateGame(std::string_view gamename, int64_t now,
              const std::function<std::optional<GameRecord>(int64_t id)>& make) = 0;
-  // Writes the game's row and seats and appends `history`, in one transaction.
-  virtual bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history) = 0;
+  // A player's statistics text for a score table, rewritten from what is stored (nullopt when
+  // none yet) by `change`.
+  struct StatisticsChange {
+    int64_t accountId = 0;
+    std::string scorename;
+    std::function<std::string(const std::optional<std::string>& stored)> change;
+  };
+  // Writes the game's row and seats, appends `history` and applies `statistics`, in one
+  // transaction: a step and what it earns its players are stored together or not at all.
+  virtual bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+                        const std::vector<StatisticsChange>& statistics) = 0;
   // Every game that is not closed, oldest first.
   virtual std::vector<GameRecord> OpenGames() = 0;
   virtual std::optional<GameRecord> GameById(int64_t id) = 0;

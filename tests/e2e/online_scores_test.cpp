@@ -8,6 +8,7 @@
 #include "screens/results/net_score_gui.h"
 #include "screens/results/score_board.h"
 #include "screens/results/text_field_result.h"
+#include "server/api/score_credit.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "table/player_icon_gui.h"
@@ -146,7 +147,10 @@ protected:
     account.gametoken = server::RandomToken();
     account.regtoken = server::RandomToken();
     const int64_t id = store_->CreateAccount(account).value_or(0);
-    EXPECT_TRUE(store_->CreditScore(id, "durak", 0, exp, true, "2025/01/02 10:00:00"));
+    EXPECT_TRUE(
+        store_->PutStatistics(id, "durak",
+                              server::CreditedStatistics(store_->Statistics(id, "durak"), 0, exp,
+                                                         true, "2025/01/02 10:00:00")));
     const std::filesystem::path avatars = server_.Dir() / "avatars";
     std::filesystem::create_directories(avatars);
     std::ofstream(avatars / ("av" + std::to_string(id) + ".png"), std::ios::binary)

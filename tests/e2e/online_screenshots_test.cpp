@@ -11,6 +11,7 @@
 #include "platform/sdl/renderer.h"
 #include "screens/results/net_score_gui.h"
 #include "screens/results/score_board.h"
+#include "server/api/score_credit.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "table/player_icon_gui.h"
@@ -151,7 +152,10 @@ TEST_P(OnlinePictures, OnlineTopTableAndPlayerStatistics) {
   const auto credit = [&](int64_t id, int32_t exp, int32_t wins) {
     for (int32_t k = 0; k < wins; ++k) {
       const int32_t points = exp / wins + (k == 0 ? exp % wins : 0);
-      ASSERT_TRUE(store->CreditScore(id, "durak", 0, points, true, "2025/03/08 19:30:00"));
+      ASSERT_TRUE(
+          store->PutStatistics(id, "durak",
+                               server::CreditedStatistics(store->Statistics(id, "durak"), 0, points,
+                                                          true, "2025/03/08 19:30:00")));
     }
   };
   const auto picture = [&](int64_t id, Color ground, Color figure) {

@@ -73,22 +73,31 @@ protected:
     return login;
   }
 
-  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay, bool reverce = false) {
+  HttpResult MakeRaw(const NetDataLogin& host, const GameSettings& settings) {
     GameState made;
-    made.gameSettings.indexgametype = GameType::Net;
-    made.gameSettings.indexmaxplayers = seats - 2;
-    made.gameSettings.indextimerstarted = 2;
-    made.gameSettings.robotplay = robotplay;
-    made.gameSettings.reverce = reverce;
-    for (int32_t seat = 0; seat < seats; ++seat) {
+    made.gameSettings = settings;
+    for (int32_t seat = 0; seat < settings.MaxPlayers(); ++seat) {
       Player& player = made.players.AddNew();
       player.dataplayer.playerindex = seat;
       player.dataplayer.playername = seat == 0 ? "Host" : "...";
       player.netdatalogin.netindex = seat == 0 ? host.netindex : "none";
     }
     made.players.playerslist[0].netdatalogin = host;
-    HttpResult r =
-        Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}});
+    return Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}});
+  }
+
+  static GameSettings Settings(int32_t seats, bool robotplay, bool reverce = false) {
+    GameSettings settings;
+    settings.indexgametype = GameType::Net;
+    settings.indexmaxplayers = seats - 2;
+    settings.indextimerstarted = 2;
+    settings.robotplay = robotplay;
+    settings.reverce = reverce;
+    return settings;
+  }
+
+  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay, bool reverce = false) {
+    HttpResult r = MakeRaw(host, Settings(seats, robotplay, reverce));
     DataConnect reply;
     EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
     return reply.dataconnect;
@@ -298,6 +307,109 @@ TEST_F(GameApiTest, MakeListJoinAndStart) {
   EXPECT_EQ(state->players.playerslist[1].netdatalogin.regtoken, guest.regtoken);
   EXPECT_EQ(state->players.playerslist[0].netdatalogin.regtoken, "");
   EXPECT_EQ(state->players.playerslist[0].netdatalogin.gametoken, "");
+}
+
+// What a client claims about itself at make and join is ignored: every seat shows the account
+// as the store holds it, and a seat stays small whatever was sent.
+TEST_F(GameApiTest, SeatsAreBuiltFromTheAccount) {
+  const NetDataLogin host = Guest();
+  const NetDataLogin guest = Guest();
+  const auto forged = [](const NetDataLogin& login, std::string name) {
+    Player p;
+    p.dataplayer.playername = std::move(name);
+    p.datatopscore.datalist.emplace_back().exp = 987654;
+    p.datatopscore.datalist[0].win = 500;
+    p.netparameters.activation = 2;
+    p.netparameters.verify = 1;
+    for (int32_t id = 1; id <= 49; ++id) {
+      p.netparameters.likerslistindex.push_back(id);
+      p.netparameters.friendslistindex.push_back(id);
+    }
+    p.netdatalogin = login;
+    return p;
+  };
+  GameState made;
+  made.gameSettings.indexgametype = GameType::Net;
+  made.gameSettings.indextimerstarted = 2;
+  made.players.playerslist = {forged(host, std::string("\u200F<b>Boss</b>\u200B") + '\0' + "x")};
+  made.players.AddNew().netdatalogin.netindex = "none";
+  DataConnect reply;
+  ASSERT_TRUE(json::FromText(
+      Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}}).body,
+      reply));
+  const std::string id = reply.dataconnect;
+  HttpResult join =
+      Post(kGame + "gamejoin.php",
+           {{"data", json::ToText(forged(guest, std::string(240000, 'A')))}, {"game_id", id}});
+  ASSERT_TRUE(json::FromText(join.body, reply)) << join.status << join.body.substr(0, 200);
+  ASSERT_EQ(reply.dataconnect, "700");
+
+  const HttpResult raw = TableRaw(host, id);
+  EXPECT_LT(raw.body.size(), 8000u);
+  std::optional<GameState> table = Table(host, id);
+  ASSERT_TRUE(table);
+  const std::vector<NetDataLogin> logins = {host, guest};
+  for (size_t seat = 0; seat < logins.size(); ++seat) {
+    SCOPED_TRACE(seat);
+    const std::optional<Player> account = AccountData(logins[seat]);
+    ASSERT_TRUE(account);
+    const Player& shown = table->players.playerslist[seat];
+    EXPECT_EQ(shown.dataplayer.playername, account->dataplayer.playername);
+    EXPECT_EQ(shown.dataplayer.playername, "Player" + logins[seat].netindex);
+    EXPECT_EQ(shown.datatopscore, account->datatopscore);
+    EXPECT_EQ(shown.netparameters, account->netparameters);
+    EXPECT_EQ(shown.netparameters.activation, 0);
+    EXPECT_TRUE(shown.netparameters.likerslistindex.empty());
+  }
+  // ...and both players' posts go through.
+  std::vector<Device> devices = {DeviceOf(host, 0, 5), DeviceOf(guest, 1, 5)};
+  int32_t accepted = 0;
+  Play(devices, id, [&](const GameState&, const HttpResult& r, const Device&) {
+    accepted += Accepted(r) ? 1 : 0;
+    return accepted >= 4;
+  });
+  EXPECT_GE(accepted, 4);
+}
+
+// Only settings the game's setup can choose make a game; anything else is refused with "1003"
+// and nothing is made.
+TEST_F(GameApiTest, SettingsOutsideTheRulesAreRefused) {
+  const NetDataLogin host = Guest();
+  struct Case {
+    const char* name;
+    std::function<void(GameSettings&)> change;
+  };
+  for (const Case& c : {
+           Case{"no cards in hand", [](GameSettings& s) { s.maxcardsinhand = 0; }},
+           Case{"seven cards in hand", [](GameSettings& s) { s.maxcardsinhand = 7; }},
+           Case{"dealt none at a time", [](GameSettings& s) { s.maxcardsdistribution = 0; }},
+           Case{"trump mode 50", [](GameSettings& s) { s.trumpcount = 50; }},
+           Case{"throw-in rule 7", [](GameSettings& s) { s.throwall = 7; }},
+           Case{"throw-in rule -1", [](GameSettings& s) { s.throwall = -1; }},
+           Case{"bot level 4", [](GameSettings& s) { s.indexlevelbot = 4; }},
+           Case{"seven players", [](GameSettings& s) { s.indexmaxplayers = 5; }},
+           Case{"deck 99", [](GameSettings& s) { s.indexmaxcardsindeck = 99; }},
+           Case{"24 cards for six players",
+                [](GameSettings& s) {
+                  s.indexmaxplayers = 4;
+                  s.indexmaxcardsindeck = 0;
+                }},
+           Case{"turn time 99", [](GameSettings& s) { s.indextimerstarted = 99; }},
+       }) {
+    GameSettings settings = Settings(2, true);
+    c.change(settings);
+    const HttpResult r = MakeRaw(host, settings);
+    EXPECT_EQ(r.body, "1003") << c.name;
+  }
+  EXPECT_TRUE(Lobby(host).empty()) << "nothing was made";
+  GameSettings largest = Settings(6, true);
+  largest.indexmaxcardsindeck = 2;
+  largest.indexlevelbot = 3;
+  largest.throwall = 2;
+  largest.trumpcount = 2;
+  DataConnect made;
+  ASSERT_TRUE(json::FromText(MakeRaw(host, largest).body, made));
+  EXPECT_NE(Listed(Lobby(host), made.dataconnect), nullptr);
 }
 
 TEST_F(GameApiTest, RequestsNamingAGameOrAPlayerAreChecked) {
@@ -725,7 +837,11 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   ASSERT_GE(botRows.size(), polledTurn);
   GameState stored;
   ASSERT_TRUE(json::FromText(botRows[polledTurn - 1].state, stored));
-  EXPECT_EQ(stored, WithoutClock(*botsBefore));
+  // The store keeps no token; the poll hands the poller his own.
+  GameState polled = WithoutClock(*botsBefore);
+  for (Player& seat : polled.players.playerslist)
+    seat.netdatalogin.regtoken.clear();
+  EXPECT_EQ(stored, polled);
   EXPECT_GE(store->GameHistory(*ParseId(id)).size(), static_cast<size_t>(acked));
 
   // Killed at rest: the same state comes back.
@@ -752,6 +868,57 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   const std::optional<GameState> botsEnd = Table(c, botGame);
   ASSERT_TRUE(botsEnd);
   EXPECT_GT(botsEnd->gameTurn.gameFinishStatus.finishgame, 0);
+}
+
+// A seat goes out while the game goes on; the server is stopped and started again and takes one
+// more turn. The going out was credited once, when it was stored, and never again: after a
+// restart the new step is compared with the stored state, not with an empty history.
+TEST_F(GameApiTest, GoingOutIsCreditedOnceAcrossRestarts) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+    std::vector<Device> devices;
+    std::string id;
+    int32_t out = -1;
+    for (uint64_t seed = 1; seed <= 6 && out < 0; ++seed) {
+      const std::vector<NetDataLogin> logins = {Guest(), Guest(), Guest()};
+      id = Make(logins[0], 3, false);
+      ASSERT_EQ(Join(logins[1], id).dataconnect, "700");
+      ASSERT_EQ(Join(logins[2], id).dataconnect, "700");
+      devices.clear();
+      for (int32_t seat = 0; seat < 3; ++seat)
+        devices.push_back(DeviceOf(logins[static_cast<size_t>(seat)], seat, 40 + seed));
+      Play(devices, id, [](const GameState& s, const HttpResult&, const Device&) {
+        return std::any_of(
+            s.players.playerslist.begin(), s.players.playerslist.end(),
+            [](const Player& p) { return p.datagamescore.resultat == ScoreResultat::outgame; });
+      });
+      const std::optional<GameState> now = Table(devices[0].login, id);
+      ASSERT_TRUE(now);
+      if (now->gameTurn.gameFinishStatus.finishgame > 0) continue; // both out at once: again
+      for (const Player& p : now->players.playerslist)
+        if (p.datagamescore.resultat == ScoreResultat::outgame) out = p.dataplayer.playerindex;
+    }
+    ASSERT_GE(out, 0) << "no game had a seat out before its end";
+    const NetDataLogin& winner = devices[static_cast<size_t>(out)].login;
+    const std::optional<Player> credited = AccountData(winner);
+    ASSERT_TRUE(credited);
+    ASSERT_EQ(credited->datatopscore.datalist.size(), 1u);
+    const DataTopScore::Data before = credited->datatopscore.datalist[0];
+    EXPECT_GT(before.exp, 0);
+    EXPECT_EQ(before.win, 1);
+
+    ASSERT_TRUE(server_.Stop(signal));
+    client_.reset();
+    ASSERT_TRUE(server_.Start(Flags())) << server_.Log();
+    bool accepted = false;
+    Play(devices, id, [&](const GameState&, const HttpResult& r, const Device&) {
+      return accepted = Accepted(r);
+    });
+    ASSERT_TRUE(accepted);
+    const std::optional<Player> after = AccountData(winner);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->datatopscore.datalist, std::vector{before});
+  }
 }
 
 } // namespace

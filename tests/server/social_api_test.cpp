@@ -15,8 +15,9 @@
 #include "model/player.h"
 #include "model/score_controller.h"
 #include "platform/json.h"
-#include "server/store/sqlite_store.h"
+#include "server/api/score_credit.h"
 #include "server/store/secrets.h"
+#include "server/store/sqlite_store.h"
 #include "server/web/avatar_image.h"
 #include "server/web/cabinet.h"
 #include "server/web/multipart.h"
@@ -24,6 +25,13 @@
 
 namespace durak::server::testing {
 namespace {
+
+// A credit as a refereed game makes it, outside a game.
+bool Credit(Store& store, int64_t id, const std::string& table, int32_t field, int32_t points,
+            std::optional<bool> won, const std::string& date) {
+  return store.PutStatistics(
+      id, table, CreditedStatistics(store.Statistics(id, table), field, points, won, date));
+}
 
 const std::string kLogin = "/multiv3/multilogin/";
 const std::string kCabinet = kLogin + "cabinet.php";
@@ -223,7 +231,8 @@ TEST(AvatarImage, RefusesWhatIsNotAPictureOrTooLarge) {
            Case{"png_signature_only", png.substr(0, 8)},
            Case{"png_cut_in_half", png.substr(0, png.size() / 2)},
            Case{"jpeg_header_only", jpeg.substr(0, 20)},
-           Case{"wider_than_allowed", MakePng(kMaxUploadSide + 1, 1, [](int, int) { return kRed; })},
+           Case{"wider_than_allowed",
+                MakePng(kMaxUploadSide + 1, 1, [](int, int) { return kRed; })},
            Case{"jpeg_taller_than_allowed", MakeJpeg(8, kMaxUploadSide + 8, {0, 0, 0})},
        }) {
     EXPECT_FALSE(AvatarPng(c.bytes)) << c.name;
@@ -350,15 +359,15 @@ TEST_F(SocialTest, TopScoresListConfirmedPlayersByExpOfTheField) {
   const Seeded negative = Account(Activation::Confirmed, "Negative");
   Account(Activation::Confirmed, "NoScore");
   const std::string date = "12/01/2026 10:00:00";
-  ASSERT_TRUE(store_->CreditScore(low.id, "durak", 0, 30, true, date));
-  ASSERT_TRUE(store_->CreditScore(low.id, "durak", 0, 20, false, date)) << "credits add up";
-  ASSERT_TRUE(store_->CreditScore(best.id, "durak", 0, 200, true, date));
-  ASSERT_TRUE(store_->CreditScore(tie.id, "durak", 0, 200, true, date));
-  ASSERT_TRUE(store_->CreditScore(unconfirmed.id, "durak", 0, 999, true, date));
-  ASSERT_TRUE(store_->CreditScore(guest.id, "durak", 0, 999, true, date));
-  ASSERT_TRUE(store_->CreditScore(otherField.id, "durak", 1, 500, true, date));
-  ASSERT_TRUE(store_->CreditScore(negative.id, "durak", 0, -5, false, date));
-  ASSERT_TRUE(store_->CreditScore(best.id, "other-table", 0, 10000, true, date));
+  ASSERT_TRUE(Credit(*store_, low.id, "durak", 0, 30, true, date));
+  ASSERT_TRUE(Credit(*store_, low.id, "durak", 0, 20, false, date)) << "credits add up";
+  ASSERT_TRUE(Credit(*store_, best.id, "durak", 0, 200, true, date));
+  ASSERT_TRUE(Credit(*store_, tie.id, "durak", 0, 200, true, date));
+  ASSERT_TRUE(Credit(*store_, unconfirmed.id, "durak", 0, 999, true, date));
+  ASSERT_TRUE(Credit(*store_, guest.id, "durak", 0, 999, true, date));
+  ASSERT_TRUE(Credit(*store_, otherField.id, "durak", 1, 500, true, date));
+  ASSERT_TRUE(Credit(*store_, negative.id, "durak", 0, -5, false, date));
+  ASSERT_TRUE(Credit(*store_, best.id, "other-table", 0, 10000, true, date));
   ASSERT_EQ(store_->AddLike(low.id, best.id, 1), Store::Added::New);
 
   EXPECT_EQ(TopIds(), (std::vector{best.netindex(), tie.netindex(), low.netindex()}))
@@ -383,8 +392,8 @@ TEST_F(SocialTest, TopScoresListConfirmedPlayersByExpOfTheField) {
 
   // More than a hundred players with points: the hundred best.
   for (int i = 0; i < 105; ++i) {
-    ASSERT_TRUE(store_->CreditScore(Account(Activation::Confirmed).id, "durak", 0, 1000 + i,
-                                    std::nullopt, date));
+    ASSERT_TRUE(Credit(*store_, Account(Activation::Confirmed).id, "durak", 0, 1000 + i,
+                       std::nullopt, date));
   }
   const auto ids = TopIds();
   ASSERT_EQ(ids.size(), 100u);
@@ -411,27 +420,44 @@ TEST_F(SocialTest, SentScoreIsAcceptedButNeverCredited) {
   };
   for (const Case& c : {
            Case{"accepted",
-                {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", data},
+                {{"scorename", "durak"},
+                 {"netindex", me.netindex()},
+                 {"data", data},
                  {"regtoken", me.regtoken}},
-                200, "0"},
+                200,
+                "0"},
            Case{"wrong_token",
-                {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", data},
+                {{"scorename", "durak"},
+                 {"netindex", me.netindex()},
+                 {"data", data},
                  {"regtoken", guest.regtoken}},
-                403, "1003"},
+                403,
+                "1003"},
            Case{"token_not_last",
-                {{"regtoken", me.regtoken}, {"scorename", "durak"}, {"netindex", me.netindex()},
+                {{"regtoken", me.regtoken},
+                 {"scorename", "durak"},
+                 {"netindex", me.netindex()},
                  {"data", data}},
-                403, "1003"},
-           Case{"no_token", {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", data}},
-                403, "1003"},
+                403,
+                "1003"},
+           Case{"no_token",
+                {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", data}},
+                403,
+                "1003"},
            Case{"guest",
-                {{"scorename", "durak"}, {"netindex", guest.netindex()}, {"data", data},
+                {{"scorename", "durak"},
+                 {"netindex", guest.netindex()},
+                 {"data", data},
                  {"regtoken", guest.regtoken}},
-                403, "1003"},
+                403,
+                "1003"},
            Case{"broken_row",
-                {{"scorename", "durak"}, {"netindex", me.netindex()}, {"data", "{\"exp\":"},
+                {{"scorename", "durak"},
+                 {"netindex", me.netindex()},
+                 {"data", "{\"exp\":"},
                  {"regtoken", me.regtoken}},
-                400, "bad request"},
+                400,
+                "bad request"},
        }) {
     auto result = Post(kLogin + "datasendscore.php", c.fields);
     EXPECT_EQ(result.status, c.status) << c.name;
@@ -463,7 +489,8 @@ TEST_F(SocialTest, FriendLikeAndComplaintOnlyBetweenConfirmedAccounts) {
       {"empty_token", fields(a.netindex(), b, ""), 403, "1003"},
       {"token_not_last",
        {{"regtoken", b.regtoken}, {"tonetindex", a.netindex()}, {"netindex", b.netindex()}},
-       403, "1003"},
+       403,
+       "1003"},
       {"no_token", {{"tonetindex", a.netindex()}, {"netindex", b.netindex()}}, 403, "1003"},
       {"to_unconfirmed", fields(unconfirmed.netindex(), a, a.regtoken), 403, "1003"},
       {"from_unconfirmed", fields(a.netindex(), unconfirmed, unconfirmed.regtoken), 403, "1003"},
@@ -491,9 +518,10 @@ TEST_F(SocialTest, FriendLikeAndComplaintOnlyBetweenConfirmedAccounts) {
   // The receiver's account data as the app reads them.
   Player me;
   me.netdatalogin.netindex = b.netindex();
-  auto data = Post(kLogin + "datagetscore.php",
-                   {{"scorename", "durak"}, {"lang", "0"}, {"data", json::ToText(me)},
-                    {"regtoken", b.regtoken}});
+  auto data = Post(kLogin + "datagetscore.php", {{"scorename", "durak"},
+                                                 {"lang", "0"},
+                                                 {"data", json::ToText(me)},
+                                                 {"regtoken", b.regtoken}});
   Player reply;
   ASSERT_TRUE(json::FromText(data.body, reply)) << data.body;
   EXPECT_EQ(reply.netparameters.friendslistindex, std::vector{static_cast<int32_t>(a.id)});
@@ -511,8 +539,11 @@ TEST_F(SocialTest, ChatTakesOnlyTheAppsPhrasesFromSeatedPlayers) {
                    a.netindex() + "), (77, 1, " + b.netindex() + ");"));
   auto chat = [](const std::string& text, const Seeded& from, const std::string& game,
                  const std::string& token) {
-    return Fields{{"message", text}, {"tonetindex", "0"}, {"fromindex", from.netindex()},
-                  {"game_id", game}, {"regtoken", token}};
+    return Fields{{"message", text},
+                  {"tonetindex", "0"},
+                  {"fromindex", from.netindex()},
+                  {"game_id", game},
+                  {"regtoken", token}};
   };
   struct Case {
     const char* name;
@@ -536,8 +567,7 @@ TEST_F(SocialTest, ChatTakesOnlyTheAppsPhrasesFromSeatedPlayers) {
     EXPECT_EQ(result.body, c.body) << c.name;
   }
   EXPECT_EQ(Count("SELECT COUNT(*) FROM chat WHERE game_id = 77"), 3);
-  EXPECT_EQ(Count("SELECT COUNT(*) FROM chat WHERE text = 'Спасибо' AND from_id = " +
-                  b.netindex()),
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM chat WHERE text = 'Спасибо' AND from_id = " + b.netindex()),
             1);
 }
 
@@ -570,11 +600,11 @@ protected:
   }
 
   WebResult Upload(const std::string& cookie, const std::string& csrf, const std::string& file) {
-    return Exchange(server_.Port(), "POST", kCabinet + "?lang=1",
-                    Multipart({{"csrf", "", csrf}, {"action", "", "avatar"},
-                               {"avatar", "me.png", file}},
-                              "----durakBoundary7MA4YWxk"),
-                    "multipart/form-data; boundary=----durakBoundary7MA4YWxk", cookie);
+    return Exchange(
+        server_.Port(), "POST", kCabinet + "?lang=1",
+        Multipart({{"csrf", "", csrf}, {"action", "", "avatar"}, {"avatar", "me.png", file}},
+                  "----durakBoundary7MA4YWxk"),
+        "multipart/form-data; boundary=----durakBoundary7MA4YWxk", cookie);
   }
 
   WebResult Avatar(const Seeded& account) {
@@ -601,8 +631,8 @@ TEST_F(CabinetTest, TokenIsExchangedForASessionCookieAndACleanAddress) {
   EXPECT_EQ(page.status, 200);
   EXPECT_TRUE(page.Header("content-type").starts_with("text/html"));
   const std::string csp = page.Header("content-security-policy");
-  for (const char* directive : {"default-src 'none'", "form-action 'self'",
-                                "frame-ancestors 'none'"}) {
+  for (const char* directive :
+       {"default-src 'none'", "form-action 'self'", "frame-ancestors 'none'"}) {
     EXPECT_NE(csp.find(directive), std::string::npos) << directive << " in " << csp;
   }
   EXPECT_EQ(csp.find("unsafe"), std::string::npos);
@@ -719,9 +749,9 @@ TEST_F(CabinetTest, AvatarUploadIsReencodedAndServed) {
   const std::string csrf = Csrf(Page(cookie).body);
   ASSERT_FALSE(csrf.empty());
 
-  auto uploaded = Upload(cookie, csrf, MakePng(400, 200, [](int x, int) {
-                           return x >= 100 && x < 300 ? kBlue : kRed;
-                         }));
+  auto uploaded =
+      Upload(cookie, csrf,
+             MakePng(400, 200, [](int x, int) { return x >= 100 && x < 300 ? kBlue : kRed; }));
   EXPECT_EQ(uploaded.status, 303);
   EXPECT_EQ(uploaded.Header("location"), kCabinet + "?lang=1&msg=avatar");
   auto served = Avatar(me);
@@ -732,8 +762,7 @@ TEST_F(CabinetTest, AvatarUploadIsReencodedAndServed) {
   EXPECT_EQ(decoded->width, 128);
   EXPECT_EQ(decoded->height, 128);
   EXPECT_EQ(decoded->At(0, 0), (std::array<int, 4>{0, 0, 255, 255})) << "the centre square";
-  EXPECT_NE(Page(cookie).body.find("/image/users/av" + me.netindex() + ".png"),
-            std::string::npos);
+  EXPECT_NE(Page(cookie).body.find("/image/users/av" + me.netindex() + ".png"), std::string::npos);
 
   // Refused uploads leave the stored picture as it was.
   struct Case {
@@ -784,7 +813,8 @@ TEST_F(CabinetTest, FriendsCanBeRemoved) {
 
   EXPECT_EQ(PostForm(cookie, {{"action", "unfriend"}, {"friend", pal.netindex()}}).status, 403);
   EXPECT_EQ(store_->Friends(me.id).size(), 2u);
-  auto done = PostForm(cookie, {{"csrf", csrf}, {"action", "unfriend"}, {"friend", pal.netindex()}});
+  auto done =
+      PostForm(cookie, {{"csrf", csrf}, {"action", "unfriend"}, {"friend", pal.netindex()}});
   EXPECT_EQ(done.status, 303);
   EXPECT_EQ(store_->Friends(me.id), std::vector{static_cast<int32_t>(keep.id)});
   EXPECT_EQ(store_->Friends(pal.id), std::vector{static_cast<int32_t>(me.id)})
