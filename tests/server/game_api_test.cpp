@@ -354,8 +354,9 @@ TEST_F(GameApiTest, SeatsAreBuiltFromTheAccount) {
     const std::optional<Player> account = AccountData(logins[seat]);
     ASSERT_TRUE(account);
     const Player& shown = table->players.playerslist[seat];
-    EXPECT_EQ(shown.dataplayer.playername, account->dataplayer.playername);
-    EXPECT_EQ(shown.dataplayer.playername, "Player" + logins[seat].netindex);
+    const std::string& name = shown.dataplayer.playername;
+    EXPECT_TRUE(name == account->dataplayer.playername && name == "Player" + logins[seat].netindex)
+        << name.substr(0, 40);
     EXPECT_EQ(shown.datatopscore, account->datatopscore);
     EXPECT_EQ(shown.netparameters, account->netparameters);
     EXPECT_EQ(shown.netparameters.activation, 0);
