@@ -445,7 +445,10 @@ std::vector<int32_t> SqliteStore::IdList(const char* sql, int64_t id) {
 }
 
 std::vector<int32_t> SqliteStore::Friends(int64_t id) {
-  return IdList("SELECT friend_id FROM friends WHERE account_id = ?1 ORDER BY created, friend_id",
+  // A row (a, f) is f's request to a.
+  return IdList("SELECT f.friend_id FROM friends f JOIN friends back ON back.account_id = "
+                "f.friend_id AND back.friend_id = f.account_id WHERE f.account_id = ?1 "
+                "ORDER BY MAX(f.created, back.created), f.friend_id",
                 id);
 }
 
@@ -508,7 +511,8 @@ Store::Added SqliteStore::AddFriend(int64_t id, int64_t friendId, int64_t now) {
 
 bool SqliteStore::RemoveFriend(int64_t id, int64_t friendId) {
   std::lock_guard lock(mutex_);
-  Statement stmt(db_, "DELETE FROM friends WHERE account_id = ?1 AND friend_id = ?2");
+  Statement stmt(db_, "DELETE FROM friends WHERE (account_id = ?1 AND friend_id = ?2) OR "
+                      "(account_id = ?2 AND friend_id = ?1)");
   return stmt.Bind(1, id).Bind(2, friendId).Run();
 }
 

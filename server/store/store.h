@@ -80,6 +80,8 @@ public:
   virtual std::optional<std::string> Statistics(int64_t id, std::string_view scorename) = 0;
   virtual bool PutStatistics(int64_t id, std::string_view scorename, std::string_view json) = 0;
 
+  // Friends are pairs who each asked the other (AddFriend both ways); a request alone is pending
+  // and counts nowhere.
   virtual std::vector<int32_t> Friends(int64_t id) = 0;
   virtual std::vector<int32_t> Likers(int64_t id) = 0;
 
@@ -101,8 +103,9 @@ public:
   virtual bool SetAvatar(int64_t id, std::string_view file) = 0;
 
   enum class Added { New, Already, Failed };
-  // `friendId` enters the friends list of `id`.
+  // `friendId` asks `id` for friendship; they are friends once `id` has asked back.
   virtual Added AddFriend(int64_t id, int64_t friendId, int64_t now) = 0;
+  // Ends the friendship and the requests either way.
   virtual bool RemoveFriend(int64_t id, int64_t friendId) = 0;
   // `likerId` enters the likers list of `id`.
   virtual Added AddLike(int64_t id, int64_t likerId, int64_t now) = 0;

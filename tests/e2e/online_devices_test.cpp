@@ -353,6 +353,8 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
   // Anna offers Boris her friendship, then a like; each is announced to him as she wrote it.
   ASSERT_REPLY(ChooseInPlayerMenu(anna, id[&boris], std::string(text::index56.ru)));
   EXPECT_TRUE(Shows(boris, std::string(text::index58.ru))) << boris.Do("bubbles")["bubbles"];
+  // A request makes friends only once it is answered with one.
+  ASSERT_REPLY(ChooseInPlayerMenu(boris, id[&anna], std::string(text::index56.en)));
   ASSERT_REPLY(ChooseInPlayerMenu(anna, id[&boris], std::string(text::index76.ru), &menu));
   const std::vector<std::string> offered = menu.List("buttons");
   EXPECT_EQ(std::count(offered.begin(), offered.end(), std::string(text::index56.ru)), 0)
@@ -373,12 +375,14 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
     results = end.List("results");
   }
 
-  // Back in the lobby the server's account data have Anna among Boris's friends and likers.
+  // Back in the lobby the server's account data have Anna among Boris's friends and likers, and
+  // Boris among Anna's friends.
   for (const PhoneReply& lobby : Together(all, "endgame", 15))
     ASSERT_REPLY(lobby);
   const PhoneReply borisData = boris.Do("account");
   EXPECT_EQ(borisData.List("friends"), std::vector<std::string>{id[&anna]});
   EXPECT_EQ(borisData.List("likers"), std::vector<std::string>{id[&anna]});
+  EXPECT_EQ(anna.Do("account").List("friends"), std::vector<std::string>{id[&boris]});
   EXPECT_TRUE(anna.Do("account").List("likers").empty());
 
   // Every confirmed player who finished with points sent his score to the server, and the online

@@ -12,6 +12,9 @@
 #include <map>
 #include <regex>
 
+#include "model/enums.h"
+#include "model/game_state.h"
+#include "model/net_records.h"
 #include "model/player.h"
 #include "model/score_controller.h"
 #include "platform/json.h"
@@ -34,6 +37,7 @@ bool Credit(Store& store, int64_t id, const std::string& table, int32_t field, i
 }
 
 const std::string kLogin = "/multiv3/multilogin/";
+const std::string kGame = "/multiv3/multigame/";
 const std::string kCabinet = kLogin + "cabinet.php";
 
 // A whole HTTP exchange with the headers both ways, one connection per request.
@@ -506,11 +510,14 @@ TEST_F(SocialTest, FriendLikeAndComplaintOnlyBetweenConfirmedAccounts) {
       EXPECT_EQ(result.body, c.body) << script << " " << c.name;
     }
   }
-  // The sender enters the receiver's lists, once; the other way round nothing changed.
-  EXPECT_EQ(store_->Friends(b.id), std::vector{static_cast<int32_t>(a.id)});
+  // The like counts at once, once; the friend request waits for one back.
   EXPECT_EQ(store_->Likers(b.id), std::vector{static_cast<int32_t>(a.id)});
-  EXPECT_TRUE(store_->Friends(a.id).empty());
   EXPECT_TRUE(store_->Likers(a.id).empty());
+  EXPECT_TRUE(store_->Friends(b.id).empty());
+  EXPECT_TRUE(store_->Friends(a.id).empty());
+  ASSERT_EQ(Post(kLogin + "accountaddfriend.php", fields(a.netindex(), b, b.regtoken)).body, "0");
+  EXPECT_EQ(store_->Friends(b.id), std::vector{static_cast<int32_t>(a.id)});
+  EXPECT_EQ(store_->Friends(a.id), std::vector{static_cast<int32_t>(b.id)});
   EXPECT_EQ(Count("SELECT COUNT(*) FROM complaints WHERE from_id = " + a.netindex() +
                   " AND to_id = " + b.netindex()),
             1);
@@ -527,6 +534,45 @@ TEST_F(SocialTest, FriendLikeAndComplaintOnlyBetweenConfirmedAccounts) {
   EXPECT_EQ(reply.netparameters.friendslistindex, std::vector{static_cast<int32_t>(a.id)});
   EXPECT_EQ(reply.netparameters.likerslistindex, std::vector{static_cast<int32_t>(a.id)});
   EXPECT_EQ(server_.Log().find(a.regtoken), std::string::npos);
+}
+
+// A friends-only game admits only the host's friends, and a friend request alone makes nobody
+// a friend: the host has to ask back.
+TEST_F(SocialTest, FriendsOnlyGameNeedsFriendshipFromBothSides) {
+  const Seeded host = Account(Activation::Confirmed, "Host");
+  const Seeded intruder = Account(Activation::Confirmed, "Intruder");
+  GameState made;
+  made.gameSettings.indexgametype = GameType::Net;
+  made.gameSettings.onlyfriends = true;
+  made.players.AddNew().netdatalogin.netindex = host.netindex();
+  made.players.playerslist[0].netdatalogin.regtoken = host.regtoken;
+  made.players.AddNew().netdatalogin.netindex = "none";
+  DataConnect game;
+  ASSERT_TRUE(json::FromText(
+      Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}}).body,
+      game));
+  const auto join = [&] {
+    Player me;
+    me.netdatalogin.netindex = intruder.netindex();
+    me.netdatalogin.regtoken = intruder.regtoken;
+    DataConnect reply;
+    EXPECT_TRUE(json::FromText(
+        Post(kGame + "gamejoin.php", {{"data", json::ToText(me)}, {"game_id", game.dataconnect}})
+            .body,
+        reply));
+    return reply.dataconnect;
+  };
+  const auto ask = [&](const Seeded& from, const Seeded& to) {
+    return Post(kLogin + "accountaddfriend.php", {{"tonetindex", to.netindex()},
+                                                  {"netindex", from.netindex()},
+                                                  {"regtoken", from.regtoken}})
+        .body;
+  };
+  EXPECT_EQ(join(), "701");
+  ASSERT_EQ(ask(intruder, host), "0");
+  EXPECT_EQ(join(), "701") << "his own request made him nobody's friend";
+  ASSERT_EQ(ask(host, intruder), "0");
+  EXPECT_EQ(join(), "700");
 }
 
 TEST_F(SocialTest, ChatTakesOnlyTheAppsPhrasesFromSeatedPlayers) {
@@ -730,6 +776,7 @@ TEST_F(CabinetTest, EveryStoredTextIsEscaped) {
   const Seeded me = Account(Activation::Confirmed, "<script>alert(1)</script>");
   const Seeded pal = Account(Activation::Confirmed, "\"><img src=x onerror=alert(2)>");
   ASSERT_EQ(store_->AddFriend(me.id, pal.id, 1), Store::Added::New);
+  ASSERT_EQ(store_->AddFriend(pal.id, me.id, 1), Store::Added::New);
   const std::string cookie = SignIn(me);
   auto page = Page(cookie, "?lang=1&msg=%3Cscript%3E");
   ASSERT_EQ(page.status, 200);
@@ -802,9 +849,10 @@ TEST_F(CabinetTest, FriendsCanBeRemoved) {
   const Seeded me = Account(Activation::Confirmed, "Ivan");
   const Seeded pal = Account(Activation::Confirmed, "Masha");
   const Seeded keep = Account(Activation::Confirmed, "Sasha");
-  ASSERT_EQ(store_->AddFriend(me.id, pal.id, 1), Store::Added::New);
-  ASSERT_EQ(store_->AddFriend(me.id, keep.id, 2), Store::Added::New);
-  ASSERT_EQ(store_->AddFriend(pal.id, me.id, 3), Store::Added::New);
+  for (const Seeded* other : {&pal, &keep}) {
+    ASSERT_EQ(store_->AddFriend(me.id, other->id, 1), Store::Added::New);
+    ASSERT_EQ(store_->AddFriend(other->id, me.id, 2), Store::Added::New);
+  }
   const std::string cookie = SignIn(me);
   const std::string page = Page(cookie).body;
   EXPECT_NE(page.find("Masha"), std::string::npos);
@@ -817,8 +865,8 @@ TEST_F(CabinetTest, FriendsCanBeRemoved) {
       PostForm(cookie, {{"csrf", csrf}, {"action", "unfriend"}, {"friend", pal.netindex()}});
   EXPECT_EQ(done.status, 303);
   EXPECT_EQ(store_->Friends(me.id), std::vector{static_cast<int32_t>(keep.id)});
-  EXPECT_EQ(store_->Friends(pal.id), std::vector{static_cast<int32_t>(me.id)})
-      << "only my own list changes";
+  EXPECT_TRUE(store_->Friends(pal.id).empty()) << "a friendship ends for both";
+  EXPECT_EQ(store_->Friends(keep.id), std::vector{static_cast<int32_t>(me.id)});
   EXPECT_EQ(Page(cookie).body.find("Masha"), std::string::npos);
 }
 
