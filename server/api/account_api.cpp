@@ -6,12 +6,18 @@
 #include "server/api/text_rules.h"
 #include "server/log.h"
 #include "server/store/secrets.h"
+#include "server/web/cookies.h"
+#include "server/web/html.h"
 
 namespace durak::server {
 
 namespace {
 
 constexpr int64_t kConfirmationLifetime = 2 * 24 * 3600;
+constexpr int64_t kResetLifetime = 3600;
+// Reset mails per account: one in this many seconds, whatever asks for them.
+constexpr int64_t kResetMailEvery = 600;
+constexpr const char* kConfirmCookie = "durak_confirm";
 // Argon2 accepts any length, but hashing megabytes per request is a denial of service.
 constexpr std::size_t kMaxPassword = 1024;
 
@@ -30,10 +36,19 @@ Reply Refused() {
   return Reply::Code(codes::kRefused, 403);
 }
 
-std::string PageHtml(const std::string& title, const std::string& text) {
+std::string PageHtml(const std::string& title, const std::string& text,
+                     const std::string& more = "") {
   return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
          "content=\"width=device-width\"><title>" +
-         title + "</title></head><body><h1>" + title + "</h1><p>" + text + "</p></body></html>\n";
+         title + "</title></head><body><h1>" + title + "</h1><p>" + text + "</p>" + more +
+         "</body></html>\n";
+}
+
+Reply LinkInvalid() {
+  return Reply::Html(PageHtml("Ссылка недействительна / Link not valid",
+                              "Ссылка устарела или уже использована. The link has expired "
+                              "or was used already."),
+                     404);
 }
 
 class AccountApi {
@@ -126,12 +141,18 @@ public:
     if (!email || password.size() > kMaxPassword) return LoginReply(codes::kWrongLogin);
     // The same answer whether or not the address has an account, so the reset form cannot be
     // used to find out who plays here.
-    if (auto account = c_.store.AccountByEmail(*email)) {
-      auto hash = HashPassword(password);
-      if (!hash) return Reply::Code("storage error", 500);
-      SendLink(account->id, *email, ConfirmationKind::PasswordReset, *hash);
-      LogEvent("password_reset_requested", {{"account", std::to_string(account->id)}});
+    auto account = c_.store.AccountByEmail(*email);
+    if (!account) return LoginReply(codes::kResetSent);
+    const std::optional<int64_t> last =
+        c_.store.LastConfirmation(account->id, ConfirmationKind::PasswordReset);
+    if (last && c_.now() - *last < kResetMailEvery) {
+      LogEvent("password_reset_throttled", {{"account", std::to_string(account->id)}});
+      return LoginReply(codes::kResetSent);
     }
+    auto hash = HashPassword(password);
+    if (!hash) return Reply::Code("storage error", 500);
+    SendLink(account->id, *email, ConfirmationKind::PasswordReset, *hash);
+    LogEvent("password_reset_requested", {{"account", std::to_string(account->id)}});
     return LoginReply(codes::kResetSent);
   }
 
@@ -169,29 +190,69 @@ public:
     return Reply::Code("0");
   }
 
+  // A registration link confirms when it is opened. A reset link only shows a button: mail
+  // scanners open links by themselves, so the reset is applied by the page's POST, which must
+  // carry the token the page set as a cookie.
   Reply ConfirmPage(const Request& r) {
-    const std::string token = r.query.Text("token");
-    std::optional<ConfirmationKind> done;
-    if (token.size() == 64) done = c_.store.Confirm(token, c_.now(), RandomToken());
-    if (!done) {
-      return Reply::Html(PageHtml("Ссылка недействительна / Link not valid",
-                                  "Ссылка устарела или уже использована. The link has expired "
-                                  "or was used already."),
-                         404);
+    const bool post = r.method == "POST";
+    const std::string token = post ? r.form.Text("token") : r.query.Text("token");
+    std::optional<Confirmation> link;
+    if (token.size() == 64) link = c_.store.FindConfirmation(token, c_.now());
+    if (!link) return LinkInvalid();
+    if (link->kind == ConfirmationKind::PasswordReset && !post) return ResetButton(token);
+    if (link->kind == ConfirmationKind::PasswordReset) {
+      const std::string csrf = r.form.Text("csrf");
+      const std::optional<std::string> cookie = CookieValue(r.cookie, kConfirmCookie);
+      if (csrf.size() != 32 || !cookie || !TokensEqual(csrf, *cookie)) {
+        LogEvent("password_reset_refused", {{"reason", "csrf"}});
+        return Reply::Html(PageHtml("Ссылка недействительна / Link not valid",
+                                    "Откройте ссылку из письма снова. Open the link from the "
+                                    "e-mail again."),
+                           403);
+      }
     }
+    const std::optional<ConfirmationKind> done =
+        c_.store.Confirm(token, c_.now(), RandomToken(), RandomToken());
+    if (!done) return LinkInvalid();
     if (*done == ConfirmationKind::Registration) {
       LogEvent("account_confirmed");
       return Reply::Html(PageHtml("Регистрация подтверждена / Registration confirmed",
                                   "Теперь войдите в игре с вашей почтой и паролем. Now log in "
                                   "in the game with your e-mail and password."));
     }
-    LogEvent("password_reset_done");
-    return Reply::Html(PageHtml("Пароль изменён / Password changed",
-                                "Войдите в игре с новым паролем. Log in in the game with your "
-                                "new password."));
+    LogEvent("password_reset_done", {{"account", std::to_string(link->accountId)}});
+    Reply reply = Reply::Html(PageHtml("Пароль изменён / Password changed",
+                                       "Войдите в игре с новым паролем. Log in in the game with "
+                                       "your new password."));
+    reply.headers.emplace_back("Set-Cookie", ConfirmCookie("", 0));
+    return reply;
   }
 
 private:
+  std::string ConfirmCookie(std::string_view value, int64_t maxAge) const {
+    std::string header = std::string(kConfirmCookie) + "=" + std::string(value) + "; Path=/" +
+                         kConfirmPath + "; Max-Age=" + std::to_string(maxAge) +
+                         "; HttpOnly; SameSite=Strict";
+    if (c_.config.publicUrl.starts_with("https://")) header += "; Secure";
+    return header;
+  }
+
+  Reply ResetButton(const std::string& token) {
+    const std::string csrf = RandomToken(16);
+    Reply reply = Reply::Html(PageHtml(
+        "Смена пароля / Password reset",
+        "Нажмите кнопку, чтобы установить новый пароль. Press the button to set your new "
+        "password.",
+        "<form method=\"post\" action=\"/" + std::string(kConfirmPath) +
+            "\"><input type=\"hidden\" name=\"token\" value=\"" + HtmlEscape(token) +
+            "\"><input type=\"hidden\" name=\"csrf\" value=\"" + csrf +
+            "\"><button type=\"submit\">Установить пароль / Set the password</button></form>"));
+    reply.headers.emplace_back("Set-Cookie", ConfirmCookie(csrf, kResetLifetime));
+    reply.headers.emplace_back("Referrer-Policy", "no-referrer");
+    reply.headers.emplace_back("X-Frame-Options", "DENY");
+    return reply;
+  }
+
   void SendLink(int64_t account, const std::string& email, ConfirmationKind kind,
                 const std::string& passwordHash) {
     Confirmation confirmation;
@@ -199,8 +260,11 @@ private:
     confirmation.accountId = account;
     confirmation.kind = kind;
     confirmation.passwordHash = passwordHash;
-    confirmation.expires = c_.now() + kConfirmationLifetime;
-    if (!c_.store.AddConfirmation(confirmation)) {
+    confirmation.created = c_.now();
+    const bool reset = kind == ConfirmationKind::PasswordReset;
+    confirmation.expires = confirmation.created + (reset ? kResetLifetime : kConfirmationLifetime);
+    if (!(reset ? c_.store.ReplaceConfirmation(confirmation)
+                : c_.store.AddConfirmation(confirmation))) {
       LogEvent("confirmation_failed", {{"account", std::to_string(account)}});
       return;
     }
@@ -256,7 +320,7 @@ void AddAccountRoutes(Router& router, ApiContext& context) {
              L::Hashing);
   router.Add("multiv3/multilogin/datagetscore.php", A::Client, bind(&AccountApi::DataGetScore));
   router.Add("multiv3/multilogin/loginclose.php", A::Client, bind(&AccountApi::LoginClose));
-  router.Add(kConfirmPath, A::Page, bind(&AccountApi::ConfirmPage));
+  router.Add(kConfirmPath, A::Browser, bind(&AccountApi::ConfirmPage));
 }
 
 } // namespace durak::server

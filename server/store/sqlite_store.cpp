@@ -200,6 +200,10 @@ CREATE TABLE web_sessions (
 CREATE INDEX web_sessions_expires ON web_sessions(expires);
 CREATE INDEX complaints_pair ON complaints(from_id, to_id, at);
 )sql",
+    R"sql(
+ALTER TABLE confirmations ADD COLUMN created INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX confirmations_account ON confirmations(account_id, kind, created);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
@@ -371,17 +375,52 @@ bool SqliteStore::CloseSession(int64_t id, int64_t now) {
   return stmt.Bind(1, id).Bind(2, now).Run();
 }
 
-bool SqliteStore::AddConfirmation(const Confirmation& confirmation) {
-  std::lock_guard lock(mutex_);
-  Statement stmt(db_, "INSERT INTO confirmations (token, account_id, kind, password_hash, expires) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5)");
+bool SqliteStore::InsertConfirmation(const Confirmation& confirmation) {
+  Statement stmt(db_, "INSERT INTO confirmations (token, account_id, kind, password_hash, "
+                      "expires, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   stmt.Bind(1, confirmation.token).Bind(2, confirmation.accountId);
   stmt.Bind(3, int64_t{static_cast<int32_t>(confirmation.kind)});
-  return stmt.Bind(4, confirmation.passwordHash).Bind(5, confirmation.expires).Run();
+  return stmt.Bind(4, confirmation.passwordHash)
+      .Bind(5, confirmation.expires)
+      .Bind(6, confirmation.created)
+      .Run();
+}
+
+bool SqliteStore::AddConfirmation(const Confirmation& confirmation) {
+  std::lock_guard lock(mutex_);
+  return InsertConfirmation(confirmation);
+}
+
+bool SqliteStore::ReplaceConfirmation(const Confirmation& confirmation) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!tx.Open()) return false;
+  Statement end(db_, "UPDATE confirmations SET used = 1 WHERE account_id = ?1 AND kind = ?2");
+  end.Bind(1, confirmation.accountId).Bind(2, int64_t{static_cast<int32_t>(confirmation.kind)});
+  return end.Run() && InsertConfirmation(confirmation) && tx.Commit();
+}
+
+std::optional<Confirmation> SqliteStore::FindConfirmation(std::string_view token, int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement find(db_, "SELECT account_id, kind, password_hash, expires, created FROM "
+                      "confirmations WHERE token = ?1 AND used = 0 AND expires > ?2");
+  find.Bind(1, token).Bind(2, now);
+  if (find.Step() != SQLITE_ROW) return std::nullopt;
+  return Confirmation{std::string(token), find.Int(0), static_cast<ConfirmationKind>(find.Int(1)),
+                      find.Text(2),       find.Int(3), find.Int(4)};
+}
+
+std::optional<int64_t> SqliteStore::LastConfirmation(int64_t accountId, ConfirmationKind kind) {
+  std::lock_guard lock(mutex_);
+  Statement find(db_, "SELECT MAX(created) FROM confirmations WHERE account_id = ?1 AND kind = ?2");
+  find.Bind(1, accountId).Bind(2, int64_t{static_cast<int32_t>(kind)});
+  if (find.Step() != SQLITE_ROW || find.Text(0).empty()) return std::nullopt;
+  return find.Int(0);
 }
 
 std::optional<ConfirmationKind> SqliteStore::Confirm(std::string_view token, int64_t now,
-                                                     std::string_view newRegtoken) {
+                                                     std::string_view newRegtoken,
+                                                     std::string_view newGametoken) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
   if (!tx.Open()) return std::nullopt;
@@ -401,9 +440,12 @@ std::optional<ConfirmationKind> SqliteStore::Confirm(std::string_view token, int
     if (!activate.Bind(1, account).Run()) return std::nullopt;
   } else if (kind == ConfirmationKind::PasswordReset) {
     // Opening the reset link also proves the address, so an unconfirmed account is confirmed.
-    Statement reset(db_, "UPDATE accounts SET password_hash = ?2, regtoken = ?3, "
+    Statement reset(db_, "UPDATE accounts SET password_hash = ?2, regtoken = ?3, gametoken = ?4, "
                          "activation = MAX(activation, 2) WHERE id = ?1");
-    if (!reset.Bind(1, account).Bind(2, hash).Bind(3, newRegtoken).Run()) return std::nullopt;
+    if (!reset.Bind(1, account).Bind(2, hash).Bind(3, newRegtoken).Bind(4, newGametoken).Run())
+      return std::nullopt;
+    Statement signOut(db_, "DELETE FROM web_sessions WHERE account_id = ?1");
+    if (!signOut.Bind(1, account).Run()) return std::nullopt;
   } else {
     return std::nullopt;
   }

@@ -29,7 +29,7 @@ public:
   ~SqliteStore() override;
 
   // The schema version this build writes (PRAGMA user_version).
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   std::optional<Account> AccountById(int64_t id) override;
   bool RegtokenMatches(int64_t id, std::string_view regtoken) override;
@@ -41,8 +41,12 @@ public:
   bool TouchSession(int64_t id, std::string_view gameId, int64_t now) override;
   bool CloseSession(int64_t id, int64_t now) override;
   bool AddConfirmation(const Confirmation& confirmation) override;
+  bool ReplaceConfirmation(const Confirmation& confirmation) override;
+  std::optional<Confirmation> FindConfirmation(std::string_view token, int64_t now) override;
+  std::optional<int64_t> LastConfirmation(int64_t accountId, ConfirmationKind kind) override;
   std::optional<ConfirmationKind> Confirm(std::string_view token, int64_t now,
-                                          std::string_view newRegtoken) override;
+                                          std::string_view newRegtoken,
+                                          std::string_view newGametoken) override;
   std::optional<std::string> Statistics(int64_t id, std::string_view scorename) override;
   bool PutStatistics(int64_t id, std::string_view scorename, std::string_view json) override;
   std::vector<int32_t> Friends(int64_t id) override;
@@ -71,6 +75,7 @@ public:
 private:
   explicit SqliteStore(sqlite3* db) : db_(db) {}
   bool Migrate(std::string& error);
+  bool InsertConfirmation(const Confirmation& confirmation);       // under mutex_
   std::optional<Account> AccountWhere(const char* sql, auto bind); // under mutex_
   std::vector<int32_t> IdList(const char* sql, int64_t id);
   Added InsertPair(const char* sql, int64_t a, int64_t b, int64_t now);

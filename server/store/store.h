@@ -46,6 +46,7 @@ struct Confirmation {
   ConfirmationKind kind = ConfirmationKind::Registration;
   std::string passwordHash; // the new password of a reset
   int64_t expires = 0;      // seconds since the epoch
+  int64_t created = 0;
 };
 
 class Store {
@@ -70,11 +71,19 @@ public:
   virtual bool CloseSession(int64_t id, int64_t now) = 0;
 
   virtual bool AddConfirmation(const Confirmation& confirmation) = 0;
+  // Adds the link and ends the account's earlier unused links of its kind, in one transaction:
+  // only the newest works.
+  virtual bool ReplaceConfirmation(const Confirmation& confirmation) = 0;
+  // The link while it may still be used; nullopt for an unknown, used or expired token.
+  virtual std::optional<Confirmation> FindConfirmation(std::string_view token, int64_t now) = 0;
+  // When the account's newest link of `kind` was made, used or not.
+  virtual std::optional<int64_t> LastConfirmation(int64_t accountId, ConfirmationKind kind) = 0;
   // Applies the link's effect once: confirms the registration, or sets the reset's password and
-  // the fresh `newRegtoken` (which signs out every other device). nullopt for an unknown, used
-  // or expired token.
+  // the fresh tokens (which sign out every other device and every account page session). nullopt
+  // for an unknown, used or expired token.
   virtual std::optional<ConfirmationKind> Confirm(std::string_view token, int64_t now,
-                                                  std::string_view newRegtoken) = 0;
+                                                  std::string_view newRegtoken,
+                                                  std::string_view newGametoken) = 0;
 
   // The player's statistics for a score table, as DataTopScore JSON; nullopt when none yet.
   virtual std::optional<std::string> Statistics(int64_t id, std::string_view scorename) = 0;

@@ -14,6 +14,7 @@
 #include "server/log.h"
 #include "server/store/secrets.h"
 #include "server/web/avatar_image.h"
+#include "server/web/cookies.h"
 #include "server/web/html.h"
 #include "server/web/multipart.h"
 
@@ -111,21 +112,6 @@ std::string Hash(std::string_view token) {
   return hex;
 }
 
-std::optional<std::string> CookieValue(std::string_view header, std::string_view name) {
-  while (!header.empty()) {
-    const std::size_t end = header.find(';');
-    std::string_view item = header.substr(0, end);
-    while (!item.empty() && item.front() == ' ')
-      item.remove_prefix(1);
-    if (item.size() > name.size() && item.starts_with(name) && item[name.size()] == '=') {
-      return std::string(item.substr(name.size() + 1));
-    }
-    if (end == std::string_view::npos) break;
-    header.remove_prefix(end + 1);
-  }
-  return std::nullopt;
-}
-
 int Language(const Request& r) {
   return r.query.Text("lang") == "1" ? 1 : 0;
 }
@@ -157,10 +143,10 @@ std::string Document(int language, std::string_view title, const std::string& co
 }
 
 Reply MessagePage(int language, const Text& text, int status) {
-  Reply reply = Reply::Html(
-      Document(language, kTitle.In(language),
-               "<section><p>" + HtmlEscape(text.In(language)) + "</p></section>\n"),
-      status);
+  Reply reply =
+      Reply::Html(Document(language, kTitle.In(language),
+                           "<section><p>" + HtmlEscape(text.In(language)) + "</p></section>\n"),
+                  status);
   Harden(reply);
   return reply;
 }
@@ -188,8 +174,8 @@ public:
     const std::optional<std::string> cookie = CookieValue(r.cookie, kCabinetCookie);
     std::optional<Store::WebSession> session;
     if (cookie && cookie->size() == 64) session = c_.store.FindWebSession(Hash(*cookie), c_.now());
-    std::optional<Account> account = session ? c_.store.AccountById(session->accountId)
-                                             : std::nullopt;
+    std::optional<Account> account =
+        session ? c_.store.AccountById(session->accountId) : std::nullopt;
     if (!account) return MessagePage(language, kNotSignedIn, 403);
     if (r.method == "POST") return Change(r, language, *cookie, *session, *account);
     return Page(r, language, *session, *account);
@@ -317,7 +303,7 @@ private:
   }
 
   std::string FormHtml(int language, const Store::WebSession& session, std::string_view action,
-                   const std::string& inner, bool multipart = false) const {
+                       const std::string& inner, bool multipart = false) const {
     return std::string("<form method=\"post\" action=\"") + HtmlEscape(PageAddress(language)) +
            "\"" + (multipart ? " enctype=\"multipart/form-data\"" : "") +
            "><input type=\"hidden\" name=\"csrf\" value=\"" + HtmlEscape(session.csrf) +
@@ -349,8 +335,8 @@ private:
     }
     html += "<section class=\"player\">";
     if (!account.avatar.empty()) {
-      html += "<img alt=\"\" src=\"/image/users/av" + std::to_string(account.id) + ".png?v=" +
-              RandomToken(4) + "\">";
+      html += "<img alt=\"\" src=\"/image/users/av" + std::to_string(account.id) +
+              ".png?v=" + RandomToken(4) + "\">";
     } else {
       html += "<div class=\"blank\" aria-hidden=\"true\">&#9824;</div>";
     }
@@ -364,27 +350,28 @@ private:
         {&kLikes, static_cast<int64_t>(likes)},
     };
     for (const auto& [label, value] : numbers) {
-      html += "<tr><td>" + HtmlEscape(label->In(language)) + "</td><td>" +
-              std::to_string(value) + "</td></tr>";
+      html += "<tr><td>" + HtmlEscape(label->In(language)) + "</td><td>" + std::to_string(value) +
+              "</td></tr>";
     }
     html += "</table></section>\n";
 
-    html += "<section><h2>" + HtmlEscape(kName.In(language)) + "</h2>" +
-            FormHtml(language, session, "rename",
+    html +=
+        "<section><h2>" + HtmlEscape(kName.In(language)) + "</h2>" +
+        FormHtml(language, session, "rename",
                  "<input type=\"text\" name=\"name\" maxlength=\"20\" required value=\"" +
                      HtmlEscape(name) + "\" aria-label=\"" + HtmlEscape(kName.In(language)) +
-                     "\"><button type=\"submit\">" + HtmlEscape(kSave.In(language)) +
-                     "</button>") +
-            "<p class=\"hint\">" + HtmlEscape(kNameHint.In(language)) + "</p></section>\n";
+                     "\"><button type=\"submit\">" + HtmlEscape(kSave.In(language)) + "</button>") +
+        "<p class=\"hint\">" + HtmlEscape(kNameHint.In(language)) + "</p></section>\n";
 
-    html += "<section><h2>" + HtmlEscape(kAvatar.In(language)) + "</h2>" +
-            FormHtml(language, session, "avatar",
+    html +=
+        "<section><h2>" + HtmlEscape(kAvatar.In(language)) + "</h2>" +
+        FormHtml(language, session, "avatar",
                  "<input type=\"file\" name=\"avatar\" accept=\"image/png,image/jpeg\" required "
                  "aria-label=\"" +
                      HtmlEscape(kAvatar.In(language)) + "\"><button type=\"submit\">" +
                      HtmlEscape(kUpload.In(language)) + "</button>",
                  true) +
-            "<p class=\"hint\">" + HtmlEscape(kAvatarHint.In(language)) + "</p></section>\n";
+        "<p class=\"hint\">" + HtmlEscape(kAvatarHint.In(language)) + "</p></section>\n";
 
     html += "<section><h2>" + HtmlEscape(kFriends.In(language)) + "</h2>";
     const std::vector<int32_t> friends = c_.store.Friends(account.id);
@@ -398,9 +385,9 @@ private:
             other && !other->name.empty() ? other->name : "Player" + std::to_string(id);
         html += "<li><span>" + HtmlEscape(friendName) + "</span>" +
                 FormHtml(language, session, "unfriend",
-                     "<input type=\"hidden\" name=\"friend\" value=\"" + std::to_string(id) +
-                         "\"><button class=\"quiet\" type=\"submit\">" +
-                         HtmlEscape(kRemove.In(language)) + "</button>") +
+                         "<input type=\"hidden\" name=\"friend\" value=\"" + std::to_string(id) +
+                             "\"><button class=\"quiet\" type=\"submit\">" +
+                             HtmlEscape(kRemove.In(language)) + "</button>") +
                 "</li>";
       }
       html += "</ul>";
@@ -409,8 +396,8 @@ private:
 
     html += "<div class=\"signout\">" +
             FormHtml(language, session, "signout",
-                 "<button class=\"quiet\" type=\"submit\">" + HtmlEscape(kSignOut.In(language)) +
-                     "</button>") +
+                     "<button class=\"quiet\" type=\"submit\">" +
+                         HtmlEscape(kSignOut.In(language)) + "</button>") +
             "</div>\n";
 
     Reply reply = Reply::Html(Document(language, kTitle.In(language), html));

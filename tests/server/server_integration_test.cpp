@@ -280,36 +280,103 @@ TEST_F(ServerTest, RegistrationConfirmationAndEmailLogin) {
   EXPECT_EQ(server_.Log().find("s3cret"), std::string::npos);
 }
 
-TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLink) {
+// The reset link opens a page whose button applies the reset: whatever only fetches the link
+// (a mail scanner) changes nothing. The button's POST must carry the page's CSRF token, which
+// the page also set as a cookie; a link works once, for an hour, and only the newest one.
+TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLinksButton) {
   ASSERT_EQ(Register("olga@mail.ru", "old password"), "1");
   Client browser(server_.Port());
   ASSERT_EQ(browser.Get(LatestLink()).status, 200);
   const NetDataLogin before = EmailLogin("olga@mail.ru", "old password");
   ASSERT_EQ(before.error, "3");
+  const auto reset = [&](const std::string& password, const std::string& email) {
+    return LoginReply(Post("passworddrop.php", {{"password", password}, {"login", email}}))
+        .error.value_or("null");
+  };
 
-  EXPECT_EQ(
-      LoginReply(Post("passworddrop.php", {{"password", ""}, {"login", "olga@mail.ru"}})).error,
-      "401");
-  // Unknown addresses get the same answer and no mail.
-  EXPECT_EQ(
-      LoginReply(Post("passworddrop.php", {{"password", "x"}, {"login", "nobody@mail.ru"}})).error,
-      "400");
+  EXPECT_EQ(reset("", "olga@mail.ru"), "401");
+  EXPECT_EQ(reset("x", "nobody@mail.ru"), "400") << "the same answer, and no mail";
   EXPECT_EQ(server_.Mails().size(), 1u);
-  EXPECT_EQ(LoginReply(
-                Post("passworddrop.php", {{"password", "new password"}, {"login", "olga@mail.ru"}}))
-                .error,
-            "400");
+  EXPECT_EQ(reset("new password", "olga@mail.ru"), "400");
   ASSERT_EQ(server_.Mails().size(), 2u);
-  EXPECT_EQ(EmailLogin("olga@mail.ru", "new password").error, "103") << "not before the link";
-  EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "3");
+  const std::string link = LatestLink();
+  EXPECT_EQ(reset("other password", "olga@mail.ru"), "400");
+  EXPECT_EQ(server_.Mails().size(), 2u) << "one reset mail in ten minutes";
 
-  ASSERT_EQ(browser.Get(LatestLink()).status, 200);
+  const HttpResult page = browser.Get(link);
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(browser.Get(link).status, 200) << "opening the page applies nothing";
+  EXPECT_EQ(EmailLogin("olga@mail.ru", "new password").error, "103") << "not before the button";
+  EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "3");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(page.body, match, std::regex(R"re(name="csrf" value="(\w+)")re")));
+  const std::string csrf = match[1];
+  const std::string token = link.substr(link.find("token=") + 6);
+  ASSERT_EQ(page.setCookie, "durak_confirm=" + csrf);
+
+  struct Case {
+    const char* name;
+    std::string cookie;
+    Fields fields;
+    int status;
+  };
+  for (const Case& c : {
+           Case{"no_csrf", page.setCookie, {{"token", token}}, 403},
+           Case{"no_cookie", "", {{"token", token}, {"csrf", csrf}}, 403},
+           Case{"other_csrf",
+                page.setCookie,
+                {{"token", token}, {"csrf", std::string(32, 'a')}},
+                403},
+           Case{"other_token",
+                page.setCookie,
+                {{"token", std::string(64, 'b')}, {"csrf", csrf}},
+                404},
+       }) {
+    Client post(server_.Port());
+    post.cookie = c.cookie;
+    EXPECT_EQ(post.Post(kLogin + "confirm.php", c.fields).status, c.status) << c.name;
+  }
+  EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "3") << "nothing applied yet";
+  browser.cookie = page.setCookie;
+  EXPECT_EQ(browser.Post(kLogin + "confirm.php", {{"token", token}, {"csrf", csrf}}).status, 200);
+  EXPECT_EQ(browser.Post(kLogin + "confirm.php", {{"token", token}, {"csrf", csrf}}).status, 404)
+      << "a link works once";
+
   EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "103");
   const NetDataLogin after = EmailLogin("olga@mail.ru", "new password");
   EXPECT_EQ(after.error, "3");
   EXPECT_EQ(after.netindex, before.netindex);
   EXPECT_NE(after.regtoken, before.regtoken) << "a reset signs other devices out";
+  EXPECT_NE(after.gametoken, before.gametoken) << "...and the account page's old link";
   EXPECT_NE(Guest(before.netindex, before.regtoken).netindex, before.netindex);
+  EXPECT_EQ(
+      browser.Get(kLogin + "cabinet.php?token=" + before.netindex + "_" + before.gametoken).status,
+      403);
+
+  // Ten minutes on, a new mail; its link replaces the one before, and lasts an hour.
+  const auto sql = [&](const std::string& statement) {
+    sqlite3* db = nullptr;
+    sqlite3_open((server_.Dir() / "db.sqlite").string().c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, statement.c_str(), -1, &stmt, nullptr);
+    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+  };
+  const auto tenMinutesPass = [&] {
+    sql("UPDATE confirmations SET created = created - 601, expires = expires - 601");
+  };
+  tenMinutesPass();
+  EXPECT_EQ(reset("third password", "olga@mail.ru"), "400");
+  ASSERT_EQ(server_.Mails().size(), 3u);
+  const std::string older = LatestLink();
+  tenMinutesPass();
+  EXPECT_EQ(reset("fourth password", "olga@mail.ru"), "400");
+  ASSERT_EQ(server_.Mails().size(), 4u);
+  EXPECT_EQ(browser.Get(older).status, 404) << "only the newest link works";
+  EXPECT_EQ(browser.Get(LatestLink()).status, 200);
+  EXPECT_EQ(sql("SELECT expires - created FROM confirmations WHERE kind = 2 AND used = 0"), 3600);
 }
 
 TEST_F(ServerTest, MalformedRequestsAreAnsweredAndTheServerStaysUp) {
