@@ -114,7 +114,8 @@ public:
     const std::string password = r.form.Text("password");
     if (login.empty() || password.empty()) return LoginReply(codes::kNeedLogin);
     auto email = NormalizeEmail(login);
-    if (!email || password.size() > kMaxPassword) return LoginReply(codes::kWrongLogin);
+    if (!email || password.size() > kMaxPassword || !PasswordLongEnough(password))
+      return LoginReply(codes::kWrongLogin);
     if (c_.store.AccountByEmail(*email)) return LoginReply(codes::kWrongLogin);
     auto hash = HashPassword(password);
     if (!hash) return Reply::Code("storage error", 500);
@@ -138,7 +139,8 @@ public:
     const std::string password = r.form.Text("password");
     if (login.empty() || password.empty()) return LoginReply(codes::kNeedLogin);
     auto email = NormalizeEmail(login);
-    if (!email || password.size() > kMaxPassword) return LoginReply(codes::kWrongLogin);
+    if (!email || password.size() > kMaxPassword || !PasswordLongEnough(password))
+      return LoginReply(codes::kWrongLogin);
     // The same answer whether or not the address has an account, so the reset form cannot be
     // used to find out who plays here.
     auto account = c_.store.AccountByEmail(*email);

@@ -347,11 +347,17 @@ TEST_F(AccountTest, AccountPageWebPagesAndTheLeavePost) {
   EXPECT_EQ(opened[0], rig.net.host + "/multiv3/multilogin/cabinet.php?token=" + me.netindex + "_" +
                            me.gametoken + "&lang=1");
   EXPECT_EQ(codes, std::vector<std::string>{"5"});
-  // The server signs the player in to his page at that address.
+  // At that address the server asks to sign the player in to his page, and its button does.
   Client browser(server_->Port());
   const auto page = browser.Get(opened[0].substr(rig.net.host.size()));
-  EXPECT_GE(page.status, 300);
-  EXPECT_LT(page.status, 400);
+  EXPECT_EQ(page.status, 200);
+  std::smatch csrf;
+  ASSERT_TRUE(std::regex_search(page.body, csrf, std::regex(R"re(name="csrf" value="(\w+)")re")));
+  browser.cookie = page.setCookie;
+  const auto signedIn =
+      browser.Post("/multiv3/multilogin/cabinet.php?lang=1",
+                   {{"signin", me.netindex + "_" + me.gametoken}, {"csrf", csrf[1]}});
+  EXPECT_EQ(signedIn.status, 303);
   EXPECT_NE(server_->Log().find("cabinet_signin"), std::string::npos);
 
   rig.net.ButtonStandartEULA();

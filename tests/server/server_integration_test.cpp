@@ -295,7 +295,7 @@ TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLinksButton) {
   };
 
   EXPECT_EQ(reset("", "olga@mail.ru"), "401");
-  EXPECT_EQ(reset("x", "nobody@mail.ru"), "400") << "the same answer, and no mail";
+  EXPECT_EQ(reset("nobody password", "nobody@mail.ru"), "400") << "the same answer, and no mail";
   EXPECT_EQ(server_.Mails().size(), 1u);
   EXPECT_EQ(reset("new password", "olga@mail.ru"), "400");
   ASSERT_EQ(server_.Mails().size(), 2u);
@@ -377,6 +377,32 @@ TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLinksButton) {
   EXPECT_EQ(browser.Get(older).status, 404) << "only the newest link works";
   EXPECT_EQ(browser.Get(LatestLink()).status, 200);
   EXPECT_EQ(sql("SELECT expires - created FROM confirmations WHERE kind = 2 AND used = 0"), 3600);
+}
+
+// New passwords need eight characters (letters, not bytes), and an address takes no character
+// outside ASCII, so none that looks like another or shows nothing: "103", and no mail.
+TEST_F(ServerTest, ShortPasswordsAndLookAlikeAddressesAreRefused) {
+  struct Case {
+    const char* name;
+    std::string email, password, code;
+  };
+  for (const Case& c : {
+           Case{"seven_chars", "a@mail.ru", "1234567", "103"},
+           Case{"seven_cyrillic_letters", "b@mail.ru", "пароль7", "103"},
+           Case{"cyrillic_a_in_address", "iv\u0430n@mail.ru", "long enough", "103"},
+           Case{"zero_width_space", "ivan\u200b@mail.ru", "long enough", "103"},
+           Case{"right_to_left_mark", "\u200fivan@mail.ru", "long enough", "103"},
+           Case{"eight_chars", "c@mail.ru", "12345678", "1"},
+       }) {
+    const size_t mails = server_.Mails().size();
+    EXPECT_EQ(Register(c.email, c.password), c.code) << c.name;
+    EXPECT_EQ(server_.Mails().size(), mails + (c.code == "1" ? 1 : 0)) << c.name;
+  }
+  const size_t mails = server_.Mails().size();
+  EXPECT_EQ(
+      LoginReply(Post("passworddrop.php", {{"password", "short"}, {"login", "c@mail.ru"}})).error,
+      "103");
+  EXPECT_EQ(server_.Mails().size(), mails) << "no reset to a short password";
 }
 
 TEST_F(ServerTest, MalformedRequestsAreAnsweredAndTheServerStaysUp) {
@@ -682,7 +708,7 @@ TEST_F(ServerTest, SigtermShutsDownCleanly) {
 
 TEST_F(ServerTest, KilledServerKeepsEveryAnsweredWrite) {
   const NetDataLogin guest = Guest();
-  ASSERT_EQ(Register("kill@mail.ru", "pw"), "1");
+  ASSERT_EQ(Register("kill@mail.ru", "pw before the kill"), "1");
   auto status = server_.Stop(SIGKILL);
   ASSERT_TRUE(status && WIFSIGNALED(*status));
 
@@ -690,7 +716,7 @@ TEST_F(ServerTest, KilledServerKeepsEveryAnsweredWrite) {
   const NetDataLogin again = Guest(guest.netindex, guest.regtoken);
   EXPECT_EQ(again.netindex, guest.netindex);
   EXPECT_EQ(again.gametoken, guest.gametoken);
-  EXPECT_EQ(EmailLogin("kill@mail.ru", "pw").error, "3");
+  EXPECT_EQ(EmailLogin("kill@mail.ru", "pw before the kill").error, "3");
   Client browser(server_.Port());
   EXPECT_EQ(browser.Get(LatestLink()).status, 200) << "the link from before the kill still works";
 }

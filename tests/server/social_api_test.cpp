@@ -622,11 +622,19 @@ TEST_F(SocialTest, ChatTakesOnlyTheAppsPhrasesFromSeatedPlayers) {
 class CabinetTest : public SocialTest {
 protected:
   // Opens the page as the app does; the session cookie ("name=value"), or "" on failure.
+  // The app's link opens a page asking to sign in; its button's POST signs in.
+  WebResult SignInReply(const Seeded& account, const std::string& lang = "1") {
+    const std::string token = account.netindex() + "_" + account.gametoken;
+    const WebResult page =
+        Exchange(server_.Port(), "GET", kCabinet + "?token=" + token + "&lang=" + lang);
+    const std::string cookie = page.Header("set-cookie");
+    return Exchange(server_.Port(), "POST", kCabinet + "?lang=" + lang,
+                    FormBody({{"signin", token}, {"csrf", Csrf(page.body)}}),
+                    "application/x-www-form-urlencoded", cookie.substr(0, cookie.find(';')));
+  }
+
   std::string SignIn(const Seeded& account, const std::string& lang = "1") {
-    auto result = Exchange(server_.Port(), "GET",
-                           kCabinet + "?token=" + account.netindex() + "_" + account.gametoken +
-                               "&lang=" + lang);
-    const std::string cookie = result.Header("set-cookie");
+    const std::string cookie = SignInReply(account, lang).Header("set-cookie");
     return cookie.substr(0, cookie.find(';'));
   }
 
@@ -661,8 +669,35 @@ protected:
 
 TEST_F(CabinetTest, TokenIsExchangedForASessionCookieAndACleanAddress) {
   const Seeded me = Account(Activation::Confirmed, "Ivan");
-  auto result = Exchange(server_.Port(), "GET",
-                         kCabinet + "?token=" + me.netindex() + "_" + me.gametoken + "&lang=1");
+  const std::string token = me.netindex() + "_" + me.gametoken;
+  // Opening the link signs nobody in: it shows whose account it is and a button.
+  const WebResult ask = Exchange(server_.Port(), "GET", kCabinet + "?token=" + token + "&lang=1");
+  EXPECT_EQ(ask.status, 200);
+  EXPECT_NE(ask.body.find("Sign in to the account of <b>Ivan</b>"), std::string::npos);
+  EXPECT_TRUE(ask.Header("set-cookie").starts_with("durak_signin="));
+  const std::string askCookie =
+      ask.Header("set-cookie").substr(0, ask.Header("set-cookie").find(';'));
+  struct Refusal {
+    const char* name;
+    Fields fields;
+    std::string cookie;
+  };
+  for (const Refusal& c : {
+           Refusal{"no_csrf", {{"signin", token}}, askCookie},
+           Refusal{"no_cookie", {{"signin", token}, {"csrf", Csrf(ask.body)}}, ""},
+           Refusal{"other_csrf", {{"signin", token}, {"csrf", std::string(32, '0')}}, askCookie},
+           Refusal{
+               "other_token",
+               {{"signin", me.netindex() + "_" + std::string(32, '0')}, {"csrf", Csrf(ask.body)}},
+               askCookie},
+       }) {
+    const WebResult refused =
+        Exchange(server_.Port(), "POST", kCabinet + "?lang=1", FormBody(c.fields),
+                 "application/x-www-form-urlencoded", c.cookie);
+    EXPECT_EQ(refused.status, 403) << c.name;
+    EXPECT_FALSE(refused.Header("set-cookie").starts_with("durak_cabinet=")) << c.name;
+  }
+  auto result = SignInReply(me);
   EXPECT_EQ(result.status, 303);
   EXPECT_EQ(result.Header("location"), kCabinet + "?lang=1");
   const std::string cookie = result.Header("set-cookie");
