@@ -96,7 +96,9 @@ int main(int argc, char** argv) {
   options.perConnection = {config.rateConnection, config.rateConnection * 2};
   options.perAddress = {config.rateAddress, config.rateAddress * 2};
   options.perAccount = {config.rateAccount, config.rateAccount * 3};
-  options.accountOf = [&store](const Request& r) { return RequestAccount(*store, r); };
+  options.accountOf = [&store, &config](const Request& r) {
+    return RequestAccount(*store, config.secretCode, r);
+  };
   options.idleTimeout = std::chrono::seconds(config.idleTimeout);
   options.connectionLifetime = std::chrono::seconds(config.connectionLifetime);
   options.connectionsPerAddress = config.connectionsPerAddress;

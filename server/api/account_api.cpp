@@ -18,15 +18,23 @@ constexpr int64_t kResetLifetime = 3600;
 // Reset mails per account: one in this many seconds, whatever asks for them.
 constexpr int64_t kResetMailEvery = 600;
 constexpr const char* kConfirmCookie = "durak_confirm";
+// Devices signed in to one account by e-mail besides its own token; the oldest goes first.
+constexpr int kDevicesPerAccount = 8;
 // Argon2 accepts any length, but hashing megabytes per request is a denial of service.
 constexpr std::size_t kMaxPassword = 1024;
 
-Reply LoginReply(const char* code, const Account* account = nullptr) {
+// The store keeps only the tokens' hashes: what a reply hands out is what the device proved it
+// holds, or a token made for it just now.
+struct Tokens {
+  std::string regtoken, gametoken;
+};
+
+Reply LoginReply(const char* code, const Account* account = nullptr, const Tokens& tokens = {}) {
   NetDataLogin reply;
   reply.error = code;
   if (account) {
-    reply.gametoken = account->gametoken;
-    reply.regtoken = account->regtoken;
+    reply.gametoken = tokens.gametoken;
+    reply.regtoken = tokens.regtoken;
     reply.netindex = std::to_string(account->id);
   }
   return Reply::Json(json::ToText(reply));
@@ -61,18 +69,25 @@ public:
       LogEvent("login_old_version", {{"version", version}});
       return LoginReply(codes::kOldVersion);
     }
-    std::optional<Account> account =
-        Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    Tokens tokens{r.form.Text("regtoken"), r.form.Text("gametoken")};
+    std::optional<Account> account = Authenticate(c_, r.form.Text("netindex"), tokens.regtoken);
     if (!account) {
+      tokens = {RandomToken(), RandomToken()};
       NewAccount guest;
       guest.activation = static_cast<int32_t>(Activation::Guest);
-      guest.gametoken = RandomToken();
-      guest.regtoken = RandomToken();
+      guest.gametoken = StoredToken(c_, tokens.gametoken);
+      guest.regtoken = StoredToken(c_, tokens.regtoken);
       auto id = c_.store.CreateAccount(guest);
       if (!id) return Reply::Code("storage error", 500);
       account = c_.store.AccountById(*id);
       if (!account) return Reply::Code("storage error", 500);
       LogEvent("guest_created", {{"account", std::to_string(*id)}});
+    } else if (!GametokenMatches(c_, *account, tokens.gametoken)) {
+      // A device that signed in by e-mail holds no account-page token yet.
+      tokens.gametoken = RandomToken();
+      if (!c_.store.AddDeviceToken(account->id, Store::TokenKind::Game,
+                                   StoredToken(c_, tokens.gametoken), c_.now(), kDevicesPerAccount))
+        return Reply::Code("storage error", 500);
     }
     const int64_t now = c_.now();
     c_.store.RecordSignIn(account->id, version.substr(0, 32), r.form.Text("gamename").substr(0, 64),
@@ -80,7 +95,7 @@ public:
     c_.store.TouchSession(account->id, "-1", now);
     LogEvent("login_guest", {{"account", std::to_string(account->id)},
                              {"activation", std::to_string(account->activation)}});
-    return LoginReply(codes::kGuestIn, &*account);
+    return LoginReply(codes::kGuestIn, &*account, tokens);
   }
 
   Reply Login(const Request& r) {
@@ -100,13 +115,21 @@ public:
     }
     // Someone at a table under this account on a device that never signed in with the password:
     // either the owner on a second phone or somebody else; the reset is the way out.
-    if (c_.store.InActiveGame(account->id) &&
-        !TokensEqual(r.form.Text("regtoken"), account->regtoken)) {
+    Tokens tokens{r.form.Text("regtoken"), ""};
+    const bool known = Authenticate(c_, std::to_string(account->id), tokens.regtoken).has_value();
+    if (c_.store.InActiveGame(account->id) && !known) {
       LogEvent("login_refused", {{"reason", "in_game"}, {"account", std::to_string(account->id)}});
       return LoginReply(codes::kInGame);
     }
+    // A device new to the account gets a token of its own.
+    if (!known) {
+      tokens.regtoken = RandomToken();
+      if (!c_.store.AddDeviceToken(account->id, Store::TokenKind::Reg,
+                                   StoredToken(c_, tokens.regtoken), c_.now(), kDevicesPerAccount))
+        return Reply::Code("storage error", 500);
+    }
     LogEvent("login_email", {{"account", std::to_string(account->id)}});
-    return LoginReply(codes::kEmailIn, &*account);
+    return LoginReply(codes::kEmailIn, &*account, tokens);
   }
 
   Reply Registration(const Request& r) {
@@ -125,8 +148,8 @@ public:
     account.email = *email;
     account.passwordHash = *hash;
     account.activation = static_cast<int32_t>(Activation::Unconfirmed);
-    account.gametoken = RandomToken();
-    account.regtoken = RandomToken();
+    account.gametoken = StoredToken(c_, RandomToken());
+    account.regtoken = StoredToken(c_, RandomToken());
     auto id = c_.store.CreateAccount(account);
     if (!id) return LoginReply(codes::kWrongLogin); // the address was taken a moment ago
     LogEvent("account_registered", {{"account", std::to_string(*id)}});
@@ -164,7 +187,7 @@ public:
     // The token travels as its own field; older forms carry it only inside the record.
     const std::string token =
         r.form.Has("regtoken") ? r.form.Text("regtoken") : sent.netdatalogin.regtoken;
-    auto account = Authenticate(c_.store, sent.netdatalogin.netindex, token);
+    auto account = Authenticate(c_, sent.netdatalogin.netindex, token);
     if (!account) return Refused();
 
     // A guest takes the name the app sends (an empty one keeps the name he has); a registered
@@ -185,7 +208,7 @@ public:
   }
 
   Reply LoginClose(const Request& r) {
-    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    auto account = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     if (!account) return Refused();
     c_.store.CloseSession(account->id, c_.now());
     LogEvent("logout", {{"account", std::to_string(account->id)}});
@@ -213,8 +236,8 @@ public:
                            403);
       }
     }
-    const std::optional<ConfirmationKind> done =
-        c_.store.Confirm(token, c_.now(), RandomToken(), RandomToken());
+    const std::optional<ConfirmationKind> done = c_.store.Confirm(
+        token, c_.now(), StoredToken(c_, RandomToken()), StoredToken(c_, RandomToken()));
     if (!done) return LinkInvalid();
     if (*done == ConfirmationKind::Registration) {
       LogEvent("account_confirmed");
@@ -297,12 +320,35 @@ private:
 
 } // namespace
 
-std::optional<Account> Authenticate(Store& store, std::string_view netindex,
+std::string StoredToken(const ApiContext& c, std::string_view token) {
+  return TokenHash(c.config.secretCode, token);
+}
+
+bool GametokenMatches(const ApiContext& c, const Account& account, std::string_view gametoken) {
+  if (gametoken.empty()) return false;
+  if (account.gametoken.size() != kTokenHashSize) return TokensEqual(gametoken, account.gametoken);
+  return c.store.GametokenMatches(account.id, StoredToken(c, gametoken));
+}
+
+std::optional<Account> Authenticate(const ApiContext& c, std::string_view netindex,
                                     std::string_view regtoken) {
   auto id = ParseId(netindex);
   if (!id || regtoken.empty()) return std::nullopt;
-  auto account = store.AccountById(*id);
-  if (!account || !TokensEqual(regtoken, account->regtoken)) return std::nullopt;
+  auto account = c.store.AccountById(*id);
+  if (!account) return std::nullopt;
+  if (account->regtoken.size() == kTokenHashSize) {
+    if (!c.store.RegtokenMatches(account->id, StoredToken(c, regtoken))) return std::nullopt;
+  } else {
+    // A row from before tokens were hashed: hashed now, on its first use.
+    if (!TokensEqual(regtoken, account->regtoken)) return std::nullopt;
+    const std::string gametoken = account->gametoken.size() != kTokenHashSize
+                                      ? StoredToken(c, account->gametoken)
+                                      : std::string();
+    if (c.store.SetTokens(account->id, StoredToken(c, regtoken), gametoken)) {
+      account->regtoken = StoredToken(c, regtoken);
+      if (!gametoken.empty()) account->gametoken = gametoken;
+    }
+  }
   return account;
 }
 

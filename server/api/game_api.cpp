@@ -376,7 +376,7 @@ public:
   GameApi(ApiContext& context, GameRegistry& registry) : c_(context), games_(registry) {}
 
   Reply List(const Request& r) {
-    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    auto account = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     if (!account) return Refused();
     NetGameLobby lobby;
     lobby.netgameslist = games_.Lobby(GamenameOf(r, c_), c_.store.Friends(account->id),
@@ -390,7 +390,7 @@ public:
       return Reply::Code("bad request", 400);
     }
     const NetDataLogin& host = made.players.playerslist[0].netdatalogin;
-    auto account = Authenticate(c_.store, host.netindex, TokenOf(r, host));
+    auto account = Authenticate(c_, host.netindex, TokenOf(r, host));
     if (!account) return Refused();
     // Counted and made under one lock, so that a burst of makes cannot pass the caps together.
     std::lock_guard lock(makeMutex_);
@@ -418,8 +418,7 @@ public:
   Reply Join(const Request& r) {
     Player sent;
     if (!json::FromText(r.form.Text("data"), sent)) return Reply::Code("bad request", 400);
-    auto account =
-        Authenticate(c_.store, sent.netdatalogin.netindex, TokenOf(r, sent.netdatalogin));
+    auto account = Authenticate(c_, sent.netdatalogin.netindex, TokenOf(r, sent.netdatalogin));
     if (!account) return Refused();
     // The sent record only names the account; the seat is made from the store.
     const Player player = AccountPlayer(c_.store, *account, c_.config.scoreName);
@@ -450,7 +449,8 @@ public:
   // The poll every player sends about once a second for the whole game: it must stay cheap.
   Reply Table(const Request& r) {
     const std::optional<int64_t> account = ParseId(r.form.Text("netindex"));
-    if (!account || !c_.store.RegtokenMatches(*account, r.form.Text("regtoken"))) return Refused();
+    if (!account || !c_.store.RegtokenMatches(*account, StoredToken(c_, r.form.Text("regtoken"))))
+      return Refused();
     const std::string gameId = r.form.Text("game_id");
     std::shared_ptr<GameRegistry::Entry> entry = games_.Find(gameId);
     if (!entry) return Reply::Code(games_.MissingCode(gameId));
@@ -497,7 +497,7 @@ public:
   }
 
   Reply Close(const Request& r) {
-    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    auto account = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     if (!account) return Refused();
     const std::string gameId = r.form.Text("game_id");
     auto entry = games_.Find(gameId);
@@ -565,12 +565,12 @@ private:
   // other seat's tokens in what it sends).
   std::optional<Account> Poster(const Request& r, const GameState& posted) {
     if (r.form.Has("netindex")) {
-      return Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+      return Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     }
     for (const Player& seat : posted.players.playerslist) {
       const NetDataLogin& login = seat.netdatalogin;
       if (login.regtoken.empty()) continue;
-      if (auto account = Authenticate(c_.store, login.netindex, login.regtoken)) return account;
+      if (auto account = Authenticate(c_, login.netindex, login.regtoken)) return account;
     }
     return std::nullopt;
   }

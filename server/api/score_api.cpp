@@ -48,7 +48,7 @@ public:
 
   Reply SendScore(const Request& r) {
     if (r.form.LastName() != "regtoken") return Reply::Code(codes::kRefused, 403);
-    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    auto account = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     if (!account || account->activation != static_cast<int32_t>(Activation::Confirmed)) {
       return Reply::Code(codes::kRefused, 403);
     }

@@ -202,6 +202,13 @@ CREATE INDEX complaints_pair ON complaints(from_id, to_id, at);
 )sql",
     R"sql(
 ALTER TABLE confirmations ADD COLUMN created INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE device_tokens (
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  kind INTEGER NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE INDEX device_tokens_account ON device_tokens(account_id, kind, created);
 CREATE INDEX confirmations_account ON confirmations(account_id, kind, created);
 )sql",
 };
@@ -307,14 +314,52 @@ std::optional<Account> SqliteStore::AccountById(int64_t id) {
 
 bool SqliteStore::RegtokenMatches(int64_t id, std::string_view regtoken) {
   if (regtoken.empty()) return false;
+  bool known = false;
   if (cacheAccounts_) {
     std::lock_guard lock(accountsMutex_);
     if (auto it = accounts_.find(id); it != accounts_.end()) {
-      return TokensEqual(regtoken, it->second.regtoken);
+      if (TokensEqual(regtoken, it->second.regtoken)) return true;
+      known = true;
     }
   }
+  if (!known) {
+    const std::optional<Account> account = AccountById(id);
+    if (!account) return false;
+    if (TokensEqual(regtoken, account->regtoken)) return true;
+  }
+  return DeviceTokenKnown(id, TokenKind::Reg, regtoken);
+}
+
+// A hash is the key, so the lookup's time says nothing about the token.
+bool SqliteStore::DeviceTokenKnown(int64_t id, TokenKind kind, std::string_view hash) {
+  std::lock_guard lock(mutex_);
+  Statement find(db_, "SELECT 1 FROM device_tokens WHERE token_hash = ?1 AND account_id = ?2 "
+                      "AND kind = ?3");
+  find.Bind(1, hash).Bind(2, id).Bind(3, int64_t{static_cast<int32_t>(kind)});
+  return find.Step() == SQLITE_ROW;
+}
+
+bool SqliteStore::GametokenMatches(int64_t id, std::string_view gametoken) {
+  if (gametoken.empty()) return false;
   const std::optional<Account> account = AccountById(id);
-  return account && TokensEqual(regtoken, account->regtoken);
+  if (!account) return false;
+  return TokensEqual(gametoken, account->gametoken) ||
+         DeviceTokenKnown(id, TokenKind::Game, gametoken);
+}
+
+bool SqliteStore::AddDeviceToken(int64_t id, TokenKind kind, std::string_view hash, int64_t now,
+                                 int keep) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!tx.Open()) return false;
+  const int64_t k = static_cast<int32_t>(kind);
+  Statement add(db_, "INSERT INTO device_tokens (token_hash, account_id, kind, created) "
+                     "VALUES (?1, ?2, ?3, ?4)");
+  if (!add.Bind(1, hash).Bind(2, id).Bind(3, k).Bind(4, now).Run()) return false;
+  Statement trim(db_, "DELETE FROM device_tokens WHERE account_id = ?1 AND kind = ?2 AND "
+                      "token_hash NOT IN (SELECT token_hash FROM device_tokens WHERE "
+                      "account_id = ?1 AND kind = ?2 ORDER BY created DESC, rowid DESC LIMIT ?3)");
+  return trim.Bind(1, id).Bind(2, k).Bind(3, int64_t{keep}).Run() && tx.Commit();
 }
 
 void SqliteStore::ForgetAccount(int64_t id) {
@@ -349,6 +394,14 @@ bool SqliteStore::RenameAccount(int64_t id, std::string_view name) {
   ForgetAccount(id);
   Statement stmt(db_, "UPDATE accounts SET name = ?2 WHERE id = ?1");
   return stmt.Bind(1, id).Bind(2, name).Run();
+}
+
+bool SqliteStore::SetTokens(int64_t id, std::string_view regtoken, std::string_view gametoken) {
+  std::lock_guard lock(mutex_);
+  ForgetAccount(id);
+  Statement stmt(db_, "UPDATE accounts SET regtoken = CASE WHEN ?2 = '' THEN regtoken ELSE ?2 END, "
+                      "gametoken = CASE WHEN ?3 = '' THEN gametoken ELSE ?3 END WHERE id = ?1");
+  return stmt.Bind(1, id).Bind(2, regtoken).Bind(3, gametoken).Run() && sqlite3_changes(db_) == 1;
 }
 
 bool SqliteStore::RecordSignIn(int64_t id, std::string_view version, std::string_view gamename,
@@ -446,6 +499,8 @@ std::optional<ConfirmationKind> SqliteStore::Confirm(std::string_view token, int
       return std::nullopt;
     Statement signOut(db_, "DELETE FROM web_sessions WHERE account_id = ?1");
     if (!signOut.Bind(1, account).Run()) return std::nullopt;
+    Statement devices(db_, "DELETE FROM device_tokens WHERE account_id = ?1");
+    if (!devices.Bind(1, account).Run()) return std::nullopt;
   } else {
     return std::nullopt;
   }

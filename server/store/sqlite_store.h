@@ -33,9 +33,13 @@ public:
 
   std::optional<Account> AccountById(int64_t id) override;
   bool RegtokenMatches(int64_t id, std::string_view regtoken) override;
+  bool AddDeviceToken(int64_t id, TokenKind kind, std::string_view hash, int64_t now,
+                      int keep) override;
+  bool GametokenMatches(int64_t id, std::string_view gametoken) override;
   std::optional<Account> AccountByEmail(std::string_view email) override;
   std::optional<int64_t> CreateAccount(const NewAccount& account) override;
   bool RenameAccount(int64_t id, std::string_view name) override;
+  bool SetTokens(int64_t id, std::string_view regtoken, std::string_view gametoken) override;
   bool RecordSignIn(int64_t id, std::string_view version, std::string_view gamename,
                     int64_t now) override;
   bool TouchSession(int64_t id, std::string_view gameId, int64_t now) override;
@@ -75,7 +79,8 @@ public:
 private:
   explicit SqliteStore(sqlite3* db) : db_(db) {}
   bool Migrate(std::string& error);
-  bool InsertConfirmation(const Confirmation& confirmation);       // under mutex_
+  bool InsertConfirmation(const Confirmation& confirmation); // under mutex_
+  bool DeviceTokenKnown(int64_t id, TokenKind kind, std::string_view hash);
   std::optional<Account> AccountWhere(const char* sql, auto bind); // under mutex_
   std::vector<int32_t> IdList(const char* sql, int64_t id);
   Added InsertPair(const char* sql, int64_t a, int64_t b, int64_t now);

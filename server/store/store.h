@@ -22,7 +22,7 @@ struct Account {
   std::string passwordHash;
   int32_t activation = 0;
   int32_t verify = 0;
-  std::string gametoken;
+  std::string gametoken; // kept forms (hashes), see StoredToken
   std::string regtoken;
   std::string avatar; // file name in the avatar directory, empty for the default picture
   int64_t created = 0;
@@ -54,14 +54,26 @@ public:
   virtual ~Store() = default;
 
   virtual std::optional<Account> AccountById(int64_t id) = 0;
-  // Whether `regtoken` is the token of account `id` (in time independent of where they differ):
-  // AccountById and a comparison, without copying the account, for requests that need no more.
+  // Whether `regtoken` is the kept form of one of the tokens of account `id`: its own, or one
+  // handed to a further device (in time independent of where they differ). For requests that
+  // need no more than that, without copying the account.
   virtual bool RegtokenMatches(int64_t id, std::string_view regtoken) = 0;
+  enum class TokenKind : int32_t { Reg = 1, Game = 2 };
+  // A token of `kind` for a further device of the account (one that signed in with the
+  // password, or holds no account-page token); the account keeps its `keep` newest of each kind
+  // besides its own. A reset ends them all.
+  virtual bool AddDeviceToken(int64_t id, TokenKind kind, std::string_view hash, int64_t now,
+                              int keep) = 0;
+  // Whether `gametoken` is the kept form of the account's own account-page token or of one handed
+  // to a further device.
+  virtual bool GametokenMatches(int64_t id, std::string_view gametoken) = 0;
   // `email` as stored: trimmed and lower case.
   virtual std::optional<Account> AccountByEmail(std::string_view email) = 0;
   // The new account's id; nullopt when the e-mail address is already taken or the write failed.
   virtual std::optional<int64_t> CreateAccount(const NewAccount& account) = 0;
   virtual bool RenameAccount(int64_t id, std::string_view name) = 0;
+  // Replaces the kept forms (hashes) of the account's tokens; an empty one stays as it was.
+  virtual bool SetTokens(int64_t id, std::string_view regtoken, std::string_view gametoken) = 0;
 
   // One row per sign-in (guest login), for support and for spotting shared accounts.
   virtual bool RecordSignIn(int64_t id, std::string_view version, std::string_view gamename,

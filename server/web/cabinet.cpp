@@ -196,7 +196,7 @@ private:
     auto id = ParseId(token.substr(0, cut));
     std::optional<Account> account = id ? c_.store.AccountById(*id) : std::nullopt;
     const std::string_view gametoken = token.substr(cut + 1);
-    if (account && (gametoken.empty() || !TokensEqual(gametoken, account->gametoken))) {
+    if (account && !GametokenMatches(c_, *account, gametoken)) {
       account.reset();
     }
     return account;

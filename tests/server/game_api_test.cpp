@@ -413,6 +413,74 @@ TEST_F(GameApiTest, SettingsOutsideTheRulesAreRefused) {
   EXPECT_NE(Listed(Lobby(host), made.dataconnect), nullptr);
 }
 
+// The store keeps only keyed hashes of tokens: no token the server handed out is in any table,
+// not in the accounts, the seats or the history. An account kept from before tokens were
+// hashed still signs in, and is hashed then.
+TEST_F(GameApiTest, NoTokenIsKeptInTheDatabase) {
+  const NetDataLogin a = Guest();
+  const NetDataLogin b = Guest();
+  const std::string id = Make(a, 2, false);
+  ASSERT_EQ(Join(b, id).dataconnect, "700");
+  std::vector<Device> devices = {DeviceOf(a, 0, 3), DeviceOf(b, 1, 3)};
+  int32_t accepted = 0;
+  Play(devices, id, [&](const GameState&, const HttpResult& r, const Device&) {
+    accepted += Accepted(r) ? 1 : 0;
+    return accepted >= 3;
+  });
+  ASSERT_GE(accepted, 3);
+
+  std::string error;
+  auto store = SqliteStore::Open((server_.Dir() / "db.sqlite").string(), error);
+  ASSERT_TRUE(store) << error;
+  NewAccount old;
+  old.regtoken = "0123456789abcdef0123456789abcdef";
+  old.gametoken = "fedcba9876543210fedcba9876543210";
+  const std::optional<int64_t> oldId = store->CreateAccount(old);
+  ASSERT_TRUE(oldId);
+  HttpResult r = Post(kLogin + "loginfree.php", {{"netindex", std::to_string(*oldId)},
+                                                 {"regtoken", old.regtoken},
+                                                 {"gametoken", old.gametoken},
+                                                 {"netversion", "1.0"},
+                                                 {"gamename", "durak"}});
+  NetDataLogin again;
+  ASSERT_TRUE(json::FromText(r.body, again)) << r.body;
+  EXPECT_EQ(again.netindex, std::to_string(*oldId));
+  EXPECT_EQ(again.gametoken, old.gametoken);
+  store.reset();
+
+  // Every value of every table, as text.
+  const std::string stored = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open((server_.Dir() / "db.sqlite").string().c_str(), &db);
+    std::vector<std::string> tables;
+    sqlite3_exec(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table'",
+        [](void* list, int, char** values, char**) {
+          static_cast<std::vector<std::string>*>(list)->push_back(values[0]);
+          return 0;
+        },
+        &tables, nullptr);
+    std::string text;
+    for (const std::string& table : tables) {
+      sqlite3_exec(
+          db, ("SELECT * FROM " + table).c_str(),
+          [](void* out, int n, char** values, char**) {
+            for (int i = 0; i < n; ++i)
+              if (values[i]) static_cast<std::string*>(out)->append(values[i]).append("|");
+            return 0;
+          },
+          &text, nullptr);
+    }
+    sqlite3_close(db);
+    return text;
+  }();
+  ASSERT_NE(stored.find("\"gameTurn\""), std::string::npos) << "the game's states are there";
+  for (const std::string& token :
+       {a.regtoken, a.gametoken, b.regtoken, b.gametoken, old.regtoken, old.gametoken}) {
+    EXPECT_EQ(stored.find(token), std::string::npos) << token;
+  }
+}
+
 TEST_F(GameApiTest, RequestsNamingAGameOrAPlayerAreChecked) {
   const NetDataLogin host = Guest();
   const NetDataLogin other = Guest();

@@ -41,11 +41,12 @@ protected:
     return reply;
   }
 
+  // The app sends the tokens it holds, the account page's gametoken too.
   NetDataLogin Guest(const std::string& netindex = "", const std::string& regtoken = "",
-                     const std::string& version = "0.1.0") {
+                     const std::string& version = "0.1.0", const std::string& gametoken = "") {
     return LoginReply(Post("loginfree.php", {{"netindex", netindex},
                                              {"regtoken", regtoken},
-                                             {"gametoken", ""},
+                                             {"gametoken", gametoken},
                                              {"netversion", version},
                                              {"gamename", "durak"}}));
   }
@@ -184,7 +185,7 @@ TEST_F(ServerTest, GuestLoginAndReloginWithTheSameTokens) {
   EXPECT_EQ(first.gametoken.size(), 32u);
   EXPECT_NE(first.regtoken, first.gametoken);
 
-  const NetDataLogin again = Guest(first.netindex, first.regtoken);
+  const NetDataLogin again = Guest(first.netindex, first.regtoken, "0.1.0", first.gametoken);
   EXPECT_EQ(again.error, "2");
   EXPECT_EQ(again.netindex, first.netindex);
   EXPECT_EQ(again.regtoken, first.regtoken);
@@ -289,6 +290,12 @@ TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLinksButton) {
   ASSERT_EQ(browser.Get(LatestLink()).status, 200);
   const NetDataLogin before = EmailLogin("olga@mail.ru", "old password");
   ASSERT_EQ(before.error, "3");
+  const NetDataLogin beforeGuest = Guest(before.netindex, before.regtoken);
+  ASSERT_EQ(beforeGuest.netindex, before.netindex);
+  ASSERT_EQ(
+      browser.Get(kLogin + "cabinet.php?token=" + before.netindex + "_" + beforeGuest.gametoken)
+          .status,
+      200);
   const auto reset = [&](const std::string& password, const std::string& email) {
     return LoginReply(Post("passworddrop.php", {{"password", password}, {"login", email}}))
         .error.value_or("null");
@@ -347,11 +354,12 @@ TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLinksButton) {
   EXPECT_EQ(after.error, "3");
   EXPECT_EQ(after.netindex, before.netindex);
   EXPECT_NE(after.regtoken, before.regtoken) << "a reset signs other devices out";
-  EXPECT_NE(after.gametoken, before.gametoken) << "...and the account page's old link";
   EXPECT_NE(Guest(before.netindex, before.regtoken).netindex, before.netindex);
   EXPECT_EQ(
-      browser.Get(kLogin + "cabinet.php?token=" + before.netindex + "_" + before.gametoken).status,
-      403);
+      browser.Get(kLogin + "cabinet.php?token=" + before.netindex + "_" + beforeGuest.gametoken)
+          .status,
+      403)
+      << "...and the account page's old link";
 
   // Ten minutes on, a new mail; its link replaces the one before, and lasts an hour.
   const auto sql = [&](const std::string& statement) {
@@ -658,7 +666,7 @@ TEST_F(ServerTest, SqlInjectionInEveryFieldChangesNothing) {
   EXPECT_EQ(rows(kGame), gameBefore);
   EXPECT_EQ(rows(kSeats), seatsBefore);
   EXPECT_TRUE(Healthy());
-  const NetDataLogin again = Guest(host.netindex, host.regtoken);
+  const NetDataLogin again = Guest(host.netindex, host.regtoken, "0.1.0", host.gametoken);
   EXPECT_EQ(again.netindex, host.netindex);
   EXPECT_EQ(again.gametoken, host.gametoken);
   const NetDataLogin ownerAgain = EmailLogin("owner@mail.ru", "owner pass", owner.regtoken);
@@ -713,7 +721,7 @@ TEST_F(ServerTest, KilledServerKeepsEveryAnsweredWrite) {
   ASSERT_TRUE(status && WIFSIGNALED(*status));
 
   ASSERT_TRUE(server_.Start()) << server_.Log();
-  const NetDataLogin again = Guest(guest.netindex, guest.regtoken);
+  const NetDataLogin again = Guest(guest.netindex, guest.regtoken, "0.1.0", guest.gametoken);
   EXPECT_EQ(again.netindex, guest.netindex);
   EXPECT_EQ(again.gametoken, guest.gametoken);
   EXPECT_EQ(EmailLogin("kill@mail.ru", "pw before the kill").error, "3");

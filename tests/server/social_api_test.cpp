@@ -300,11 +300,14 @@ protected:
     account.name = name;
     if (activation != Activation::Guest) account.email = "p" + std::to_string(++emails_) + "@x.ru";
     account.activation = static_cast<int32_t>(activation);
-    account.gametoken = RandomToken();
-    account.regtoken = RandomToken();
+    const std::string regtoken = RandomToken();
+    const std::string gametoken = RandomToken();
+    // As the server keeps them.
+    account.gametoken = TokenHash(kSecret, gametoken);
+    account.regtoken = TokenHash(kSecret, regtoken);
     auto id = store_->CreateAccount(account);
     EXPECT_TRUE(id);
-    return {id.value_or(0), account.regtoken, account.gametoken};
+    return {id.value_or(0), regtoken, gametoken};
   }
 
   HttpResult Post(const std::string& path, Fields fields) {
