@@ -11,6 +11,7 @@
 #include "model/enums.h"
 #include "platform/json.h"
 #include "server/api/account_record.h"
+#include "server/api/history_codec.h"
 #include "server/api/score_credit.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
@@ -152,11 +153,14 @@ bool GameRegistry::Persist(Entry& entry) {
   for (size_t i = entry.persisted; i < history.size(); ++i) {
     Store::HistoryRow& row = rows.emplace_back();
     row.turn = history[i].gameTurn.gameturnindex;
-    row.state = json::ToText(history[i]);
+    const GameState* before =
+        i > 0 ? &history[i - 1] : (entry.lastTurn ? &*entry.lastTurn : nullptr);
+    row.state = EncodeTurn(before, history[i]);
     row.at = static_cast<int64_t>(std::floor(clock_()));
   }
   if (store_.SaveGame(Record(game, entry), rows, Credits(entry.stored, history, entry.persisted))) {
     entry.stored = game.State();
+    if (history.size() > entry.persisted) entry.lastTurn = history.back();
     entry.persisted = history.size();
     entry.signature = signature;
     matched();
@@ -168,9 +172,11 @@ bool GameRegistry::Persist(Entry& entry) {
   std::optional<Store::GameRecord> stored;
   if (auto number = ParseId(id)) stored = store_.GameById(*number);
   std::unique_ptr<games::ServerGame> reloaded;
-  if (stored) reloaded = Load(*stored, clock_());
+  std::optional<GameState> lastTurn;
+  if (stored) reloaded = Load(*stored, clock_(), lastTurn);
   if (reloaded) {
     entry.game = std::move(reloaded);
+    entry.lastTurn = std::move(lastTurn);
     entry.stored = entry.game->State();
     entry.persisted = 0;
     entry.signature = Signature(*entry.game);
@@ -195,16 +201,15 @@ std::vector<Store::StatisticsChange> GameRegistry::Credits(const GameState& befo
   return changes;
 }
 
-std::unique_ptr<games::ServerGame> GameRegistry::Load(const Store::GameRecord& record, double now) {
+std::unique_ptr<games::ServerGame> GameRegistry::Load(const Store::GameRecord& record, double now,
+                                                      std::optional<GameState>& lastTurn) {
   GameState state;
   if (!json::FromText(record.state, state)) return nullptr;
-  std::vector<GameState> history;
-  for (const Store::HistoryRow& row : store_.GameHistory(record.id)) {
-    GameState past;
-    if (!json::FromText(row.state, past)) return nullptr;
-    history.push_back(std::move(past));
-  }
-  return games::ServerGame::Restore(std::to_string(record.id), state, history,
+  std::optional<std::vector<GameState>> history = DecodeHistory(store_.GameHistory(record.id));
+  if (!history) return nullptr;
+  lastTurn.reset();
+  if (!history->empty()) lastTurn = history->back();
+  return games::ServerGame::Restore(std::to_string(record.id), state, *history,
                                     static_cast<double>(record.created),
                                     static_cast<double>(record.turnStarted),
                                     record.status == Store::GameStatus::Closed, now, options_);
@@ -215,7 +220,7 @@ size_t GameRegistry::LoadOpenGames() {
   size_t loaded = 0;
   for (const Store::GameRecord& record : store_.OpenGames()) {
     auto entry = std::make_shared<Entry>();
-    entry->game = Load(record, now);
+    entry->game = Load(record, now, entry->lastTurn);
     if (!entry->game) {
       LogEvent("game_load_failed", {{"game", std::to_string(record.id)}});
       continue;

@@ -85,7 +85,9 @@ private:
   // After a With's work, under the entry's lock (which it may release): stores the game, and
   // forgets it once closed.
   bool Settle(Entry& entry, std::unique_lock<std::mutex>& lock);
-  std::unique_ptr<games::ServerGame> Load(const Store::GameRecord& record, double now);
+  // The game as stored, and in `lastTurn` its last stored turn (none before the start).
+  std::unique_ptr<games::ServerGame> Load(const Store::GameRecord& record, double now,
+                                          std::optional<GameState>& lastTurn);
   // The statistics changes the stored steps from `before` through `steps` earn their players.
   std::vector<Store::StatisticsChange>
   Credits(const GameState& before, const std::vector<GameState>& steps, size_t from) const;
@@ -111,6 +113,8 @@ struct GameRegistry::Entry {
   // The state the store holds: what a new step's credits are decided against, also after a
   // restart, when the history in memory begins empty.
   GameState stored;
+  // The last turn in the store's history, which the next one is kept as a change of.
+  std::optional<GameState> lastTurn;
   std::string signature; // what the stored row says, see Signature()
   // The game's version and closed flag when the store was last known to match it.
   uint64_t savedVersion = 0;

@@ -22,6 +22,7 @@
 #include "platform/json.h"
 #include "platform/random.h"
 #include "server/api/game_api.h"
+#include "server/api/history_codec.h"
 #include "server/api/text_rules.h"
 #include "server/store/sqlite_store.h"
 #include "server_process.h"
@@ -904,8 +905,9 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   const std::vector<Store::HistoryRow> botRows = store->GameHistory(*ParseId(botGame));
   const auto polledTurn = static_cast<size_t>(botsBefore->gameTurn.gameturnindex);
   ASSERT_GE(botRows.size(), polledTurn);
-  GameState stored;
-  ASSERT_TRUE(json::FromText(botRows[polledTurn - 1].state, stored));
+  const std::optional<std::vector<GameState>> botStates = DecodeHistory(botRows);
+  ASSERT_TRUE(botStates);
+  const GameState& stored = (*botStates)[polledTurn - 1];
   // The store keeps no token; the poll hands the poller his own.
   GameState polled = WithoutClock(*botsBefore);
   for (Player& seat : polled.players.playerslist)
