@@ -13,6 +13,7 @@
 
 #include "server/api/account_api.h"
 #include "server/api/game_api.h"
+#include "server/api/housekeeping.h"
 #include "server/api/request_account.h"
 #include "server/api/score_api.h"
 #include "server/api/social_api.h"
@@ -128,6 +129,10 @@ int main(int argc, char** argv) {
         return duration<double>(system_clock::now().time_since_epoch()).count();
       },
       config.scoreName);
+  // Its first round runs before the games are loaded and anybody is answered.
+  Housekeeping housekeeping(*store, config.avatars, config.keepHistory,
+                            [] { return static_cast<int64_t>(std::time(nullptr)); });
+  housekeeping.Start();
   const size_t resumed = games.LoadOpenGames();
   AddGameRoutes(router, context, games);
   GameChat chat(context, games);
@@ -153,6 +158,7 @@ int main(int argc, char** argv) {
   games.StartTicker();
   server.Run();
   games.StopTicker();
+  housekeeping.Stop();
   store.reset();
   LogEvent("stopped");
   return 0;

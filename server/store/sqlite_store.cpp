@@ -795,4 +795,37 @@ std::vector<Store::HistoryRow> SqliteStore::GameHistory(int64_t id) {
   return rows;
 }
 
+int64_t SqliteStore::PruneHistory(int64_t before) {
+  std::lock_guard lock(mutex_);
+  // Status 2 finished, 3 closed.
+  Statement prune(db_, "DELETE FROM game_history WHERE game_id IN (SELECT id FROM games "
+                       "WHERE status IN (2, 3) AND turn_started < ?1)");
+  if (!prune.Bind(1, before).Run()) return 0;
+  return sqlite3_changes(db_);
+}
+
+std::vector<int64_t> SqliteStore::RemoveIdleGuests(int64_t idleSince) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!tx.Open()) return {};
+  Statement find(db_, R"sql(
+SELECT id FROM accounts a WHERE activation = 0 AND created < ?1
+  AND NOT EXISTS (SELECT 1 FROM sessions s WHERE s.account_id = a.id AND s.last_seen >= ?1)
+  AND NOT EXISTS (SELECT 1 FROM game_seats gs JOIN games g ON g.id = gs.game_id
+                  WHERE gs.account_id = a.id AND (g.created >= ?1 OR g.status IN (0, 1))))sql");
+  find.Bind(1, idleSince);
+  std::vector<int64_t> ids;
+  while (find.Step() == SQLITE_ROW)
+    ids.push_back(find.Int(0));
+  for (const int64_t id : ids) {
+    // Their statistics, lists, sign-ins, sessions and tokens go with them (ON DELETE CASCADE).
+    Statement remove(db_, "DELETE FROM accounts WHERE id = ?1");
+    if (!remove.Bind(1, id).Run()) return {};
+  }
+  if (!tx.Commit()) return {};
+  for (const int64_t id : ids)
+    ForgetAccount(id);
+  return ids;
+}
+
 } // namespace durak::server

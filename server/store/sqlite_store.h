@@ -75,6 +75,8 @@ public:
   std::vector<GameRecord> OpenGames() override;
   std::optional<GameRecord> GameById(int64_t id) override;
   std::vector<HistoryRow> GameHistory(int64_t id) override;
+  int64_t PruneHistory(int64_t before) override;
+  std::vector<int64_t> RemoveIdleGuests(int64_t idleSince) override;
 
 private:
   explicit SqliteStore(sqlite3* db) : db_(db) {}

@@ -193,6 +193,12 @@ public:
   virtual std::vector<GameRecord> OpenGames() = 0;
   virtual std::optional<GameRecord> GameById(int64_t id) = 0;
   virtual std::vector<HistoryRow> GameHistory(int64_t id) = 0;
+
+  // Drops the history of games finished (or closed) before `before`; the turns dropped.
+  virtual int64_t PruneHistory(int64_t before) = 0;
+  // Removes, with all their data, the guests made before `idleSince` who have neither been seen
+  // nor sat at a game made since then; their ids.
+  virtual std::vector<int64_t> RemoveIdleGuests(int64_t idleSince) = 0;
 };
 
 } // namespace durak::server

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -480,6 +481,102 @@ TEST_F(GameApiTest, NoTokenIsKeptInTheDatabase) {
        {a.regtoken, a.gametoken, b.regtoken, b.gametoken, old.regtoken, old.gametoken}) {
     EXPECT_EQ(stored.find(token), std::string::npos) << token;
   }
+}
+
+// At its start (and every hour) the server drops the turns of games finished longer ago than
+// --keep-history days, and guests who have neither played nor been seen for 90 days, with their
+// data; everybody else stays.
+TEST_F(GameApiTest, OldHistoryAndIdleGuestsAreClearedAway) {
+  std::vector<NetDataLogin> players;
+  std::vector<std::string> games;
+  for (int g = 0; g < 2; ++g) {
+    const NetDataLogin a = Guest();
+    const NetDataLogin b = Guest();
+    const std::string id = Make(a, 2, false);
+    ASSERT_EQ(Join(b, id).dataconnect, "700");
+    std::vector<Device> devices = {DeviceOf(a, 0, 60 + g), DeviceOf(b, 1, 60 + g)};
+    ASSERT_GT(Play(devices, id).gameTurn.gameFinishStatus.finishgame, 0);
+    players.insert(players.end(), {a, b});
+    games.push_back(id);
+  }
+  const NetDataLogin idle = Guest();
+  const NetDataLogin fresh = Guest();
+  ASSERT_TRUE(server_.Stop(SIGTERM));
+  client_.reset();
+
+  const std::string path = (server_.Dir() / "db.sqlite").string();
+  const auto sql = [&](const std::string& statement) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, statement.c_str(), -1, &stmt, nullptr);
+    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+  };
+  const auto daysAgo = [](int days) {
+    return std::to_string(static_cast<int64_t>(std::time(nullptr)) - int64_t{days} * 86400);
+  };
+  // The first game was made 100 days ago and finished 31 days ago, the second finished 29 days
+  // ago; every guest was made 100 days ago and last seen 91 days ago but the fresh one.
+  sql("UPDATE games SET created = " + daysAgo(100) + ", turn_started = " + daysAgo(31) +
+      " WHERE id = " + games[0]);
+  sql("UPDATE games SET turn_started = " + daysAgo(29) + " WHERE id = " + games[1]);
+  sql("UPDATE accounts SET created = " + daysAgo(100) + " WHERE id <> " + fresh.netindex);
+  sql("UPDATE sessions SET last_seen = " + daysAgo(91) + " WHERE account_id <> " + fresh.netindex);
+  NewAccount confirmed;
+  confirmed.email = "old@mail.ru";
+  confirmed.activation = 2;
+  confirmed.regtoken = confirmed.gametoken = "x";
+  {
+    std::string error;
+    auto store = SqliteStore::Open(path, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->CreateAccount(confirmed));
+  }
+  sql("UPDATE accounts SET created = " + daysAgo(100) + " WHERE email = 'old@mail.ru'");
+  const auto history = [&](const std::string& game) {
+    return sql("SELECT COUNT(*) FROM game_history WHERE game_id = " + game);
+  };
+  ASSERT_GT(history(games[0]), 0);
+  ASSERT_GT(sql("SELECT COUNT(*) FROM statistics WHERE account_id IN (" + players[0].netindex +
+                ", " + players[1].netindex + ")"),
+            0);
+
+  ASSERT_TRUE(server_.Start(Flags())) << server_.Log();
+  const auto kept = [&](const NetDataLogin& guest) {
+    return sql("SELECT COUNT(*) FROM accounts WHERE id = " + guest.netindex) == 1;
+  };
+  EXPECT_EQ(history(games[0]), 0) << "finished 31 days ago";
+  EXPECT_GT(history(games[1]), 0) << "finished 29 days ago";
+  struct Case {
+    const char* name;
+    const NetDataLogin& guest;
+    bool kept;
+  };
+  for (const Case& c : {
+           Case{"played 100 days ago", players[0], false},
+           Case{"also at that game", players[1], false},
+           Case{"played 29 days ago", players[2], true},
+           Case{"never played, seen 91 days ago", idle, false},
+           Case{"made today", fresh, true},
+       }) {
+    EXPECT_EQ(kept(c.guest), c.kept) << c.name;
+  }
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM accounts WHERE email = 'old@mail.ru'"), 1)
+      << "only guests go";
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM statistics WHERE account_id IN (" + players[0].netindex +
+                ", " + players[1].netindex + ")"),
+            0)
+      << "with their data";
+
+  // A shorter time to keep history drops the second game's turns too.
+  ASSERT_TRUE(server_.Stop(SIGTERM));
+  std::vector<std::string> flags = Flags();
+  flags.push_back("--keep-history=20");
+  ASSERT_TRUE(server_.Start(flags)) << server_.Log();
+  EXPECT_EQ(history(games[1]), 0);
 }
 
 TEST_F(GameApiTest, RequestsNamingAGameOrAPlayerAreChecked) {
