@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "server/log.h"
@@ -216,7 +217,8 @@ static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
 constexpr const char* kAccountColumns =
     "id, name, COALESCE(email, ''), password_hash, activation, verify, gametoken, regtoken, "
-    "avatar, created";
+    "avatar, created, (SELECT group_concat(token_hash, ' ') FROM device_tokens d "
+    "WHERE d.account_id = accounts.id AND d.kind = 1)";
 
 Account ReadAccount(const Statement& row) {
   Account account;
@@ -230,6 +232,12 @@ Account ReadAccount(const Statement& row) {
   account.regtoken = row.Text(7);
   account.avatar = row.Text(8);
   account.created = row.Int(9);
+  const std::string devices = row.Text(10);
+  for (std::size_t at = 0; at < devices.size();) {
+    const std::size_t end = std::min(devices.find(' ', at), devices.size());
+    account.deviceRegtokens.push_back(devices.substr(at, end - at));
+    at = end + 1;
+  }
   return account;
 }
 
@@ -314,20 +322,18 @@ std::optional<Account> SqliteStore::AccountById(int64_t id) {
 
 bool SqliteStore::RegtokenMatches(int64_t id, std::string_view regtoken) {
   if (regtoken.empty()) return false;
-  bool known = false;
+  const auto matches = [regtoken](const Account& account) {
+    bool found = TokensEqual(regtoken, account.regtoken);
+    for (const std::string& device : account.deviceRegtokens)
+      found = TokensEqual(regtoken, device) || found;
+    return found;
+  };
   if (cacheAccounts_) {
     std::lock_guard lock(accountsMutex_);
-    if (auto it = accounts_.find(id); it != accounts_.end()) {
-      if (TokensEqual(regtoken, it->second.regtoken)) return true;
-      known = true;
-    }
+    if (auto it = accounts_.find(id); it != accounts_.end()) return matches(it->second);
   }
-  if (!known) {
-    const std::optional<Account> account = AccountById(id);
-    if (!account) return false;
-    if (TokensEqual(regtoken, account->regtoken)) return true;
-  }
-  return DeviceTokenKnown(id, TokenKind::Reg, regtoken);
+  const std::optional<Account> account = AccountById(id);
+  return account && matches(*account);
 }
 
 // A hash is the key, so the lookup's time says nothing about the token.
@@ -352,6 +358,7 @@ bool SqliteStore::AddDeviceToken(int64_t id, TokenKind kind, std::string_view ha
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
   if (!tx.Open()) return false;
+  ForgetAccount(id);
   const int64_t k = static_cast<int32_t>(kind);
   Statement add(db_, "INSERT INTO device_tokens (token_hash, account_id, kind, created) "
                      "VALUES (?1, ?2, ?3, ?4)");

@@ -25,6 +25,7 @@ struct Account {
   std::string gametoken; // kept forms (hashes), see StoredToken
   std::string regtoken;
   std::string avatar; // file name in the avatar directory, empty for the default picture
+  std::vector<std::string> deviceRegtokens; // kept forms of further devices' regtokens
   int64_t created = 0;
 };
 

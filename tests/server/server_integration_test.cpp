@@ -281,6 +281,29 @@ TEST_F(ServerTest, RegistrationConfirmationAndEmailLogin) {
   EXPECT_EQ(server_.Log().find("s3cret"), std::string::npos);
 }
 
+// Only hashes of tokens are kept, so a second phone signing in with the password gets a token of
+// its own; neither signs the other out, and both keep their account-page links.
+TEST_F(ServerTest, TwoPhonesOfOneAccountBothStaySignedIn) {
+  ASSERT_EQ(Register("two@mail.ru", "two phones"), "1");
+  Client browser(server_.Port());
+  ASSERT_EQ(browser.Get(LatestLink()).status, 200);
+  const NetDataLogin first = EmailLogin("two@mail.ru", "two phones");
+  const NetDataLogin firstGuest = Guest(first.netindex, first.regtoken);
+  const NetDataLogin second = EmailLogin("two@mail.ru", "two phones");
+  const NetDataLogin secondGuest = Guest(second.netindex, second.regtoken);
+  ASSERT_EQ(second.netindex, first.netindex);
+  EXPECT_NE(second.regtoken, first.regtoken);
+  EXPECT_EQ(EmailLogin("two@mail.ru", "two phones", first.regtoken).regtoken, first.regtoken)
+      << "a phone that proves its token keeps it";
+  for (const NetDataLogin* phone : {&firstGuest, &secondGuest}) {
+    EXPECT_EQ(phone->netindex, first.netindex);
+    EXPECT_TRUE(AccountData(*phone)) << "still signed in";
+    EXPECT_EQ(browser.Get(kLogin + "cabinet.php?token=" + phone->netindex + "_" + phone->gametoken)
+                  .status,
+              200);
+  }
+}
+
 // The reset link opens a page whose button applies the reset: whatever only fetches the link
 // (a mail scanner) changes nothing. The button's POST must carry the page's CSRF token, which
 // the page also set as a cookie; a link works once, for an hour, and only the newest one.
