@@ -684,12 +684,18 @@ TEST_F(GameApiTest, EmailLoginFromAnotherDeviceDuringAGameIs104) {
   const std::string id = Make(seated, 2, false);
   ASSERT_EQ(Join(Guest(), id).dataconnect, "700");
   ASSERT_EQ(Table(seated, id)->gameTurn.gameturnindex, 1);
-  const NetDataLogin tablet = emailLogin("", password);
+  // The seated phone polls between the logins, as it does every second: a slow password hash
+  // must not make it count as gone.
+  const auto seatedLogin = [&](const std::string& regtoken, const std::string& pass) {
+    Table(seated, id);
+    return emailLogin(regtoken, pass);
+  };
+  const NetDataLogin tablet = seatedLogin("", password);
   EXPECT_EQ(tablet.error, "104");
   EXPECT_TRUE(tablet.netindex.empty() && tablet.regtoken.empty()) << "no tokens for the tablet";
-  EXPECT_EQ(emailLogin("0123456789abcdef0123456789abcdef", password).error, "104");
-  EXPECT_EQ(emailLogin("", "wrong").error, "103") << "the password is checked first";
-  EXPECT_EQ(emailLogin(phone.regtoken, password).error, "3") << "the seated device itself";
+  EXPECT_EQ(seatedLogin("0123456789abcdef0123456789abcdef", password).error, "104");
+  EXPECT_EQ(seatedLogin("", "wrong").error, "103") << "the password is checked first";
+  EXPECT_EQ(seatedLogin(phone.regtoken, password).error, "3") << "the seated device itself";
 
   // Once the player has left the game, the other device gets in.
   ASSERT_EQ(Post(kGame + "gameclose.php",

@@ -670,11 +670,13 @@ TEST_F(ServerTest, SqlInjectionInEveryFieldChangesNothing) {
     ASSERT_TRUE(Healthy()) << endpoint.path;
   }
   EXPECT_GT(requests, 300);
-  // The account page and the confirmation link take theirs in the address and the cookie.
+  // The account page and the confirmation link take theirs in the address and the cookie. A new
+  // connection: a slow run of the loop above outlasts the idle one's timeout.
+  Client page(server_.Port());
   for (const std::string& injection : injections) {
     const std::string value = Encode(injection);
-    EXPECT_EQ(browser.Get(kLogin + "cabinet.php?token=" + value + "&lang=" + value).status, 403);
-    EXPECT_EQ(browser.Get(kLogin + "confirm.php?token=" + value).status, 404);
+    EXPECT_EQ(page.Get(kLogin + "cabinet.php?token=" + value + "&lang=" + value).status, 403);
+    EXPECT_EQ(page.Get(kLogin + "confirm.php?token=" + value).status, 404);
   }
 
   // Nothing was dropped, changed or given away: every table and every row is still there (the
