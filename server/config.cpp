@@ -29,6 +29,8 @@ constexpr Flag kFlags[] = {
     {"public-url", "address of this server as players reach it, for links in e-mails"},
     {"lobby-wait", "seconds a waiting game waits for players before bots fill it (default 20)"},
     {"leave-after", "seconds without a poll after which a player counts as gone (default 15)"},
+    {"server-step-ms", "milliseconds after a turn begins before the server plays a due bot move "
+                       "or round step (default 500)"},
     {"threads", "worker threads (default 4)"},
     {"rate-connection", "requests per second allowed per connection (default 20; 0 no limit)"},
     {"rate-address", "requests per second allowed per client address (default 50; 0 no limit)"},
@@ -180,6 +182,8 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const EnvLookup& 
       if (!ParseInt(value, config.lobbyWait, 1, 3600)) return bad(name);
     } else if (name == "leave-after") {
       if (!ParseInt(value, config.leaveAfter, 1, 3600)) return bad(name);
+    } else if (name == "server-step-ms") {
+      if (!ParseInt(value, config.serverStepMs, 0, 60000)) return bad(name);
     } else if (name == "threads") {
       if (!ParseInt(value, config.threads, 1, 256)) return bad(name);
     } else if (name == "rate-connection") {

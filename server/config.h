@@ -25,6 +25,7 @@ struct Config {
   std::string publicUrl; // empty: http:// + the bound address, known once listening
   int lobbyWait = 20;
   int leaveAfter = 15;
+  int serverStepMs = 500;
   int threads = 4;
   double rateConnection = 20;
   double rateAddress = 50;

@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
   durak::games::GameOptions gameOptions;
   gameOptions.lobbyWait = config.lobbyWait;
   gameOptions.leaveAfter = config.leaveAfter;
+  gameOptions.serverStep = config.serverStepMs / 1000.0;
   GameRegistry games(
       *store, gameOptions,
       [] {

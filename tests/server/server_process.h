@@ -155,7 +155,9 @@ public:
                                      "--secret-code-file=" + (dir_ / "secret").string(),
                                      "--outbox=" + (dir_ / "outbox").string(),
                                      "--avatars=" + (dir_ / "avatars").string(),
-                                     "--threads=2"};
+                                     "--threads=2",
+                                     // bots and round steps at a test's pace, not a player's
+                                     "--server-step-ms=50"};
     args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0) return false;
