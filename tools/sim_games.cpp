@@ -1,7 +1,9 @@
 #include "tools/sim_games.h"
 
 #include "flow/headless_table.h"
+#include "model/bot_game.h"
 #include "model/enums.h"
+#include "model/game_setup.h"
 
 namespace durak::sim {
 
@@ -27,10 +29,11 @@ BotGames::BotGames(const Rules& rules, uint64_t seed, bool save, bool loop) {
   settings.throwall = rules.throwall;
   settings.reverce = rules.reverce;
   stats_.fools.assign(static_cast<size_t>(rules.players), 0);
-  (void)loop;
-  table_ = std::make_unique<HeadlessTable>(core_);
-  view_ = std::make_unique<StatsView>(*this);
-  table_->game().view = view_.get();
+  if (loop) {
+    table_ = std::make_unique<HeadlessTable>(core_);
+    view_ = std::make_unique<StatsView>(*this);
+    table_->game().view = view_.get();
+  }
 }
 
 BotGames::~BotGames() = default;
@@ -52,8 +55,17 @@ void BotGames::Dispatched() {
 
 bool BotGames::PlayOne() {
   previous_ = -1;
-  table_->StartGame(/*allBots=*/true);
-  if (!table_->RunToEnd()) return false;
+  if (table_) {
+    table_->StartGame(/*allBots=*/true);
+    if (!table_->RunToEnd()) return false;
+  } else {
+    // As HeadlessTable::StartGame, then the turn loop's steps without the loop. The person's seat
+    // of a Single game, seat 0, is the one whose hand the table shows.
+    setup::PrepareGame(core_);
+    setup::AllBots(core_);
+    core_.serverController.ServerSendBegin();
+    if (!turn::PlayBotGame(core_, positions_, 0, [this] { Dispatched(); })) return false;
+  }
   const GameState& state = core_.gameState;
   const GameTurn& turn = state.gameTurn;
   ++stats_.games;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/core_controller.h"
+#include "model/turn_steps.h"
 
 namespace durak {
 class HeadlessTable;
@@ -44,7 +45,8 @@ public:
 
 private:
   CoreController core_;
-  std::unique_ptr<HeadlessTable> table_;
+  RepeatedPositions positions_;
+  std::unique_ptr<HeadlessTable> table_; // with the frame loop
   std::unique_ptr<class StatsView> view_;
   Stats stats_;
   int32_t previous_ = -1, defender_ = -1;

@@ -22,13 +22,15 @@ namespace {
 constexpr const char* kPlayUsage =
     "usage: durak-sim play --games N [--players 2..6] [--deck 24|32|36|40|44|48|52]\n"
     "                      [--trump One|Hide|None] [--throw All|Near|One] [--reverce]\n"
-    "                      [--seed S] [--json] [--save]\n"
+    "                      [--seed S] [--json] [--save] [--loop]\n"
     "\n"
-    "Plays N complete games with every seat a bot, through the same turn loop as the game, on a\n"
-    "clock that jumps from event to event, and prints how often each seat was the fool, games\n"
-    "without a fool (draws included), average rounds and moves, transfers, epaulettes and speed.\n"
+    "Plays N complete games with every seat a bot, through the same turn steps as the game, and\n"
+    "prints how often each seat was the fool, games without a fool (draws included), average\n"
+    "rounds and moves, transfers, epaulettes and speed.\n"
     "Defaults: 2 players, 36 cards, trump One, throw-in All, no transfer, a random seed.\n"
     "  --json   one JSON object on one line instead of the text summary\n"
+    "  --loop   run the game's real frame loop on a clock that jumps from event to event (the\n"
+    "           same games, slower)\n"
     "  --save   write saved states and the best-player list to an in-memory store, as the app\n"
     "           does (off by default: it costs time and the simulator keeps nothing)\n";
 
@@ -37,6 +39,7 @@ struct Options {
   Rules rules;
   bool json = false;
   bool save = false;
+  bool loop = false;
   uint64_t seed = 0;
   bool seeded = false;
 };
@@ -69,6 +72,8 @@ std::string Parse(std::span<const std::string> args, Options& o) {
       o.json = true;
     } else if (arg == "--save") {
       o.save = true;
+    } else if (arg == "--loop") {
+      o.loop = true;
     } else if (arg == "--games" || arg == "--players" || arg == "--deck" || arg == "--trump" ||
                arg == "--throw" || arg == "--seed") {
       auto v = value();
@@ -139,7 +144,7 @@ int RunPlay(std::span<const std::string> args) {
   if (std::string error = Parse(args, o); !error.empty()) return Fail(error);
   if (!o.seeded) o.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
 
-  BotGames games(o.rules, o.seed, o.save, /*loop=*/true);
+  BotGames games(o.rules, o.seed, o.save, o.loop);
 
   const bool showProgress = !o.json && isatty(STDERR_FILENO);
   const auto started = std::chrono::steady_clock::now();

@@ -31,10 +31,12 @@ void CardsOnField::ClearCardsPlayers() {
 }
 
 void CardsOnField::PrepareFieldlist() {
-  fieldlist.clear();
+  // The attack line's storage is kept for the next round.
+  fieldlist.resize(1);
+  fieldlist.front().flag = 0;
+  fieldlist.front().cardslist.clear();
   throwline = 0;
   coverline = 1;
-  fieldlist.emplace_back();
 }
 
 void CardsOnField::AddFieldlistLine() {

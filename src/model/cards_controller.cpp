@@ -27,7 +27,10 @@ int CardsController::SortCards::Compare(const Card& card_a, const Card& card_b) 
 
 void CardsController::SortCardsRank(std::vector<Card>& groupcardsarray,
                                     const std::optional<Card>& trump) {
-  std::sort(groupcardsarray.begin(), groupcardsarray.end(), SortCards(trump));
+  // The dispatcher sorts the shown hand at every turn, and it mostly is sorted already.
+  const SortCards order(trump);
+  if (std::is_sorted(groupcardsarray.begin(), groupcardsarray.end(), order)) return;
+  std::sort(groupcardsarray.begin(), groupcardsarray.end(), order);
 }
 
 // ---- Deck, dealing and trump ----------------------------------------------------------------
@@ -213,9 +216,7 @@ int32_t CardsController::DifferenceLines() const {
 }
 
 bool CardsController::Beats(const Card& card, const Card& attack) const {
-  const CardsOnField& field = Field();
-  if (field.IsTrump(attack)) return field.IsTrump(card) && card.rank > attack.rank;
-  return (card.suit == attack.suit && card.rank > attack.rank) || field.IsTrump(card);
+  return Beats(card, attack, Field().TrumpSuit());
 }
 
 bool CardsController::RankOnTable(const std::vector<Card>& cards) const {
@@ -229,14 +230,26 @@ bool CardsController::RankOnTable(const std::vector<Card>& cards) const {
   return false;
 }
 
+uint32_t CardsController::RanksOnTable() const {
+  uint32_t ranks = 0;
+  for (const Cards& line : Field().fieldlist) {
+    for (const Card& onTable : line.cardslist) {
+      if (onTable.rank >= 0 && onTable.rank < 32) ranks |= uint32_t{1} << onTable.rank;
+    }
+  }
+  return ranks;
+}
+
 void CardsController::SetThrowCardsByTurnType(const Player& player,
                                               const std::vector<Card>& combocardslist) {
+  // A card lies in exactly one place, so finding it in the hand first finds the same card.
+  Cards* hand = Field().Hand(player.dataplayer.playerindex);
   switch (player.datagamescore.turntype) {
   case PlayerTurnType::Throw:
-    ThrowCardByIndexLine(combocardslist, Field().throwline);
+    ThrowCardByIndexLine(combocardslist, Field().throwline, hand);
     break;
   case PlayerTurnType::Cover:
-    ThrowCardByIndexLine(combocardslist, Field().coverline);
+    ThrowCardByIndexLine(combocardslist, Field().coverline, hand);
     break;
   default:
     break;
@@ -244,15 +257,30 @@ void CardsController::SetThrowCardsByTurnType(const Player& player,
 }
 
 void CardsController::ThrowCardByIndexLine(const std::vector<Card>& combocardslist,
-                                           int32_t indexline) {
+                                           int32_t indexline, Cards* from) {
   CardsOnField& field = Field();
   Cards* line = field.Line(indexline);
   if (!line) return;
-  for (const Card& card : combocardslist)
+  for (const Card& card : combocardslist) {
+    if (from && from != line) {
+      std::vector<Card>& source = from->cardslist;
+      auto it = std::find_if(source.begin(), source.end(),
+                             [&card](const Card& c) { return c.cardindex == card.cardindex; });
+      if (it != source.end()) {
+        line->cardslist.push_back(*it);
+        source.erase(it);
+        continue;
+      }
+    }
     line->TakeCardFrom(field, card);
+  }
 }
 
 bool CardsController::CheckCardOfReverce(const std::vector<Card>& cardhands) const {
+  return ReverceOpen() && RankOnTable(cardhands);
+}
+
+bool CardsController::ReverceOpen() const {
   PlayersController& players = coreController->playersController;
   const Player* defender = players.GetCoverPlayer();
   if (!GetCoverline().Empty() || !defender ||
@@ -260,8 +288,7 @@ bool CardsController::CheckCardOfReverce(const std::vector<Card>& cardhands) con
     return false;
   }
   const int32_t next = players.LookNextPlayerInGame();
-  if (next < 0 || DifferenceLines() >= Field().HandCount(next)) return false;
-  return RankOnTable(cardhands);
+  return next >= 0 && DifferenceLines() < Field().HandCount(next);
 }
 
 bool CardsController::CheckCardOfReverceTrump(const std::vector<Card>& cardhands) const {

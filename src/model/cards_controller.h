@@ -43,10 +43,24 @@ public:
   int32_t DifferenceLines() const;
   // Does `card` beat the attack card `attack` under the current trump.
   bool Beats(const Card& card, const Card& attack) const;
+  // The same under the trump suit `trump` (-1 for none).
+  static bool Beats(const Card& card, const Card& attack, int32_t trump) {
+    const bool cardTrump = trump != -1 && card.suit == trump;
+    if (trump != -1 && attack.suit == trump) return cardTrump && card.rank > attack.rank;
+    return (card.suit == attack.suit && card.rank > attack.rank) || cardTrump;
+  }
   // Is some card of `cards` of a rank that lies on the table.
   bool RankOnTable(const std::vector<Card>& cards) const;
+  // The ranks that lie on the table, bit `rank` set for each.
+  uint32_t RanksOnTable() const;
+  static bool RankIn(uint32_t ranks, int32_t rank) {
+    return rank >= 0 && rank < 32 && (ranks >> rank & 1) != 0;
+  }
   void SetThrowCardsByTurnType(const Player& player, const std::vector<Card>& combocardslist);
   bool CheckCardOfReverce(const std::vector<Card>& cardhands) const;
+  // The conditions of the transfer test that do not depend on the cards: nothing covered yet,
+  // the defender has not taken, and the next seat can face the attack.
+  bool ReverceOpen() const;
   bool CheckCardOfReverceTrump(const std::vector<Card>& cardhands) const;
   void ThrowAnyCard();
   void SetCardsToPlayerTrickOrBeatoffFromFieldList();
@@ -59,7 +73,10 @@ private:
   void GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype);
   void FindTrump();
   void CheckTrump();
-  void ThrowCardByIndexLine(const std::vector<Card>& combocardslist, int32_t indexline);
+  // `from` is where the cards normally lie (the player's hand); a card found there moves
+  // straight from it.
+  void ThrowCardByIndexLine(const std::vector<Card>& combocardslist, int32_t indexline,
+                            Cards* from = nullptr);
   struct CardsOnField& Field() const;
 };
 

@@ -68,4 +68,9 @@ void PrepareGame(CoreController& core) {
   }
 }
 
+void AllBots(CoreController& core) {
+  for (Player& seat : core.gameState.players.playerslist)
+    seat.dataplayer.playertype = PlayerType::CPU;
+}
+
 } // namespace durak::setup

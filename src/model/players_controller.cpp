@@ -132,7 +132,7 @@ bool PlayersController::MoreCover() {
   Player* defender = GetCoverPlayer();
   if (!defender) return false;
   Logic& logic = coreController->logic;
-  if (!logic.GetReverceCard().empty()) return CheckRobotTurn(*defender);
+  if (logic.CanReverce()) return CheckRobotTurn(*defender);
   if (logic.CheckCover(*defender) && CheckRobotTurn(*defender)) return true;
   // Someone who can neither beat everything nor transfer takes, without being asked.
   defender->datagamescore.turnevent = PlayerTurnEvent::Trick;
@@ -159,8 +159,7 @@ bool PlayersController::MoreThrow() {
   const int32_t defenderHand =
       defender ? state.cardsonfield.HandCount(defender->dataplayer.playerindex) : 0;
   if (CheckRobotTurn(*candidate) && defenderHand > 0 &&
-      !coreController->logic.GetThrowCardsByTurnType(*candidate).empty() &&
-      cards.DifferenceLines() < defenderHand &&
+      coreController->logic.HasThrowCards(*candidate) && cards.DifferenceLines() < defenderHand &&
       cards.GetThrowline().Count() < state.gameSettings.maxcardsinhand &&
       candidate->datagamescore.turnevent != PlayerTurnEvent::Pass) {
     return true;
