@@ -55,19 +55,4 @@ Cards* CardsOnField::GetAnyListWhereCard(const Card& card) {
   return nullptr;
 }
 
-Cards* CardsOnField::Hand(int32_t seat) {
-  return seat >= 0 && seat < static_cast<int32_t>(cardshandlist.size()) ? &cardshandlist[seat]
-                                                                        : nullptr;
-}
-const Cards* CardsOnField::Hand(int32_t seat) const {
-  return const_cast<CardsOnField*>(this)->Hand(seat);
-}
-
-Cards* CardsOnField::Line(int32_t index) {
-  return index >= 0 && index < static_cast<int32_t>(fieldlist.size()) ? &fieldlist[index] : nullptr;
-}
-const Cards* CardsOnField::Line(int32_t index) const {
-  return const_cast<CardsOnField*>(this)->Line(index);
-}
-
 } // namespace durak

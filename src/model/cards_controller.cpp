@@ -1,6 +1,7 @@
 #include "model/cards_controller.h"
 
 #include <algorithm>
+#include <array>
 
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -13,16 +14,6 @@ const Cards kNoLine{};
 
 CardsOnField& CardsController::Field() const {
   return coreController->gameState.cardsonfield;
-}
-
-int CardsController::SortCards::Compare(const Card& card_a, const Card& card_b) const {
-  auto value = [this](const Card& c) {
-    return c.rank + (trump != -1 && c.suit == trump ? 10000 : 0);
-  };
-  int a = value(card_a), b = value(card_b);
-  if (a != b) return a < b ? -1 : 1;
-  if (card_a.suit != card_b.suit) return card_a.suit > card_b.suit ? -1 : 1;
-  return 0;
 }
 
 void CardsController::SortCardsRank(std::vector<Card>& groupcardsarray,
@@ -58,20 +49,30 @@ void CardsController::PrepareDeck(Shuffle shuffle) {
 void CardsController::ShuffleDeck() {
   // Each pick is drawn from a fixed range of 18 values rather than from the cards left, so
   // while more than 18 remain only the top 18 can be picked.
+  // The cards left to pick are kept as positions into the old order: small to shift, and the
+  // deck's own storage is reused for the new order.
   std::vector<Card>& deck = Field().deck.cardslist;
-  std::vector<Card> shuffled;
-  shuffled.reserve(deck.size());
+  std::array<Card, 52> old;
+  std::array<uint8_t, 52> left;
+  const size_t n = std::min(deck.size(), old.size());
+  std::copy_n(deck.begin(), n, old.begin());
+  for (size_t k = 0; k < n; ++k)
+    left[k] = static_cast<uint8_t>(k);
+  size_t remaining = n, placed = 0;
   Random& random = coreController->random();
   for (int32_t a = coreController->gameState.gameSettings.MaxCardsDeck(); a >= 1; --a) {
-    if (deck.empty()) break;
+    if (remaining == 0) break;
     int32_t v = random.Range(0, 18);
     auto i = static_cast<size_t>(v % a);
-    if (i >= deck.size()) i %= deck.size();
-    shuffled.push_back(deck[i]);
-    deck.erase(deck.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i >= remaining) i %= remaining;
+    deck[placed++] = old[left[i]];
+    std::copy(left.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+              left.begin() + static_cast<std::ptrdiff_t>(remaining),
+              left.begin() + static_cast<std::ptrdiff_t>(i));
+    --remaining;
   }
-  shuffled.insert(shuffled.end(), deck.begin(), deck.end());
-  deck = std::move(shuffled);
+  for (size_t k = 0; k < remaining; ++k)
+    deck[placed++] = old[left[k]];
 }
 
 void CardsController::ShuffleDeckUniform() {
@@ -117,7 +118,9 @@ void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t
   int32_t start = state.gameTurn.playerfirstturnindex;
   if (start < 0 || start >= seats) start = 0;
 
-  while (!deck.empty()) {
+  // Cards are drawn from the top by position and removed from the deck once, after the run.
+  size_t top = 0;
+  while (top < deck.size()) {
     int32_t handedOut = 0;
     for (int32_t step = 0, seat = start; step < seats;
          ++step, seat = PlayersController::MoveNextIndex(seat, seats)) {
@@ -128,14 +131,14 @@ void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t
         continue;
       }
       for (int32_t drawn = 0;
-           drawn < maxcardsdistribution && hand->Count() < maxhand && !deck.empty(); ++drawn) {
-        hand->cardslist.push_back(deck.front());
-        deck.erase(deck.begin());
+           drawn < maxcardsdistribution && hand->Count() < maxhand && top < deck.size(); ++drawn) {
+        hand->cardslist.push_back(deck[top++]);
         ++handedOut;
       }
     }
     if (handedOut == 0) break; // every served seat is full
   }
+  deck.erase(deck.begin(), deck.begin() + static_cast<std::ptrdiff_t>(top));
 }
 
 void CardsController::SetTrump() {
@@ -240,8 +243,7 @@ uint32_t CardsController::RanksOnTable() const {
   return ranks;
 }
 
-void CardsController::SetThrowCardsByTurnType(const Player& player,
-                                              const std::vector<Card>& combocardslist) {
+void CardsController::PlayOnTable(const Player& player, std::span<const Card> combocardslist) {
   // A card lies in exactly one place, so finding it in the hand first finds the same card.
   Cards* hand = Field().Hand(player.dataplayer.playerindex);
   switch (player.datagamescore.turntype) {
@@ -256,8 +258,8 @@ void CardsController::SetThrowCardsByTurnType(const Player& player,
   }
 }
 
-void CardsController::ThrowCardByIndexLine(const std::vector<Card>& combocardslist,
-                                           int32_t indexline, Cards* from) {
+void CardsController::ThrowCardByIndexLine(std::span<const Card> combocardslist, int32_t indexline,
+                                           Cards* from) {
   CardsOnField& field = Field();
   Cards* line = field.Line(indexline);
   if (!line) return;
@@ -306,7 +308,7 @@ void CardsController::ThrowAnyCard() {
   if (!player) return;
   std::vector<Card> candidates = coreController->logic.GetThrowCardsByTurnType(*player);
   if (candidates.empty()) return;
-  SetThrowCardsByTurnType(*player, {candidates.front()});
+  PlayOnTable(*player, std::span(candidates.data(), 1));
 }
 
 void CardsController::SetCardsToPlayerTrickOrBeatoffFromFieldList() {

@@ -49,13 +49,13 @@ void PrepareFirstTurn(CoreController& core, CardsController::Shuffle shuffle) {
   core.gameState.gameTurn.gameturnevent = GameTurnEvent::turnplayers;
 }
 
-void PlayCards(CoreController& core, Player& player, const std::vector<Card>& cards) {
-  core.cardsController.SetThrowCardsByTurnType(player, cards);
+void PlayCards(CoreController& core, Player& player, std::span<const Card> cards) {
+  core.cardsController.PlayOnTable(player, cards);
 }
 
-void Transfer(CoreController& core, Player& player, const std::vector<Card>& cards) {
+void Transfer(CoreController& core, Player& player, std::span<const Card> cards) {
   core.playersController.SetTurntypeFirstPlayers();
-  core.cardsController.SetThrowCardsByTurnType(player, cards);
+  core.cardsController.PlayOnTable(player, cards);
 }
 
 void Pass(CoreController& core) {
@@ -104,7 +104,7 @@ std::vector<CardMove> CardMoves(const CoreController& core, const Player& player
 }
 
 void PlayCardMove(CoreController& core, Player& player, const CardMove& move) {
-  const std::vector<Card> one{move.card};
+  const std::span<const Card> one(&move.card, 1);
   if (move.transfer) {
     Transfer(core, player, one);
   } else {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -42,10 +43,10 @@ void PrepareFirstTurn(CoreController& core,
                       CardsController::Shuffle shuffle = CardsController::Shuffle::Passes);
 
 // `player` plays `cards`: an attacker's go onto the attack line, a defender's onto the cover line.
-void PlayCards(CoreController& core, Player& player, const std::vector<Card>& cards);
+void PlayCards(CoreController& core, Player& player, std::span<const Card> cards);
 // The defender passes the attack on with `cards`: he becomes the attacker, the next seat with
 // cards defends.
-void Transfer(CoreController& core, Player& player, const std::vector<Card>& cards);
+void Transfer(CoreController& core, Player& player, std::span<const Card> cards);
 // The person's Pass: a leading attacker facing an empty table must play, so a card is played for
 // him; anyone else declares Pass.
 void Pass(CoreController& core);
