@@ -18,16 +18,53 @@ CardsOnField& CardsController::Field() const {
 
 void CardsController::SortCardsRank(std::vector<Card>& groupcardsarray,
                                     const std::optional<Card>& trump) {
-  // The dispatcher sorts the shown hand at every turn, and it mostly is sorted already.
+  // The dispatcher sorts the shown hand at every turn, and it mostly is sorted already: an
+  // insertion sort on the cards' keys, each computed once, checks that in one pass. The order is
+  // total, so any sort gives the same list.
   const SortCards order(trump);
-  if (std::is_sorted(groupcardsarray.begin(), groupcardsarray.end(), order)) return;
-  std::sort(groupcardsarray.begin(), groupcardsarray.end(), order);
+  std::vector<Card>& cards = groupcardsarray;
+  if (cards.size() > 52) {
+    std::sort(cards.begin(), cards.end(), order);
+    return;
+  }
+  std::array<int32_t, 52> keys;
+  for (size_t i = 0; i < cards.size(); ++i) {
+    const int32_t key = order.Key(cards[i]);
+    if (i > 0 && key < keys[i - 1]) {
+      const Card card = cards[i];
+      size_t j = i;
+      for (; j > 0 && keys[j - 1] > key; --j) {
+        keys[j] = keys[j - 1];
+        cards[j] = cards[j - 1];
+      }
+      keys[j] = key;
+      cards[j] = card;
+    } else {
+      keys[i] = key;
+    }
+  }
 }
 
 // ---- Deck, dealing and trump ----------------------------------------------------------------
 
+void CardsController::Spare(std::vector<Card>& cards) {
+  cards.clear();
+  // Six hands and a cover line are in use at most; more would only be kept for nothing.
+  constexpr size_t kKept = 8;
+  if (cards.capacity() > 0 && spare_.size() < kKept) spare_.push_back(std::move(cards));
+}
+
+std::vector<Card> CardsController::Reuse() {
+  if (spare_.empty()) return {};
+  std::vector<Card> cards = std::move(spare_.back());
+  spare_.pop_back();
+  return cards;
+}
+
 void CardsController::PrepareDeck(Shuffle shuffle) {
   CardsOnField& field = Field();
+  for (Cards& hand : field.cardshandlist)
+    Spare(hand.cardslist);
   field.ClearAll();
   const int32_t n = coreController->gameState.gameSettings.MaxCardsDeck();
   field.deck.cardslist.reserve(n);
@@ -86,9 +123,13 @@ void CardsController::ShuffleDeckUniform() {
 
 void CardsController::PrepareCardsPlayers() {
   CardsOnField& field = Field();
+  for (Cards& hand : field.cardshandlist)
+    Spare(hand.cardslist);
   field.ClearCardsPlayers();
   field.cardshandlist.resize(
       static_cast<size_t>(std::max(0, coreController->gameState.gameSettings.MaxPlayers())));
+  for (Cards& hand : field.cardshandlist)
+    hand.cardslist = Reuse();
 }
 
 std::optional<Card> CardsController::GetCard(int32_t index) const {
@@ -332,7 +373,15 @@ void CardsController::SetCardsToPlayerTrickOrBeatoffFromFieldList() {
     target->cardslist.insert(target->cardslist.end(), line.cardslist.rbegin(),
                              line.cardslist.rend());
   }
+  for (size_t line = 1; line < field.fieldlist.size(); ++line)
+    Spare(field.fieldlist[line].cardslist);
   field.PrepareFieldlist();
+}
+
+void CardsController::AddFieldlistLine() {
+  CardsOnField& field = Field();
+  field.AddFieldlistLine();
+  field.fieldlist.back().cardslist = Reuse();
 }
 
 bool CardsController::CheckEpaulettes() const {

@@ -78,6 +78,8 @@ public:
   bool CheckCardOfReverceTrump(const std::vector<Card>& cardhands) const;
   void ThrowAnyCard();
   void SetCardsToPlayerTrickOrBeatoffFromFieldList();
+  // CardsOnField::AddFieldlistLine, on the storage of the last round's cover line.
+  void AddFieldlistLine();
   bool CheckEpaulettes() const;
   void NetDroptRobotCardsToBeatoff();
 
@@ -92,6 +94,11 @@ private:
   void ThrowCardByIndexLine(std::span<const Card> combocardslist, int32_t indexline,
                             Cards* from = nullptr);
   struct CardsOnField& Field() const;
+  // Storage of emptied hands and cover lines, kept for the next deal and round so that a game
+  // once warmed up allocates no card lists. Never part of the game state.
+  void Spare(std::vector<Card>& cards);
+  std::vector<Card> Reuse();
+  std::vector<std::vector<Card>> spare_;
 };
 
 } // namespace durak

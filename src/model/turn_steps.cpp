@@ -117,7 +117,7 @@ void SetTurn(CoreController& core) {
   core.playersController.MoveTurnToNextPlayer();
   CardsOnField& field = core.gameState.cardsonfield;
   if (field.fieldlist.size() <= 1) {
-    field.AddFieldlistLine();
+    core.cardsController.AddFieldlistLine();
     field.coverline = static_cast<int32_t>(field.fieldlist.size()) - 1;
   }
 }
