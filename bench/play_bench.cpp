@@ -54,9 +54,9 @@ void SetUp(CoreController& core, const Rules& rules) {
 
 void Report(benchmark::State& bench, int64_t allocationsBefore) {
   bench.SetItemsProcessed(bench.iterations());
-  bench.counters["allocations/game"] = benchmark::Counter(
-      static_cast<double>(allocations.load() - allocationsBefore) /
-      static_cast<double>(bench.iterations()));
+  bench.counters["allocations/game"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - allocationsBefore) /
+                         static_cast<double>(bench.iterations()));
 }
 
 void PlayDirect(benchmark::State& bench, Rules rules) {
@@ -100,13 +100,11 @@ constexpr Rules kFourSeatsTransfer{4, 2, true};
 constexpr Rules kSixSeats52Transfer{6, 6, true};
 
 BENCHMARK_CAPTURE(PlayDirect, TwoSeatsThrowIn, kTwoSeatsThrowIn)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PlayDirect, FourSeatsTransfer, kFourSeatsTransfer)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PlayDirect, FourSeatsTransfer, kFourSeatsTransfer)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PlayDirect, SixSeats52Transfer, kSixSeats52Transfer)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PlayLooped, TwoSeatsThrowIn, kTwoSeatsThrowIn)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(PlayLooped, FourSeatsTransfer, kFourSeatsTransfer)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PlayLooped, FourSeatsTransfer, kFourSeatsTransfer)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace durak

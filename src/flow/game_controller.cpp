@@ -247,12 +247,16 @@ void GameController::TimerControllerLocalData(int32_t _timer) {
   const TimerController::DataTimer& timer = timerController->SetFlagsAtTimer(_timer);
   if (timer.flagEndDelayTimer) {
     timerController->StopTimer();
-    const Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
-    if (onMove && (LocalSeatOnMove() || !Online())) {
-      if (onMove->datagamescore.turntype == PlayerTurnType::Cover) {
+    if (LocalSeatOnMove() || !Online()) {
+      switch (turn::ExpiryOf(core)) {
+      case turn::Expiry::Take:
         ActionTake();
-      } else if (onMove->datagamescore.turntype == PlayerTurnType::Throw) {
+        break;
+      case turn::Expiry::Pass:
         ActionPass();
+        break;
+      case turn::Expiry::None:
+        break;
       }
     }
     return;

@@ -72,13 +72,29 @@ void Take(CoreController& core) {
   }
 }
 
-void TimeOut(CoreController& core) {
+Expiry ExpiryOf(const CoreController& core) {
   const Player* player = core.playersController.GetCurrentlyTurnPlayer();
-  if (!player) return;
-  if (player->datagamescore.turntype == PlayerTurnType::Cover) {
+  if (!player) return Expiry::None;
+  switch (player->datagamescore.turntype) {
+  case PlayerTurnType::Cover:
+    return Expiry::Take;
+  case PlayerTurnType::Throw:
+    return Expiry::Pass;
+  default:
+    return Expiry::None;
+  }
+}
+
+void TimeOut(CoreController& core) {
+  switch (ExpiryOf(core)) {
+  case Expiry::Take:
     Take(core);
-  } else if (player->datagamescore.turntype == PlayerTurnType::Throw) {
+    break;
+  case Expiry::Pass:
     Pass(core);
+    break;
+  case Expiry::None:
+    break;
   }
 }
 

@@ -52,7 +52,10 @@ void Transfer(CoreController& core, Player& player, std::span<const Card> cards)
 void Pass(CoreController& core);
 // The person's Take: the defender declares that he takes the table.
 void Take(CoreController& core);
-// The turn time ran out: the defender takes, an attacker passes.
+// What the seat on move does when his time runs out: the defender takes, an attacker passes.
+enum class Expiry { None, Take, Pass };
+Expiry ExpiryOf(const CoreController& core);
+// The turn time ran out: that action is taken.
 void TimeOut(CoreController& core);
 // How the person on move may play one of his candidate cards: a card of the rank under attack
 // that may transfer does transfer, unless it is a trump while he could also beat everything;

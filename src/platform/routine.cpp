@@ -35,7 +35,7 @@ public:
       free_[c] = *static_cast<void**>(frame);
       return frame;
     }
-    return ::operator new(c * kGrain);
+    return ::operator new(c* kGrain);
   }
 
   void Give(void* frame, size_t size) noexcept {
