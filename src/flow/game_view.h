@@ -1,9 +1,8 @@
 #pragma once
 // What the turn loop shows and plays: the table, its buttons and input, sounds and the menus it
 // reaches. Every call has a default that does nothing beyond other calls (a question is answered
-// at once), so with no view
-// attached the loop runs headless (the simulator, the tests); the table screen attaches the real
-// one.
+// at once), so with no view attached the loop runs headless (the simulator, the tests); the table
+// screen attaches the real one.
 
 #include <cstdint>
 #include <functional>

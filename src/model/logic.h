@@ -54,11 +54,11 @@ public:
 private:
   std::vector<Card> ThrowCards(const Player& player) const;
   std::vector<Card> CoverCards(const Player& player) const;
-  // Calls `visit` with every card of GetThrowCardsByTurnType(player), in no particular order
-  // and possibly twice; stops when `visit` returns true, and returns whether it did.
   // Calls `visit` with every throw candidate of `hand` in hand order; stops when `visit` returns
   // true, and returns whether it did.
   template <class Visit> bool AnyThrowCard(const Cards* hand, Visit&& visit) const;
+  // The same for every card of GetThrowCardsByTurnType(player), in no particular order and
+  // possibly twice.
   template <class Visit> bool AnyCandidate(const Player& player, Visit&& visit) const;
   // The uncovered attack card the defender must beat next, nullptr when there is none.
   const Card* FirstUncovered() const;
