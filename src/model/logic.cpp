@@ -10,9 +10,10 @@ namespace durak {
 
 void Logic::RunLogicTurn(Player& player, ActionType /*_actionType*/, const Response& response) {
   if (stopaction) return;
-  std::vector<Card> played;
-  if (const std::optional<Card> card = PlayBotMove(player)) played.push_back(*card);
-  response(played);
+  // The report's list is kept from move to move, so a bot's move allocates nothing.
+  played_.clear();
+  if (const std::optional<Card> card = PlayBotMove(player)) played_.push_back(*card);
+  response(played_);
 }
 
 std::optional<Card> Logic::PlayBotMove(Player& player) {

@@ -65,6 +65,7 @@ private:
   // The defender who could transfer now, nullptr when no transfer is possible.
   const Player* ReverceDefender() const;
   bool stopaction = true;
+  std::vector<Card> played_; // what RunLogicTurn reports
 };
 
 } // namespace durak
