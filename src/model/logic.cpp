@@ -27,17 +27,19 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
   const CardsController& cards = coreController->cardsController;
   const int32_t turntype = player.datagamescore.turntype;
   if (turntype != PlayerTurnType::Throw && turntype != PlayerTurnType::Cover) return std::nullopt;
-  const Cards* hand = coreController->gameState.cardsonfield.Hand(player.dataplayer.playerindex);
+  const Candidates candidates = CandidatesOf(player);
+  const Cards* hand = candidates.hand;
   if (turntype == PlayerTurnType::Cover && coreController->gameState.gameSettings.reverce &&
       cards.ReverceOpen()) {
     // A bot always transfers when it can. The transfer makes it an attacker, and it plays the
     // first of its throw candidates: the first card of its hand of a rank on the table, found
     // table card by table card.
-    const uint32_t ranks = cards.RanksOnTable();
-    if (AnyCandidate(player,
+    const bool leading = cards.GetThrowline().Empty();
+    const uint32_t ranks = leading ? cards.RanksOnTable() : candidates.throwRanks;
+    if (AnyCandidate(candidates,
                      [ranks](const Card& c) { return CardsController::RankIn(ranks, c.rank); })) {
       if (!hand) return std::nullopt;
-      if (cards.GetThrowline().Empty()) {
+      if (leading) {
         if (hand->Empty()) return std::nullopt;
         return turn::CardMove{hand->cardslist.front(), true};
       }
@@ -54,44 +56,54 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
   // Otherwise the lowest candidate in the card order.
   const CardsController::SortCards order(coreController->gameState.cardsonfield.trump);
   const Card* lowest = nullptr;
-  AnyCandidate(player, [&](const Card& card) {
-    if (!lowest || order.Compare(card, *lowest) < 0) lowest = &card;
+  int32_t lowestKey = 0;
+  AnyCandidate(candidates, [&](const Card& card) {
+    const int32_t key = order.Key(card);
+    if (!lowest || key < lowestKey) {
+      lowest = &card;
+      lowestKey = key;
+    }
     return false;
   });
   if (!lowest) return std::nullopt;
   return turn::CardMove{*lowest, false};
 }
 
-template <class Visit> bool Logic::AnyThrowCard(const Cards* hand, Visit&& visit) const {
-  if (!hand) return false;
-  const CardsController& cards = coreController->cardsController;
-  // Every card while the attack line is empty, else the cards of a rank on the table.
-  const uint32_t ranks = cards.GetThrowline().Empty() ? ~0u : cards.RanksOnTable();
-  for (const Card& card : hand->cardslist) {
-    if (CardsController::RankIn(ranks, card.rank) && visit(card)) return true;
-  }
-  return false;
-}
-
-template <class Visit> bool Logic::AnyCandidate(const Player& player, Visit&& visit) const {
+Logic::Candidates Logic::CandidatesOf(const Player& player) const {
   const CardsOnField& field = coreController->gameState.cardsonfield;
-  const Cards* hand = field.Hand(player.dataplayer.playerindex);
+  const CardsController& cards = coreController->cardsController;
+  Candidates candidates;
+  candidates.hand = field.Hand(player.dataplayer.playerindex);
+  candidates.trump = field.TrumpSuit();
   switch (player.datagamescore.turntype) {
   case PlayerTurnType::Throw:
-    return AnyThrowCard(hand, visit);
-  case PlayerTurnType::Cover: {
-    if (const Card* target = FirstUncovered(); hand && target) {
-      const int32_t trump = field.TrumpSuit();
-      for (const Card& card : hand->cardslist) {
-        if (CardsController::Beats(card, *target, trump) && visit(card)) return true;
-      }
-    }
-    const Player* defender = ReverceDefender();
-    return defender && AnyThrowCard(field.Hand(defender->dataplayer.playerindex), visit);
-  }
+    candidates.throwHand = candidates.hand;
+    break;
+  case PlayerTurnType::Cover:
+    candidates.target = FirstUncovered();
+    if (const Player* defender = ReverceDefender())
+      candidates.throwHand = field.Hand(defender->dataplayer.playerindex);
+    break;
   default:
-    return false;
+    return Candidates{};
   }
+  // Every card while the attack line is empty, else the cards of a rank on the table.
+  candidates.throwRanks = cards.GetThrowline().Empty() ? ~0u : cards.RanksOnTable();
+  return candidates;
+}
+
+template <class Visit> bool Logic::AnyCandidate(const Candidates& candidates, Visit&& visit) const {
+  if (candidates.hand && candidates.target) {
+    for (const Card& card : candidates.hand->cardslist) {
+      if (CardsController::Beats(card, *candidates.target, candidates.trump) && visit(card))
+        return true;
+    }
+  }
+  if (!candidates.throwHand) return false;
+  for (const Card& card : candidates.throwHand->cardslist) {
+    if (CardsController::RankIn(candidates.throwRanks, card.rank) && visit(card)) return true;
+  }
+  return false;
 }
 
 std::vector<Card> Logic::GetThrowCardsByTurnType(const Player& player) const {
@@ -110,7 +122,7 @@ std::vector<Card> Logic::GetThrowCardsByTurnType(const Player& player) const {
 }
 
 bool Logic::HasThrowCards(const Player& player) const {
-  return AnyCandidate(player, [](const Card&) { return true; });
+  return AnyCandidate(CandidatesOf(player), [](const Card&) { return true; });
 }
 
 std::vector<Card> Logic::ThrowCards(const Player& player) const {
@@ -196,9 +208,13 @@ std::vector<Card> Logic::GetReverceCard() const {
 
 bool Logic::CanReverce() const {
   const Player* defender = ReverceDefender();
-  return defender &&
-         AnyThrowCard(coreController->gameState.cardsonfield.Hand(defender->dataplayer.playerindex),
-                      [](const Card&) { return true; });
+  if (!defender) return false;
+  Candidates candidates;
+  candidates.throwHand =
+      coreController->gameState.cardsonfield.Hand(defender->dataplayer.playerindex);
+  const CardsController& cards = coreController->cardsController;
+  candidates.throwRanks = cards.GetThrowline().Empty() ? ~0u : cards.RanksOnTable();
+  return AnyCandidate(candidates, [](const Card&) { return true; });
 }
 
 } // namespace durak

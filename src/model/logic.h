@@ -54,12 +54,20 @@ public:
 private:
   std::vector<Card> ThrowCards(const Player& player) const;
   std::vector<Card> CoverCards(const Player& player) const;
-  // Calls `visit` with every throw candidate of `hand` in hand order; stops when `visit` returns
-  // true, and returns whether it did.
-  template <class Visit> bool AnyThrowCard(const Cards* hand, Visit&& visit) const;
-  // The same for every card of GetThrowCardsByTurnType(player), in no particular order and
-  // possibly twice.
-  template <class Visit> bool AnyCandidate(const Player& player, Visit&& visit) const;
+  // What the candidates of a seat are made of, worked out once for several walks: an attacker's
+  // are the throw candidates of his hand; a defender's the cards of his hand that beat the
+  // target, then the throw candidates of the hand of a defender who could transfer.
+  struct Candidates {
+    const Cards* hand = nullptr;
+    const Card* target = nullptr;
+    int32_t trump = -1;
+    const Cards* throwHand = nullptr;
+    uint32_t throwRanks = 0; // the ranks a throw candidate may have
+  };
+  Candidates CandidatesOf(const Player& player) const;
+  // Calls `visit` with every card of GetThrowCardsByTurnType, in no particular order and
+  // possibly twice; stops when `visit` returns true, and returns whether it did.
+  template <class Visit> bool AnyCandidate(const Candidates& candidates, Visit&& visit) const;
   // The uncovered attack card the defender must beat next, nullptr when there is none.
   const Card* FirstUncovered() const;
   // The defender who could transfer now, nullptr when no transfer is possible.
