@@ -150,7 +150,6 @@ TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localizati
   auto& tap = surface.AddComponent<TapController>();
   auto& action = surface.AddComponent<ActionController>(core);
   action.tapController = &tap;
-  action.guiController = &gui;
 
   PopupMessage& popups = AddPopupMessage(screen, core);
   popups.content->anchoredPosition = {0, -kPopupTop};

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "model/card_move.h"
 #include "model/cards.h"
 #include "model/player.h"
 
@@ -30,9 +32,20 @@ public:
   // Plays the bot's move for `player` (the seat on move) and reports the cards played.
   // Does nothing, and does not report, while bot moves are stopped.
   void RunLogicTurn(Player& player, ActionType _actionType, const Response& response);
+  // What the bot on move plays, decided without playing it: its lowest candidate, or, when it
+  // defends and can transfer, a transfer with the first card of its hand of the rank under
+  // attack. None when it has no candidate.
+  std::optional<turn::CardMove> BotMove(const Player& player) const;
+  // Plays BotMove for the seat on move; the card played, none when it has no candidate.
+  std::optional<Card> PlayBotMove(Player& player);
+
   std::vector<Card> GetThrowCardsByTurnType(const Player& player) const;
+  // Whether GetThrowCardsByTurnType would offer any card, without building the list.
+  bool HasThrowCards(const Player& player) const;
   bool CheckCover(const Player& player) const;
   std::vector<Card> GetReverceCard() const;
+  // Whether GetReverceCard would offer any card.
+  bool CanReverce() const;
 
   void StopLogic() { stopaction = true; }
   void ActiveLogic() { stopaction = false; }
@@ -41,7 +54,26 @@ public:
 private:
   std::vector<Card> ThrowCards(const Player& player) const;
   std::vector<Card> CoverCards(const Player& player) const;
+  // What the candidates of a seat are made of, worked out once for several walks: an attacker's
+  // are the throw candidates of his hand; a defender's the cards of his hand that beat the
+  // target, then the throw candidates of the hand of a defender who could transfer.
+  struct Candidates {
+    const Cards* hand = nullptr;
+    const Card* target = nullptr;
+    int32_t trump = -1;
+    const Cards* throwHand = nullptr;
+    uint32_t throwRanks = 0; // the ranks a throw candidate may have
+  };
+  Candidates CandidatesOf(const Player& player) const;
+  // Calls `visit` with every card of GetThrowCardsByTurnType, in no particular order and
+  // possibly twice; stops when `visit` returns true, and returns whether it did.
+  template <class Visit> bool AnyCandidate(const Candidates& candidates, Visit&& visit) const;
+  // The uncovered attack card the defender must beat next, nullptr when there is none.
+  const Card* FirstUncovered() const;
+  // The defender who could transfer now, nullptr when no transfer is possible.
+  const Player* ReverceDefender() const;
   bool stopaction = true;
+  std::vector<Card> played_; // what RunLogicTurn reports
 };
 
 } // namespace durak

@@ -66,6 +66,11 @@ public:
     void await_resume() const noexcept {}
   };
 
+  // Frames come from a per-thread pool: a turn loop starts routines turn after turn, and the
+  // frames of one body all have the same size.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* frame, std::size_t size) noexcept;
+
   RoutinePromise() = default;
   RoutinePromise(const RoutinePromise&) = delete;
   RoutinePromise& operator=(const RoutinePromise&) = delete;
