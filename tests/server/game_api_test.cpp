@@ -418,7 +418,11 @@ TEST_F(GameApiTest, EmailLoginFromAnotherDeviceDuringAGameIs104) {
                        {{"login", email}, {"password", password}, {"playername", "Seated"}}))
                 .error,
             "1");
+  std::function<void()> keepSeated = [] {};
   auto emailLogin = [&](const std::string& regtoken, const std::string& pass) {
+    // A password hash can take a while on a busy machine; the seated player keeps polling, so
+    // he never counts as gone in between.
+    keepSeated();
     return reply(
         Post(kLogin + "login.php", {{"login", email}, {"password", pass}, {"regtoken", regtoken}}));
   };
@@ -437,6 +441,7 @@ TEST_F(GameApiTest, EmailLoginFromAnotherDeviceDuringAGameIs104) {
   const std::string id = Make(seated, 2, false);
   ASSERT_EQ(Join(Guest(), id).dataconnect, "700");
   ASSERT_EQ(Table(seated, id)->gameTurn.gameturnindex, 1);
+  keepSeated = [&] { Table(seated, id); };
   const NetDataLogin tablet = emailLogin("", password);
   EXPECT_EQ(tablet.error, "104");
   EXPECT_TRUE(tablet.netindex.empty() && tablet.regtoken.empty()) << "no tokens for the tablet";
@@ -449,6 +454,7 @@ TEST_F(GameApiTest, EmailLoginFromAnotherDeviceDuringAGameIs104) {
                  {{"netindex", seated.netindex}, {"game_id", id}, {"regtoken", seated.regtoken}})
                 .status,
             200);
+  keepSeated = [] {};
   EXPECT_EQ(emailLogin("", password).error, "3");
 }
 
