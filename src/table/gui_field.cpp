@@ -95,25 +95,40 @@ GuiCard* GUIField::GetGuiCard(int32_t cardindex) const {
 
 GuiCard* GUIField::GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates,
                               int32_t seat) const {
-  if (candidates.empty()) return nullptr;
+  const Cards* hand = coreController->gameState.cardsonfield.Hand(seat);
+  if (candidates.empty() || !hand) return nullptr;
   const Vec2 seatPoint = FieldToCanvas(Seat(seat));
-  float threshold = candidates.front()->element().WorldSize().x;
-  GuiCard* hit = nullptr;
-  for (GuiCard* card : candidates) {
-    const Vec2 size = card->element().WorldSize();
-    const Element* layer = card->element().parent();
-    // Where the layout puts the card, not where its tween has got to.
-    const Vec2 place = layer ? layer->WorldTransform().Apply(card->MoveTarget()) : Vec2{};
-    const float dx = std::abs(place.x - pointer.x);
-    // A zero threshold stands for a card without width yet; after an exact hit it must not
-    // reopen the search, or a tap right on a card would pick its neighbour.
-    if (threshold == 0 && !hit) threshold = size.x;
-    if (dx < threshold && std::abs(pointer.y - seatPoint.y) < size.y) {
-      threshold = dx;
-      hit = card;
-    }
+  // The hand from the card drawn on top down.
+  std::vector<GuiCard*> drawn;
+  for (const Card& card : hand->cardslist) {
+    if (GuiCard* gui = GetGuiCard(card); gui && gui->element().parent()) drawn.push_back(gui);
   }
-  return hit;
+  std::sort(drawn.begin(), drawn.end(), [](const GuiCard* a, const GuiCard* b) {
+    return a->element().SiblingIndex() > b->element().SiblingIndex();
+  });
+  // Whether the pointer is on the card (or, `columnOnly`, within its width along its own tilt),
+  // where the layout puts it rather than where its tweens have got to, so that a hand still
+  // moving (a lift, a new card) is picked where it will be.
+  auto under = [&pointer](const GuiCard& card, bool columnOnly) {
+    const Element& object = card.element();
+    const Affine2 world = object.parent()->WorldTransform() * card.TargetPlacement();
+    const Vec2 size = object.RectSize();
+    const Vec2 at = world.Inverse().Apply(pointer) + size * (object.pivot - Vec2{0.5f, 0.5f});
+    return std::abs(at.x) <= size.x / 2 && (columnOnly || std::abs(at.y) <= size.y / 2);
+  };
+  auto topmost = [&](bool columnOnly) -> GuiCard* {
+    for (GuiCard* card : drawn) {
+      if (under(*card, columnOnly)) return card;
+    }
+    return nullptr;
+  };
+  // Off the cards but in the hand's band (above a low card of the arc, say), the column the
+  // pointer is in, so that a finger sliding along the hand keeps a pick.
+  GuiCard* seen = topmost(false);
+  if (!seen) seen = topmost(true);
+  if (!seen || std::abs(pointer.y - seatPoint.y) >= seen->element().WorldSize().y) return nullptr;
+  // A card that may not be played hides the ones under it.
+  return std::find(candidates.begin(), candidates.end(), seen) != candidates.end() ? seen : nullptr;
 }
 
 void GUIField::ClearField() {

@@ -93,8 +93,10 @@ public:
   void UpdateCardsToPlayerPlace(const Cards& hand, int32_t seat, bool faceUp, int32_t selected);
   GuiCard* GetGuiCard(const Card& card) const { return GetGuiCard(card.cardindex); }
   GuiCard* GetGuiCard(int32_t cardindex) const;
-  // The candidate horizontally nearest the pointer (canvas units) within a card's width, while
-  // the pointer is within a card's height of the seat; null when none is.
+  // The card of the seat's hand seen under the pointer (canvas units), if it is a candidate:
+  // the top-most one drawn there once the cards have landed; off the cards, the top-most whose
+  // column (along its own tilt) holds the pointer. Only while the pointer is within a card's
+  // height of the seat; null otherwise.
   GuiCard* GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates, int32_t seat) const;
   void ClearField();
 

@@ -86,12 +86,12 @@ TEST_F(TablePictures, SixPlayersTransferGameWithACrowdedHandAndALiftedCard) {
   ASSERT_NE(pick, nullptr);
   const Card lifted = *pick;
   const Vec2 resting = table->CardPlace(lifted);
-  table->Pointer(PointerPhase::Down, resting);
+  table->Pointer(PointerPhase::Down, table->CardSeen(lifted));
   table->Run(kCardTravel + 0.1);
   ASSERT_EQ(table->screen->action->selectedcard, table->screen->field->GetGuiCard(lifted));
   EXPECT_GT(table->CardPlace(lifted).y, resting.y + 50);
   Render(*table, "e2e_six_players_crowded_hand.png");
-  table->Pointer(PointerPhase::Up, table->CardPlace(lifted));
+  table->Pointer(PointerPhase::Up, table->CardSeen(lifted));
 }
 
 TEST_F(TablePictures, DeckWithTheTrumpAndTheHiddenSecondTrump) {

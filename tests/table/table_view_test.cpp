@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include "table/visible_card.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -160,6 +162,38 @@ protected:
     FAIL() << "no seed opens with the person attacking";
   }
 
+  // Cards from the deck, then from the other hands (each keeping one), into the person's hand
+  // until it holds `count`.
+  void Crowd(int32_t count) {
+    std::vector<Card>& mine = cards().cardshandlist[0].cardslist;
+    std::vector<Cards*> sources{&cards().deck};
+    for (size_t seat = 1; seat < cards().cardshandlist.size(); ++seat)
+      sources.push_back(&cards().cardshandlist[seat]);
+    for (Cards* source : sources) {
+      const size_t keep = source == &cards().deck ? 0 : 1;
+      while (static_cast<int32_t>(mine.size()) < count && source->cardslist.size() > keep) {
+        mine.push_back(source->cardslist.back());
+        source->cardslist.pop_back();
+      }
+    }
+    ASSERT_EQ(static_cast<int32_t>(mine.size()), count);
+    field->UpdateField();
+    Run(kSettle);
+  }
+  // The finger on the card where it can be seen.
+  Vec2 Seen(const Card& card) {
+    const std::optional<Vec2> at = test::VisibleCentre(Object(card).element());
+    EXPECT_TRUE(at.has_value()) << card.cardindex << " is nowhere to be seen";
+    return at.value_or(Vec2{});
+  }
+  // A drag in steps short enough for the tap surface to follow the finger.
+  void Slide(Vec2 from, Vec2 to) {
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    const int steps = std::max(1, static_cast<int>(length));
+    for (int k = 1; k <= steps; ++k)
+      Pointer(PointerPhase::Drag, from + (to - from) * (static_cast<float>(k) / steps));
+  }
+
   int32_t Heard(const std::string& clip) const {
     return static_cast<int32_t>(
         std::count_if(device.events.begin(), device.events.end(),
@@ -171,9 +205,6 @@ protected:
     EXPECT_NE(gui, nullptr) << card.cardindex;
     return *gui;
   }
-  // Where a card lies on the canvas, in canvas units.
-  Vec2 OnCanvas(const Card& card) { return Object(card).element().WorldPosition(); }
-
   void Pointer(PointerPhase phase, Vec2 point) {
     InputSystem::Of(canvas()).DispatchPointer({phase, canvas().ToPixels(point), 0});
   }
@@ -341,7 +372,7 @@ TEST_F(TableViewTest, ATapOnAPlayableCardPlaysItAndTheTurnMovesOn) {
   BuildPersonAttacking(2);
   const Card card = Hand(0).cardslist[2];
   const int32_t count = Hand(0).Count();
-  InputSystem::Of(canvas()).Tap(OnCanvas(card));
+  InputSystem::Of(canvas()).Tap(Seen(card));
   EXPECT_EQ(Hand(0).Count(), count - 1);
   EXPECT_TRUE(core->cardsController.GetThrowline().Contains(card.cardindex));
   EXPECT_FALSE(tap->tapActive);
@@ -357,8 +388,8 @@ TEST_F(TableViewTest, ATapOnAPlayableCardPlaysItAndTheTurnMovesOn) {
 TEST_F(TableViewTest, SlidingAlongTheHandMovesThePickWithOneButtonSoundPerChange) {
   BuildPersonAttacking(2);
   const std::vector<Card> hand = Hand(0).cardslist;
-  const Vec2 from = OnCanvas(hand[0]);
-  const Vec2 to = OnCanvas(hand[3]);
+  const Vec2 from = Seen(hand[0]);
+  const Vec2 to = Seen(hand[3]);
   Pointer(PointerPhase::Down, from);
   EXPECT_EQ(action->selectedcard, &Object(hand[0]));
   for (float x = from.x; x <= to.x; x += 4)
@@ -386,16 +417,50 @@ TEST_F(TableViewTest, ACrowdedHandLiftsThePickExceptTheRightmostCard) {
   Run(kSettle);
   const std::vector<Card> hand = Hand(0).cardslist;
   const Vec2 resting = Object(hand[4]).MoveTarget();
-  Pointer(PointerPhase::Down, OnCanvas(hand[4]));
+  Pointer(PointerPhase::Down, Seen(hand[4]));
   EXPECT_GT(Object(hand[4]).MoveTarget().y, resting.y + 50);
-  Pointer(PointerPhase::Up, OnCanvas(hand[4]));
+  Pointer(PointerPhase::Up, Seen(hand[4]));
   EXPECT_TRUE(core->cardsController.GetThrowline().Contains(hand[4].cardindex));
+}
+
+// Where the cards of a fan overlap, the card picked is the one seen under the finger: a tap on
+// the visible middle of every card of a crowded hand, in the layouts of 2, 4 and 6 seats, picks
+// that card; with it lifted, sliding on to a neighbour's visible part picks the neighbour.
+TEST_F(TableViewTest, ThePickIsTheCardSeenUnderTheFinger) {
+  struct Case {
+    int32_t seats;
+    int32_t cards;
+  };
+  for (const Case c :
+       {Case{2, 9}, Case{2, 14}, Case{4, 12}, Case{4, 18}, Case{6, 10}, Case{6, 20}}) {
+    SCOPED_TRACE(std::to_string(c.seats) + " seats, " + std::to_string(c.cards) + " cards");
+    BuildPersonAttacking(c.seats);
+    Crowd(c.cards);
+    const std::vector<Card> hand = Hand(0).cardslist;
+    const float height = Object(hand.front()).element().WorldSize().y;
+    for (size_t i = 0; i < hand.size(); ++i) {
+      const Vec2 press = Seen(hand[i]);
+      Pointer(PointerPhase::Down, press);
+      EXPECT_EQ(action->selectedcard, &Object(hand[i])) << "tap on card " << i;
+      Run(kSettle);
+      const size_t next = i + 1 < hand.size() ? i + 1 : i - 1;
+      const Vec2 slid = Seen(hand[next]);
+      Slide(press, slid);
+      EXPECT_EQ(action->selectedcard, &Object(hand[next])) << "slide from " << i << " to " << next;
+      // Out of the band, so that the release plays nothing.
+      const Vec2 away = slid + Vec2{0, 2 * height};
+      Slide(slid, away);
+      Pointer(PointerPhase::Up, away);
+      Run(kSettle);
+    }
+    EXPECT_EQ(Hand(0).Count(), c.cards);
+  }
 }
 
 TEST_F(TableViewTest, SlidingOutOfTheHandsBandDropsThePickAndTheReleasePlaysNothing) {
   BuildPersonAttacking(2);
   const Card card = Hand(0).cardslist[1];
-  const Vec2 press = OnCanvas(card);
+  const Vec2 press = Seen(card);
   Pointer(PointerPhase::Down, press);
   ASSERT_EQ(action->selectedcard, &Object(card));
   // Up from the seat by more than a card's displayed height, in small steps.
@@ -413,17 +478,17 @@ TEST_F(TableViewTest, WithInputClosedAPressDoesNothingAndAReleaseAfterTheCloseNe
   BuildPersonAttacking(2);
   const Card card = Hand(0).cardslist[0];
   view.CloseInput();
-  InputSystem::Of(canvas()).Tap(OnCanvas(card));
+  InputSystem::Of(canvas()).Tap(Seen(card));
   EXPECT_EQ(action->selectedcard, nullptr);
   EXPECT_EQ(Heard("button"), 0);
 
   view.OpenInput();
-  Pointer(PointerPhase::Down, OnCanvas(card));
+  Pointer(PointerPhase::Down, Seen(card));
   ASSERT_EQ(action->selectedcard, &Object(card));
   view.CloseInput();
   EXPECT_EQ(Object(card).face->color, Color{});
   view.OpenInput(); // the turn came back before the finger lifted: still nothing
-  Pointer(PointerPhase::Up, OnCanvas(card));
+  Pointer(PointerPhase::Up, Seen(card));
   EXPECT_TRUE(Hand(0).Contains(card.cardindex));
   EXPECT_TRUE(core->cardsController.GetThrowline().Empty());
 }
@@ -524,7 +589,7 @@ TEST_F(TransferQuestionTest, ACardThatMayTransferOrCoverRaisesTheQuestion) {
     const std::optional<Card> card = BuildQuestion();
     ASSERT_TRUE(card) << "no seed gives the question";
     const std::vector<Card> before = Hand(0).cardslist;
-    InputSystem::Of(canvas()).Tap(OnCanvas(*card));
+    InputSystem::Of(canvas()).Tap(Seen(*card));
     ASSERT_EQ(ask.asked, 1);
     EXPECT_EQ(Hand(0).cardslist, before); // nothing happens before the answer
     std::exchange(ask.pending, nullptr)(c.answer);
