@@ -311,6 +311,8 @@ void TableScreen::UpdateField() {
 }
 
 void TableScreen::TimerTick(int32_t seconds, const TimerController::DataTimer& timer) {
+  // A counted turn shows its clock on every device, so that the end of the time is foreseen.
+  if (seconds >= 0) gui->timer->SetActive(true);
   if (timer.flagEndTimer) {
     popups->SetTextFast(Say(LocalizationText::index12, Language()), 0);
     menu->HideAskPanel();
