@@ -7,8 +7,10 @@
 #include "model/enums.h"
 #include "platform/canvas.h"
 #include "platform/element.h"
+#include "platform/text.h"
 #include "sound/audio_controller.h"
 #include "table/gui_card.h"
+#include "table/table_build.h"
 
 namespace durak {
 
@@ -41,6 +43,12 @@ void GUIField::Awake() {
     layercenter = &element().AddChild("layercenter");
     layercenter->sizeDelta = centerAreaSize;
   }
+  if (!layercounts) {
+    layercounts = &element().AddChild("layercounts");
+    layercounts->SetAnchors({0, 0}, {1, 1});
+    layercounts->sizeDelta = {0, 0};
+  }
+  if (!deckcount) deckcount = &table_build::CountChip(*layercounts, "deckcount", kCountChip);
   if (!TrumpImage) {
     Element& icon = element().AddChild("TrumpImage");
     // Under both layers: it shows only once the deck, which would cover it, is gone.
@@ -299,6 +307,40 @@ void GUIField::UpdateField() {
     // frame that dealt) leaves the piles gathered; the deal fans them out.
     Cardstoplayerplaces();
   }
+  UpdateCounts();
+}
+
+void GUIField::UpdateCounts() {
+  if (!layercounts) return;
+  const CardsOnField& field = coreController->gameState.cardsonfield;
+  const table::FieldGeometry geometry = Geometry();
+  const Vec2 card = geometry.cardSize;
+  auto show = [](Text* chip, int32_t count, Vec2 at) {
+    if (!chip) return;
+    Element& holder = *chip->element().parent();
+    holder.SetActive(count > 0);
+    holder.anchoredPosition = at;
+    chip->text = std::to_string(count);
+  };
+  const auto seats = static_cast<int32_t>(field.cardshandlist.size());
+  for (int32_t seat = 0; seat < seats; ++seat) {
+    if (seat >= static_cast<int32_t>(handcounts.size())) {
+      handcounts.push_back(
+          &table_build::CountChip(*layercounts, "handcount" + std::to_string(seat), kCountChip));
+    }
+    // At the lower right corner of the small bunch of backs; the open hands show their cards.
+    const Vec2 bunch = Seat(seat) - Vec2{0, table::kSmallFan.offset};
+    const Vec2 corner = card * (table::kSmallFan.scale / 2);
+    show(handcounts[seat], OpenSeat(seat) ? 0 : field.HandCount(seat),
+         bunch + Vec2{corner.x, -corner.y});
+  }
+  for (size_t seat = static_cast<size_t>(seats); seat < handcounts.size(); ++seat)
+    handcounts[seat]->element().parent()->SetActive(false);
+  // At the lower right corner of the deck's top card, clear of the trump beside it.
+  const float rise = static_cast<float>(std::max(0, field.deck.Count() - 1)) / 2;
+  const Vec2 top = geometry.DeckPoint() + Vec2{-card.x / 4 - rise, rise};
+  const float inset = kCountChip / 2;
+  show(deckcount, field.deck.Count(), top + Vec2{card.x / 2 - inset, -card.y / 2 + inset});
 }
 
 void GUIField::Cardstoplayerplaces() {

@@ -19,6 +19,7 @@ namespace durak {
 class CoreController;
 class Element;
 class GuiCard;
+class Text;
 struct GameSettings;
 
 // What the card layout needs of the seats: where seat n sits, in the field's coordinates (origin
@@ -82,6 +83,12 @@ public:
   std::vector<GuiCard*> guicardslist;
   // The card sound has played in the current layout.
   bool issoundmove = false;
+  // Over the cards: how many cards each closed hand and the deck hold, by the counts of the
+  // game state (online the cards themselves may be hidden). Made in Awake unless given.
+  Element* layercounts = nullptr;
+  std::vector<Text*> handcounts; // by seat, made as seats come
+  Text* deckcount = nullptr;
+  static constexpr float kCountChip = 36;
 
   // How long the closed piles of a deal stay at the seats before they fan out.
   static constexpr double kDealPause = 0.3;
@@ -117,6 +124,7 @@ private:
   void ShowCard(GuiCard& card, int32_t cardindex);
   void Apply(const std::vector<table::CardTarget>& targets, bool turnOverCheck, bool resetTint);
   void Cardstoplayerplaces();
+  void UpdateCounts();
   // Seats shown face up: the local one and every human's.
   bool OpenSeat(int32_t seat) const;
   Vec2 Seat(int32_t seat) const;

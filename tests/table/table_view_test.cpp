@@ -16,6 +16,7 @@
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/text.h"
 #include "sound/audio_controller.h"
 #include "sound/audio_source.h"
 #include "sound/recording_audio_device.h"
@@ -344,6 +345,60 @@ TEST_F(TableViewTest, ADealGathersEachHandAtItsSeatAndFansItOutAFewTenthsLater) 
     EXPECT_EQ(gui.element().parent(), field->layerdeck);
     EXPECT_TRUE(gui.IsFaceUp());
     EXPECT_TRUE(Near(gui.MoveTarget(), target.position));
+  }
+}
+
+// Each closed hand and the deck carry the number of their cards, next to them, from 2 to 6
+// seats; the numbers follow the cards as they move, and go with the last card.
+TEST_F(TableViewTest, ClosedHandsAndTheDeckShowHowManyCardsTheyHold) {
+  auto chip = [](const Text* count) { return count->element().parent(); };
+  auto check = [&](int32_t seatCount) {
+    for (int32_t seat = 0; seat < seatCount; ++seat) {
+      SCOPED_TRACE("seat " + std::to_string(seat));
+      ASSERT_LT(static_cast<size_t>(seat), field->handcounts.size());
+      const Element* shown = chip(field->handcounts[seat]);
+      const Cards& hand = Hand(seat);
+      // The person's own fan shows its cards; a number would sit on them.
+      const bool closed = seat != 0 && !hand.Empty();
+      ASSERT_EQ(shown->ActiveInHierarchy(), closed);
+      if (!closed) continue;
+      EXPECT_EQ(field->handcounts[seat]->text, std::to_string(hand.Count()));
+      // On the corner of the bunch of backs: within a card's reach of every one of them.
+      for (const Card& card : hand.cardslist) {
+        const Vec2 back = Object(card).element().WorldPosition();
+        const Vec2 at = shown->WorldPosition();
+        EXPECT_LT(std::hypot(at.x - back.x, at.y - back.y), Object(card).element().WorldSize().y);
+      }
+    }
+    const Element* deck = chip(field->deckcount);
+    ASSERT_EQ(deck->ActiveInHierarchy(), !cards().deck.Empty());
+    if (cards().deck.Empty()) return;
+    EXPECT_EQ(field->deckcount->text, std::to_string(cards().deck.Count()));
+    const Element& top = Object(cards().deck.cardslist.front()).element();
+    EXPECT_TRUE(top.ContainsWorldPoint(deck->WorldPosition()));
+  };
+  for (int32_t seatCount = 2; seatCount <= 6; ++seatCount) {
+    SCOPED_TRACE(std::to_string(seatCount) + " seats");
+    Build(3, seatCount);
+    ASSERT_TRUE(StartUntilInput());
+    check(seatCount);
+    // A bot takes three cards of the deck (or of the person, when the deck is empty).
+    Cards& from = cards().deck.Count() >= 3 ? cards().deck : cards().cardshandlist[0];
+    for (int i = 0; i < 3; ++i) {
+      cards().cardshandlist[1].cardslist.push_back(from.cardslist.back());
+      from.cardslist.pop_back();
+    }
+    field->UpdateField();
+    Run(kSettle);
+    check(seatCount);
+    // The last bot plays out its hand.
+    Cards& last = cards().cardshandlist[static_cast<size_t>(seatCount - 1)];
+    for (const Card& card : last.cardslist)
+      cards().beatoff.cardslist.push_back(card);
+    last.cardslist.clear();
+    field->UpdateField();
+    Run(kSettle);
+    check(seatCount);
   }
 }
 
