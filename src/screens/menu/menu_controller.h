@@ -203,6 +203,8 @@ protected:
   void Update() override;
 
 private:
+  // The looks were opened over the settings, whose card they hide.
+  bool looksOverConfig_ = false;
   void ResumeSavedGame();
   // After any option: controls, icons, then the settings of the game type stored.
   void OptionChanged();
