@@ -337,10 +337,10 @@ void GUIField::UpdateCounts() {
   for (size_t seat = static_cast<size_t>(seats); seat < handcounts.size(); ++seat)
     handcounts[seat]->element().parent()->SetActive(false);
   // At the lower right corner of the deck's top card, clear of the trump beside it.
-  const float rise = static_cast<float>(std::max(0, field.deck.Count() - 1)) / 2;
-  const Vec2 top = geometry.DeckPoint() + Vec2{-card.x / 4 - rise, rise};
+  const GuiCard* top = field.deck.Empty() ? nullptr : GetGuiCard(field.deck.cardslist.front());
   const float inset = kCountChip / 2;
-  show(deckcount, field.deck.Count(), top + Vec2{card.x / 2 - inset, -card.y / 2 + inset});
+  show(deckcount, top ? field.deck.Count() : 0,
+       (top ? top->MoveTarget() : Vec2{}) + Vec2{card.x / 2 - inset, -card.y / 2 + inset});
 }
 
 void GUIField::Cardstoplayerplaces() {
