@@ -203,8 +203,6 @@ protected:
   void Update() override;
 
 private:
-  // The looks were opened over the settings, whose card they hide.
-  bool looksOverConfig_ = false;
   void ResumeSavedGame();
   // After any option: controls, icons, then the settings of the game type stored.
   void OptionChanged();
@@ -213,6 +211,8 @@ private:
   std::string Say(const TextPair& text) const;
 
   int32_t shownCoins_ = -1;
+  // The looks were opened over the settings, whose card they hide.
+  bool looksOverConfig_ = false;
 };
 
 } // namespace durak
