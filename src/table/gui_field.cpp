@@ -101,8 +101,8 @@ GuiCard* GUIField::GetGuiCard(int32_t cardindex) const {
   return nullptr;
 }
 
-GuiCard* GUIField::GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates,
-                              int32_t seat) const {
+GuiCard* GUIField::GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates, int32_t seat,
+                              const GuiCard* picked) const {
   const Cards* hand = coreController->gameState.cardsonfield.Hand(seat);
   if (candidates.empty() || !hand) return nullptr;
   const Vec2 seatPoint = FieldToCanvas(Seat(seat));
@@ -117,12 +117,14 @@ GuiCard* GUIField::GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candida
   // Whether the pointer is on the card (or, `columnOnly`, within its width along its own tilt),
   // where the layout puts it rather than where its tweens have got to, so that a hand still
   // moving (a lift, a new card) is picked where it will be.
-  auto under = [&pointer](const GuiCard& card, bool columnOnly) {
+  auto under = [&pointer, picked](const GuiCard& card, bool columnOnly) {
     const Element& object = card.element();
     const Affine2 world = object.parent()->WorldTransform() * card.TargetPlacement();
     const Vec2 size = object.RectSize();
     const Vec2 at = world.Inverse().Apply(pointer) + size * (object.pivot - Vec2{0.5f, 0.5f});
-    return std::abs(at.x) <= size.x / 2 && (columnOnly || std::abs(at.y) <= size.y / 2);
+    // A lift leaves the finger that made the pick below the card; it keeps the pick there.
+    const bool below = &card == picked && at.y < 0;
+    return std::abs(at.x) <= size.x / 2 && (columnOnly || below || std::abs(at.y) <= size.y / 2);
   };
   auto topmost = [&](bool columnOnly) -> GuiCard* {
     for (GuiCard* card : drawn) {

@@ -102,9 +102,11 @@ public:
   GuiCard* GetGuiCard(int32_t cardindex) const;
   // The card of the seat's hand seen under the pointer (canvas units), if it is a candidate:
   // the top-most one drawn there once the cards have landed; off the cards, the top-most whose
-  // column (along its own tilt) holds the pointer. Only while the pointer is within a card's
-  // height of the seat; null otherwise.
-  GuiCard* GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates, int32_t seat) const;
+  // column (along its own tilt) holds the pointer. The current pick, which the layout may have
+  // lifted off the finger, reaches down its column to the band's edge. Only while the pointer is
+  // within a card's height of the seat; null otherwise.
+  GuiCard* GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates, int32_t seat,
+                      const GuiCard* picked = nullptr) const;
   void ClearField();
 
   // The seat shown at the bottom: the local player's in an online game, seat 0 otherwise.

@@ -480,7 +480,8 @@ TEST_F(TableViewTest, ACrowdedHandLiftsThePickExceptTheRightmostCard) {
 
 // Where the cards of a fan overlap, the card picked is the one seen under the finger: a tap on
 // the visible middle of every card of a crowded hand, in the layouts of 2, 4 and 6 seats, picks
-// that card; with it lifted, sliding on to a neighbour's visible part picks the neighbour.
+// that card, and so does one low on it, which its lift leaves below it; with it lifted, sliding
+// on to a neighbour's visible part picks the neighbour.
 TEST_F(TableViewTest, ThePickIsTheCardSeenUnderTheFinger) {
   struct Case {
     int32_t seats;
@@ -494,7 +495,29 @@ TEST_F(TableViewTest, ThePickIsTheCardSeenUnderTheFinger) {
     const std::vector<Card> hand = Hand(0).cardslist;
     const float height = Object(hand.front()).element().WorldSize().y;
     for (size_t i = 0; i < hand.size(); ++i) {
-      const Vec2 press = Seen(hand[i]);
+      // Low on the card's visible part, clear of its edges, where its lift leaves the finger
+      // below it: the pick stays while the finger trembles.
+      const Element& object = Object(hand[i]).element();
+      auto clear = [&](Vec2 p) {
+        return test::Visible(object, p + Vec2{1.5f, 0}) &&
+               test::Visible(object, p - Vec2{1.5f, 0}) &&
+               test::Visible(object, p + Vec2{0, 1.5f}) && test::Visible(object, p - Vec2{0, 1.5f});
+      };
+      const Vec2 middle = Seen(hand[i]);
+      Vec2 low = middle;
+      for (const Vec2 point : test::VisiblePoints(object)) {
+        if (point.y < low.y && clear(point)) low = point;
+      }
+      Pointer(PointerPhase::Down, low);
+      EXPECT_EQ(action->selectedcard, &Object(hand[i])) << "low tap on card " << i;
+      Run(kSettle);
+      Slide(low, low + Vec2{0.7f, 0.7f});
+      EXPECT_EQ(action->selectedcard, &Object(hand[i])) << "trembling on card " << i;
+      Slide(low + Vec2{0.7f, 0.7f}, low + Vec2{0, 2 * height});
+      Pointer(PointerPhase::Up, low + Vec2{0, 2 * height});
+      Run(kSettle);
+
+      const Vec2 press = middle;
       Pointer(PointerPhase::Down, press);
       EXPECT_EQ(action->selectedcard, &Object(hand[i])) << "tap on card " << i;
       Run(kSettle);

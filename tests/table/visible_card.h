@@ -11,15 +11,19 @@
 
 namespace durak::test {
 
-// The visible point nearest the centroid of the card's visible part (the centroid itself may lie
-// on a neighbour when the visible part bends round a lifted card); none when it is all covered.
-inline std::optional<Vec2> VisibleCentre(const Element& card) {
+// The card is drawn at the point (canvas units) and no later sibling over it.
+inline bool Visible(const Element& card, Vec2 point) {
   const Element* layer = card.parent();
-  if (!layer) return std::nullopt;
-  std::vector<const Element*> above;
+  if (!layer || !card.ContainsWorldPoint(point)) return false;
   for (size_t i = card.SiblingIndex() + 1; i < layer->ChildCount(); ++i) {
-    if (layer->Child(i).ActiveInHierarchy()) above.push_back(&layer->Child(i));
+    const Element& other = layer->Child(i);
+    if (other.ActiveInHierarchy() && other.ContainsWorldPoint(point)) return false;
   }
+  return true;
+}
+
+// Sample points of the card's rectangle (in canvas units) that no later sibling covers.
+inline std::vector<Vec2> VisiblePoints(const Element& card) {
   const Element::Placement placement = card.WorldPlacement();
   const Vec2 size = card.RectSize();
   constexpr int kSteps = 48;
@@ -30,12 +34,16 @@ inline std::optional<Vec2> VisibleCentre(const Element& card) {
       const Vec2 fraction{(static_cast<float>(i) + 0.5f) / kSteps,
                           (static_cast<float>(j) + 0.5f) / kSteps};
       const Vec2 point = placement.transform.Apply((fraction - card.pivot) * size);
-      bool covered = false;
-      for (const Element* other : above)
-        covered = covered || other->ContainsWorldPoint(point);
-      if (!covered) seen.push_back(point);
+      if (Visible(card, point)) seen.push_back(point);
     }
   }
+  return seen;
+}
+
+// The visible point nearest the centroid of the card's visible part (the centroid itself may lie
+// on a neighbour when the visible part bends round a lifted card); none when it is all covered.
+inline std::optional<Vec2> VisibleCentre(const Element& card) {
+  const std::vector<Vec2> seen = VisiblePoints(card);
   if (seen.empty()) return std::nullopt;
   Vec2 centroid;
   for (Vec2 point : seen)
