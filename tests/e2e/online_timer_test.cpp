@@ -1,8 +1,9 @@
 // The online turn time on two phones of one game against the real durak-server: after every poll
-// that leaves both phones on the same turn and second, both show the same state of every seat;
-// the clock counts the turn down on both, red with the countdown sound in the last ten seconds;
-// at the end of the time the person's input closes with a word of warning, and the server's
-// automatic Take is what both phones then show.
+// that leaves both phones on the same turn and second, both show the same state of every seat,
+// the turn ring's fill included, which runs down with the seconds; the clock counts the turn
+// down on both, red with the countdown sound in the last ten seconds; at the end of the time the
+// person's input closes with a word of warning, and both phones then show the server's automatic
+// Take. A refused move gives way to the game's state at the next poll.
 
 #include "online_phone.h"
 
@@ -230,6 +231,8 @@ TEST_F(OnlineTimerTest, BothPhonesShowTheSameSeatsAndCountTheTurnDown) {
                 late ? PlayerIconGUI::kTurnEndColor : phone->screen->gui->timerdefaultcolor);
     }
     EXPECT_TRUE(SeatsShown(*host)[defenderSeat].ring);
+    // The ring runs down with the seconds, alike on both phones as all of the seat is.
+    EXPECT_NEAR(SeatsShown(*host)[defenderSeat].fill, static_cast<float>(left) / 30, 1e-3f);
     EXPECT_TRUE(defender.screen->tap->tapActive) << "the defender may still act";
   }
   EXPECT_GT(Heard(defender, "timerdown"), heardBefore) << "no countdown in the last ten seconds";
