@@ -276,7 +276,8 @@ TEST_F(OnlineTimerTest, BothPhonesShowTheSameSeatsAndCountTheTurnDown) {
 // his move.
 TEST_F(OnlineTimerTest, ARefusedMoveGivesWayToTheGamesStateAtTheNextPoll) {
   ASSERT_NO_FATAL_FAILURE(StartTable());
-  ASSERT_TRUE(Pump([&] { return OnMove().screen->tap->tapActive; }, 30));
+  // Both on the turn, so that the other phone's move is made on the state the mover acts on.
+  ASSERT_TRUE(Pump([&] { return Level() && OnMove().screen->tap->tapActive; }, 30));
   OnlinePhone& mover = OnMove();
   OnlinePhone& other = &mover == host.get() ? *guest : *host;
   const int32_t turn = other.model().flagslocal.turnscount;
