@@ -484,18 +484,8 @@ void NetController::ButtonGameJoin(const std::string& join_id) {
 }
 
 void NetController::Turn() {
-  StartNetActionRequestData<DataConnect>(
-      urlgameturn, FormGameTurn(coreController->gameState),
-      [this](const std::optional<DataConnect>& reply) {
-        // A refused move leaves this device on a state of its own, apart from every other
-        // device's, until the game moves on; the next poll brings the game's state back instead,
-        // even when its turn number is the one already seen.
-        if (reply && reply->error == "801") {
-          int32_t& seen = coreController->flagslocal.turnscount;
-          seen = std::min(seen, reply->index - 1);
-        }
-      },
-      RaiseCodes(), true, true);
+  StartNetActionRequestData<DataConnect>(urlgameturn, FormGameTurn(coreController->gameState),
+                                         nullptr, RaiseCodes(), false, true);
 }
 
 void NetController::ButtonCloseGame() {

@@ -3,7 +3,7 @@
 // the turn ring's fill included, which runs down with the seconds; the clock counts the turn
 // down on both, red with the countdown sound in the last ten seconds; at the end of the time the
 // person's input closes with a word of warning, and both phones then show the server's automatic
-// Take. A refused move gives way to the game's state at the next poll.
+// Take.
 
 #include "online_phone.h"
 
@@ -201,7 +201,6 @@ TEST_F(OnlineTimerTest, BothPhonesShowTheSameSeatsAndCountTheTurnDown) {
                attacker.cards + attacker.buttons > 0;
       },
       30));
-  // (A refused card comes back to his hand and his move reopens; then he plays again.)
   ASSERT_TRUE(Pump(
       [&] {
         attacker.ActIfOnMove();
@@ -268,28 +267,6 @@ TEST_F(OnlineTimerTest, BothPhonesShowTheSameSeatsAndCountTheTurnDown) {
       60));
   EXPECT_GT(levelFrames, 100);
   EXPECT_TRUE(disagreements.empty()) << disagreements.front() << "\n" << RefusalLines();
-}
-
-// A move the server refuses (here the other player's, made on this phone as a stale view would
-// make it) must not leave the phone on a table of its own while the game waits for the player
-// on move: at the next polls it shows the game's state again, and the player on move still has
-// his move.
-TEST_F(OnlineTimerTest, ARefusedMoveGivesWayToTheGamesStateAtTheNextPoll) {
-  ASSERT_NO_FATAL_FAILURE(StartTable());
-  // Both on the turn, so that the other phone's move is made on the state the mover acts on.
-  ASSERT_TRUE(Pump([&] { return Level() && OnMove().screen->tap->tapActive; }, 30));
-  OnlinePhone& mover = OnMove();
-  OnlinePhone& other = &mover == host.get() ? *guest : *host;
-  const int32_t turn = other.model().flagslocal.turnscount;
-  const int32_t seat = mover.model().localplayer.dataplayer.playerindex;
-  other.game().ActionPass();
-  EXPECT_NE(other.state().gameTurn.playerturnindex, seat) << "the phone went ahead on its own";
-  ASSERT_TRUE(Pump([&] { return Level() && other.state().gameTurn.playerturnindex == seat; }, 10))
-      << "the refused move still shows";
-  EXPECT_EQ(other.model().flagslocal.turnscount, turn);
-  EXPECT_TRUE(mover.screen->tap->tapActive);
-  EXPECT_EQ(SeatsShown(other), SeatsShown(mover));
-  EXPECT_TRUE(disagreements.empty()) << disagreements.front();
 }
 
 } // namespace
