@@ -52,9 +52,9 @@ void ActionController::PrepareAction() {
   if (tapController) tapController->UnTap();
 }
 
-GuiCard* ActionController::CardUnderPointer(Vec2 tappos) const {
+GuiCard* ActionController::CardUnderPointer(Vec2 tappos, const GuiCard* picked) const {
   if (!guifield || !player) return nullptr;
-  return guifield->GetGuiCard(canvas().FromPixels(tappos), listguicard, Seat(*player));
+  return guifield->GetGuiCard(canvas().FromPixels(tappos), listguicard, Seat(*player), picked);
 }
 
 void ActionController::ShowPick() {
@@ -87,13 +87,13 @@ void ActionController::toCard(const TapController::ResultatTurn& resultat) {
         listguicard.push_back(gui);
       }
     }
-    selectedcard = CardUnderPointer(resultat.tappos);
+    selectedcard = CardUnderPointer(resultat.tappos, nullptr);
     if (!selectedcard) return;
     ShowPick();
     return;
   }
   case TapController::Phase::Moved:
-    selectedcard = CardUnderPointer(resultat.tappos);
+    selectedcard = CardUnderPointer(resultat.tappos, oldselectedcard);
     if (!selectedcard) {
       // Out of the hand's band: a release now plays nothing.
       oldselectedcard = nullptr;

@@ -66,7 +66,9 @@ protected:
 private:
   void RestoreColors();
   void ShowPick();
-  GuiCard* CardUnderPointer(Vec2 tappos) const;
+  // Among the playable cards; `picked` is the pick shown, which keeps the finger its lift left
+  // below it.
+  GuiCard* CardUnderPointer(Vec2 tappos, const GuiCard* picked) const;
   void Release();
 
   TapController* listening_ = nullptr;

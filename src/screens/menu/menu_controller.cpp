@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace durak {
 
@@ -478,6 +479,15 @@ void MenuController::ShowPanelConfig(bool _show) {
 }
 
 void MenuController::ShowPanelLooks(bool _show) {
+  // Over the settings, whose taller card would show around the looks' card, the looks take
+  // that card's place (its backdrop stays) and give it back when they close.
+  Element* settings = PanelConfig ? PanelConfig->Find("Card") : nullptr;
+  if (_show && settings && PanelConfig->activeSelf()) {
+    looksOverConfig_ = true;
+    Shown(settings, false);
+  } else if (!_show && std::exchange(looksOverConfig_, false)) {
+    Shown(settings, true);
+  }
   Shown(PanelLooks, _show);
 }
 
