@@ -1,0 +1,99 @@
+// durak in the browser: the same app as main.cpp over the browser's platform layers. The page's
+// canvas fills the window (web/shell.html) and is drawn at the device's pixel ratio; the frames
+// run on the browser's animation frames; the settings, the saved game and the secrets live in the
+// page's IndexedDB, loaded before the app starts.
+
+#include "app/app_setup.h"
+#include "model/core_controller.h"
+#include "platform/canvas.h"
+#include "platform/loop.h"
+#include "platform/sdl/fonts.h"
+#include "platform/sdl/picture_store.h"
+#include "platform/sdl/window.h"
+#include "platform/web/browser_loop.h"
+#include "platform/web/browser_storage.h"
+#include "platform/web/fetch_http_client.h"
+#include "platform/web/packaged_files.h"
+#include "sound/sdl_audio_device.h"
+#include "text/localization.h"
+
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+using namespace durak;
+
+namespace {
+
+// The canvas's size in CSS pixels, which the window takes on.
+std::pair<int, int> PageSize() {
+  double width = 0;
+  double height = 0;
+  emscripten_get_element_css_size("#canvas", &width, &height);
+  return {std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height))};
+}
+
+class BrowserApp {
+public:
+  BrowserApp()
+      : core_(CoreController::CoreBuild()), pictures_(web::kAssetDirectory),
+        window_("Durak", pictures_, fonts_, PageSize().first, PageSize().second,
+                SDL_WINDOW_ALLOW_HIGHDPI),
+        sound_(std::filesystem::path(web::kAssetDirectory) / "sounds"), http_(loop_),
+        canvas_(loop_) {
+    app::BuildAppScreen(canvas_, core_, localization_, pictures_, fonts_, sound_, http_, display_);
+  }
+
+  void Frame(double seconds) {
+    // A hidden tab gets no frames: coming back is one long frame, not a burst of catching up.
+    const double step = std::min(seconds, 0.25);
+    window_.PumpEvents(canvas_);
+    elapsed_ += seconds;
+    // Step adds its dt to the app time, which is to land on the page's clock.
+    loop_.SetAppTime(elapsed_ - step);
+    loop_.Step(step);
+    window_.Present(canvas_);
+  }
+
+private:
+  CoreController& core_;
+  sdl::PictureStore pictures_;
+  sdl::FontSet fonts_;
+  sdl::Window window_;
+  app::WindowDisplay display_{window_};
+  sdl::SdlAudioDevice sound_;
+  Localization localization_;
+  Loop loop_;
+  // Declared before the canvas, whose online client sends through it.
+  FetchHttpClient http_;
+  Canvas canvas_;
+  double elapsed_ = 0;
+};
+
+} // namespace
+
+int main() {
+  CoreController& core = CoreController::CoreBuild();
+  core.log().SetSink([](std::string_view line) {
+    std::fprintf(stderr, "durak: %.*s\n", static_cast<int>(line.size()), line.data());
+  });
+  // The app's data directory, XDG_DATA_HOME/durak, lies in the browser's storage.
+  setenv("XDG_DATA_HOME", web::kStorageDirectory, 1);
+  static web::BrowserStorage storage;
+  storage.Start();
+  static BrowserApp* app = nullptr;
+  web::RunOnAnimationFrames([](double seconds) {
+    if (!app) {
+      if (!storage.Ready()) return;
+      app::OpenStores(CoreController::CoreBuild());
+      app = new BrowserApp();
+      seconds = 0;
+    }
+    app->Frame(seconds);
+    storage.PersistChanges();
+  });
+}
