@@ -1,7 +1,9 @@
 // durak in the browser: the same app as main.cpp over the browser's platform layers. The page's
 // canvas fills the window (web/shell.html) and is drawn at the device's pixel ratio; the frames
 // run on the browser's animation frames; the settings, the saved game and the secrets live in the
-// page's IndexedDB, loaded before the app starts.
+// page's IndexedDB, loaded before the app starts. The deployment settings are the
+// deployment.json beside the page when the server has one, and the game's server is by default
+// the one that served the page.
 
 #include "app/app_setup.h"
 #include "model/core_controller.h"
@@ -17,6 +19,7 @@
 #include "sound/sdl_audio_device.h"
 #include "text/localization.h"
 
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -28,6 +31,34 @@
 using namespace durak;
 
 namespace {
+
+bool deploymentReady = false;
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void durak_deployment_ready() {
+  deploymentReady = true;
+}
+
+namespace {
+
+// Writes the page's deployment settings where LoadDeploymentSettings looks for them (the
+// working directory, as the browser has no executable's directory), the host defaulting to the
+// page's origin.
+void FetchDeploymentSettings() {
+  EM_ASM({
+    fetch('deployment.json', {cache : 'no-cache'})
+        .then(function(reply) { return reply.ok ? reply.json() : {}; })
+        .catch(function() { return {}; })
+        .then(function(settings) {
+          if (typeof settings != 'object' || settings == null || Array.isArray(settings))
+            settings = {};
+          if (!settings.host) settings.host = location.origin;
+          FS.writeFile('deployment.json', JSON.stringify(settings));
+          Module._durak_deployment_ready();
+        });
+  });
+}
 
 // The canvas's size in CSS pixels, which the window takes on.
 std::pair<int, int> PageSize() {
@@ -57,6 +88,11 @@ public:
     loop_.SetAppTime(elapsed_ - step);
     loop_.Step(step);
     window_.Present(canvas_);
+    if (!shown_) {
+      shown_ = true;
+      // When the first frame was drawn, in the page's clock (from navigation): for measuring.
+      EM_ASM({ Module.durakFirstFrameMs = performance.now(); });
+    }
   }
 
 private:
@@ -72,6 +108,7 @@ private:
   FetchHttpClient http_;
   Canvas canvas_;
   double elapsed_ = 0;
+  bool shown_ = false;
 };
 
 } // namespace
@@ -85,10 +122,11 @@ int main() {
   setenv("XDG_DATA_HOME", web::kStorageDirectory, 1);
   static web::BrowserStorage storage;
   storage.Start();
+  FetchDeploymentSettings();
   static BrowserApp* app = nullptr;
   web::RunOnAnimationFrames([](double seconds) {
     if (!app) {
-      if (!storage.Ready()) return;
+      if (!storage.Ready() || !deploymentReady) return;
       app::OpenStores(CoreController::CoreBuild());
       app = new BrowserApp();
       seconds = 0;

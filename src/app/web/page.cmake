@@ -8,7 +8,7 @@ if(NOT EXISTS "${DURAK_WEB_ASSETS}/manifest.txt")
   message(FATAL_ERROR "No generated assets in ${DURAK_WEB_ASSETS}: scripts/build-web makes them")
 endif()
 
-set(fonts_dir "${CMAKE_CURRENT_BINARY_DIR}/fonts")
+set(fonts_dir "${CMAKE_CURRENT_BINARY_DIR}/web_fonts")
 file(MAKE_DIRECTORY "${fonts_dir}")
 file(COPY "${DURAK_WEB_FONTS}/DejaVuSans.ttf" "${DURAK_WEB_FONTS}/DejaVuSans-Bold.ttf"
      DESTINATION "${fonts_dir}")
@@ -17,14 +17,23 @@ set_target_properties(durak PROPERTIES
   OUTPUT_NAME index
   SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/play"
-  LINK_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/shell.html")
+  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/shell.html")
 target_link_options(durak PRIVATE
-  "--shell-file=${CMAKE_CURRENT_SOURCE_DIR}/shell.html"
+  "--shell-file=${CMAKE_CURRENT_LIST_DIR}/shell.html"
   "--preload-file=${DURAK_WEB_ASSETS}@/assets"
+  # The asset tool's overview picture is for people, not for the game.
+  "--exclude-file=*contact_sheet.png"
   "--preload-file=${fonts_dir}@/fonts"
   -sALLOW_MEMORY_GROWTH=1
   -sMINIFY_HTML=0
   -sENVIRONMENT=web
   # SDL2's audio calls these helpers of emscripten's own SDL port (a file, as their names begin
   # with a dollar sign, which the shell would take).
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_SOURCE_DIR}/sdl_audio_helpers.json")
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/sdl_audio_helpers.json")
+
+# Compressed copies beside the files, which the server sends to browsers that take gzip.
+find_program(DURAK_GZIP gzip REQUIRED)
+add_custom_command(TARGET durak POST_BUILD
+  COMMAND ${DURAK_GZIP} -9 -k -f index.html index.js index.wasm index.data
+  WORKING_DIRECTORY "${CMAKE_BINARY_DIR}/play"
+  VERBATIM)

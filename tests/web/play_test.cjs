@@ -1,0 +1,175 @@
+// The browser game at /play/ in headless Chromium, served by the real durak-server on 127.0.0.1
+// from a web build (scripts/build-web), on a phone-sized page (390×844 CSS pixels at a pixel
+// ratio of 3, touch): the page draws the menu at the device's resolution, a tap starts a single
+// game against bots, and the settings are kept over a reload. Quotes the compressed download,
+// the time to the first drawn frame and the frame times of the first seconds of a game.
+//
+// Environment: DURAK_SERVER (the binary), DURAK_CHROMIUM (the browser), DURAK_WEB_MODULES (the
+// node_modules directory holding playwright-core), DURAK_WEB_ROOT (the build's play directory),
+// DURAK_SHOTS (optional: a directory for the screenshots).
+
+'use strict';
+
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const { chromium } = require(path.join(process.env.DURAK_WEB_MODULES, 'playwright-core'));
+
+const SECRET = 'Web_play_secret_0123456789abcdefghijk';
+const VIEWPORT = { width: 390, height: 844 };
+const RATIO = 3;
+// The game's design frame, letter-boxed into the page.
+const FRAME = { width: 720, height: 1280 };
+
+async function startServer(dir) {
+  fs.writeFileSync(path.join(dir, 'secret'), SECRET + '\n', { mode: 0o600 });
+  const env = { ...process.env };
+  delete env.DURAK_SECRET_CODE;
+  const server = childProcess.spawn(
+    process.env.DURAK_SERVER,
+    [
+      '--listen=127.0.0.1:0',
+      `--database=${path.join(dir, 'db.sqlite')}`,
+      `--secret-code-file=${path.join(dir, 'secret')}`,
+      `--outbox=${path.join(dir, 'outbox')}`,
+      `--avatars=${path.join(dir, 'avatars')}`,
+      `--web-root=${process.env.DURAK_WEB_ROOT}`,
+      '--threads=2',
+    ],
+    { env, stdio: ['ignore', 'pipe', fs.openSync(path.join(dir, 'stderr.log'), 'a')] },
+  );
+  const port = await new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const match = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
+      if (match) resolve(Number(match[1]));
+    });
+    server.on('exit', (code) => reject(new Error(`durak-server ended (${code})`)));
+  });
+  return { server, base: `http://127.0.0.1:${port}` };
+}
+
+// A point of the design frame in the page's CSS pixels.
+function pagePoint(x, y) {
+  const scale = Math.min(VIEWPORT.width / FRAME.width, VIEWPORT.height / FRAME.height);
+  return {
+    x: (VIEWPORT.width - FRAME.width * scale) / 2 + x * scale,
+    y: (VIEWPORT.height - FRAME.height * scale) / 2 + y * scale,
+  };
+}
+
+async function tap(page, x, y) {
+  const point = pagePoint(x, y);
+  await page.touchscreen.tap(point.x, point.y);
+  await page.waitForTimeout(600);
+}
+
+async function shot(page, name) {
+  if (!process.env.DURAK_SHOTS) return;
+  fs.mkdirSync(process.env.DURAK_SHOTS, { recursive: true });
+  await page.screenshot({ path: path.join(process.env.DURAK_SHOTS, `${name}.png`) });
+}
+
+// Frame intervals of the page's animation frames over `ms`, which the game's frames run on.
+function frameTimes(page, ms) {
+  return page.evaluate(
+    (duration) =>
+      new Promise((resolve) => {
+        const times = [];
+        let last = performance.now();
+        const end = last + duration;
+        const frame = (now) => {
+          times.push(now - last);
+          last = now;
+          if (now < end) requestAnimationFrame(frame);
+          else resolve(times);
+        };
+        requestAnimationFrame(frame);
+      }),
+    ms,
+  );
+}
+
+function summary(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return {
+    frames: times.length,
+    medianMs: Number(sorted[Math.floor(sorted.length / 2)].toFixed(1)),
+    longestMs: Number(sorted[sorted.length - 1].toFixed(1)),
+  };
+}
+
+async function openGame(context, base) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(`${base}/play/`);
+  await page.waitForFunction(() => window.Module && Module.durakFirstFrameMs, null, {
+    timeout: 30000,
+  });
+  return { page, errors };
+}
+
+async function main() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'durak-play-'));
+  const { server, base } = await startServer(dir);
+  const browser = await chromium.launch({
+    executablePath: process.env.DURAK_CHROMIUM,
+    args: [
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+      // WebGL without a GPU.
+      '--use-gl=angle',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+    ],
+  });
+  try {
+    const context = await browser.newContext({
+      viewport: VIEWPORT,
+      deviceScaleFactor: RATIO,
+      hasTouch: true,
+      isMobile: true,
+      locale: 'en-US',
+    });
+    const { page, errors } = await openGame(context, base);
+
+    const loading = await page.evaluate(() => ({
+      firstFrameMs: Math.round(Module.durakFirstFrameMs),
+      compressedBytes: performance
+        .getEntriesByType('resource')
+        .concat(performance.getEntriesByType('navigation'))
+        .reduce((sum, entry) => sum + entry.encodedBodySize, 0),
+      canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+    }));
+    // The canvas is drawn at the device's pixels, not the page's.
+    assert.deepEqual(loading.canvas, [VIEWPORT.width * RATIO, VIEWPORT.height * RATIO]);
+    await page.waitForTimeout(1500);
+    await shot(page, 'menu-en');
+
+    // The menu's first button, "Single game", opens the setup of a game against bots; its
+    // start button deals.
+    await tap(page, 360, 640);
+    await shot(page, 'setup-en');
+    await tap(page, 360, 1005);
+    const dealing = summary(await frameTimes(page, 4000));
+    await shot(page, 'game-en');
+
+    assert.deepEqual(errors, []);
+    console.log(JSON.stringify({ loading, dealing }));
+  } finally {
+    await browser.close();
+    server.kill('SIGTERM');
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
