@@ -161,6 +161,31 @@ async function main() {
     const dealing = summary(await frameTimes(page, 4000));
     await shot(page, 'game-en');
 
+    // A reload ends the page mid-game; what was saved comes back from the browser's storage.
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.durakFirstFrameMs, null, {
+      timeout: 30000,
+    });
+    await page.waitForTimeout(1500);
+    await shot(page, 'reloaded-en');
+    const stored = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const open = indexedDB.open('/storage');
+          open.onsuccess = () => {
+            const names = [];
+            const cursor = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').openKeyCursor();
+            cursor.onsuccess = () => {
+              if (!cursor.result) return resolve(names);
+              names.push(cursor.result.key);
+              cursor.result.continue();
+            };
+          };
+          open.onerror = () => resolve([]);
+        }),
+    );
+    assert.ok(stored.some((name) => name.endsWith('/durak/preferences.sqlite')), String(stored));
+
     assert.deepEqual(errors, []);
     console.log(JSON.stringify({ loading, dealing }));
   } finally {
