@@ -154,8 +154,12 @@ async function main() {
     await shot(page, 'menu-en');
 
     // The menu's first button, "Single game", opens the setup of a game against bots; its
-    // start button deals.
+    // start button deals. Sound plays by then (headless Chromium lets it start before a touch,
+    // so the wait for the first touch is not seen here).
+    const audioBefore = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext.state);
     await tap(page, 360, 640);
+    const audioAfter = await page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext.state);
+    assert.equal(audioAfter, 'running');
     await shot(page, 'setup-en');
     await tap(page, 360, 1005);
     const dealing = summary(await frameTimes(page, 4000));
@@ -187,7 +191,7 @@ async function main() {
     assert.ok(stored.some((name) => name.endsWith('/durak/preferences.sqlite')), String(stored));
 
     assert.deepEqual(errors, []);
-    console.log(JSON.stringify({ loading, dealing }));
+    console.log(JSON.stringify({ loading, dealing, audio: [audioBefore, audioAfter] }));
   } finally {
     await browser.close();
     server.kill('SIGTERM');

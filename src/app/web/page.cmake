@@ -2,11 +2,15 @@
 # files (the generated pictures and sounds, DejaVu Sans), ready for `durak-server --web-root`.
 set(DURAK_WEB_ASSETS "${PROJECT_SOURCE_DIR}/build/release/assets" CACHE PATH
     "The generated assets of a desktop build (the durak_assets and durak_sounds targets)")
+set(DURAK_WEB_SOUNDS "${PROJECT_SOURCE_DIR}/build/web/sounds" CACHE PATH
+    "The game's sounds at half the sample rate (durak-sounds --half-rate)")
 set(DURAK_WEB_FONTS "/usr/share/fonts/truetype/dejavu" CACHE PATH
     "Where DejaVuSans.ttf and DejaVuSans-Bold.ttf are (fonts-dejavu-core)")
-if(NOT EXISTS "${DURAK_WEB_ASSETS}/manifest.txt")
-  message(FATAL_ERROR "No generated assets in ${DURAK_WEB_ASSETS}: scripts/build-web makes them")
-endif()
+foreach(generated "${DURAK_WEB_ASSETS}" "${DURAK_WEB_SOUNDS}")
+  if(NOT EXISTS "${generated}/manifest.txt")
+    message(FATAL_ERROR "No generated files in ${generated}: scripts/build-web makes them")
+  endif()
+endforeach()
 
 set(fonts_dir "${CMAKE_CURRENT_BINARY_DIR}/web_fonts")
 file(MAKE_DIRECTORY "${fonts_dir}")
@@ -21,8 +25,11 @@ set_target_properties(durak PROPERTIES
 target_link_options(durak PRIVATE
   "--shell-file=${CMAKE_CURRENT_LIST_DIR}/shell.html"
   "--preload-file=${DURAK_WEB_ASSETS}@/assets"
-  # The asset tool's overview picture is for people, not for the game.
+  # The asset tool's overview picture is for people, not for the game; the sounds come at half
+  # the rate, which keeps the download small.
   "--exclude-file=*contact_sheet.png"
+  "--exclude-file=${DURAK_WEB_ASSETS}/sounds*"
+  "--preload-file=${DURAK_WEB_SOUNDS}@/assets/sounds"
   "--preload-file=${fonts_dir}@/fonts"
   -sALLOW_MEMORY_GROWTH=1
   -sMINIFY_HTML=0
