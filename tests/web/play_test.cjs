@@ -1,8 +1,10 @@
 // The browser game at /play/ in headless Chromium, served by the real durak-server on 127.0.0.1
 // from a web build (scripts/build-web), on a phone-sized page (390×844 CSS pixels at a pixel
-// ratio of 3, touch): the page draws the menu at the device's resolution, a tap starts a single
-// game against bots, and the settings are kept over a reload. Quotes the compressed download,
-// the time to the first drawn frame and the frame times of the first seconds of a game.
+// ratio of 3, touch): the page draws the menu at the device's resolution, taps start a single
+// game against bots; after a reload the stored files are in the page's IndexedDB and the
+// interrupted game is offered; the language is switched to Russian by taps, and after another
+// reload the game resumes. Quotes the compressed download, the time to the first drawn frame and
+// the frame times of the first seconds of a game. The screenshots (DURAK_SHOTS) show each step.
 //
 // Environment: DURAK_SERVER (the binary), DURAK_CHROMIUM (the browser), DURAK_WEB_MODULES (the
 // node_modules directory holding playwright-core), DURAK_WEB_ROOT (the build's play directory),
@@ -189,6 +191,26 @@ async function main() {
         }),
     );
     assert.ok(stored.some((name) => name.endsWith('/durak/preferences.sqlite')), String(stored));
+    // "Single game" now offers the interrupted game.
+    await tap(page, 360, 640);
+    await shot(page, 'resume-offer-en');
+    // Cancel, then the language button.
+    await tap(page, 360, 818);
+    await tap(page, 600, 1104);
+    await shot(page, 'language-en');
+    // Russian, kept over another reload; the interrupted game goes on.
+    await tap(page, 360, 595);
+    await shot(page, 'menu-ru');
+    await page.reload();
+    await page.waitForFunction(() => window.Module && Module.durakFirstFrameMs, null, {
+      timeout: 30000,
+    });
+    await page.waitForTimeout(1500);
+    await shot(page, 'reloaded-ru');
+    await tap(page, 360, 640);
+    await tap(page, 360, 595);
+    await page.waitForTimeout(1500);
+    await shot(page, 'resumed-ru');
 
     assert.deepEqual(errors, []);
     console.log(JSON.stringify({ loading, dealing, audio: [audioBefore, audioAfter] }));
