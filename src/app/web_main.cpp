@@ -68,6 +68,8 @@ std::pair<int, int> PageSize() {
   return {std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height))};
 }
 
+constexpr double kLongestStep = 0.25;
+
 class BrowserApp {
 public:
   BrowserApp()
@@ -79,20 +81,37 @@ public:
     app::BuildAppScreen(canvas_, core_, localization_, pictures_, fonts_, sound_, http_, display_);
   }
 
+  // An animation frame: a frame of the app when input came or the loop wants one, as on the
+  // desktop (platform/frame_loop.cpp); otherwise nothing runs and nothing is drawn.
   void Frame(double seconds) {
-    // A hidden tab gets no frames: coming back is one long frame, not a burst of catching up.
-    const double step = std::min(seconds, 0.25);
-    window_.PumpEvents(canvas_);
+    bool input = false;
+    window_.PumpEvents(canvas_, input);
     elapsed_ += seconds;
+    sinceStep_ += seconds;
+    if (loop_.FrameCount() > 0 && !input && sinceStep_ < loop_.NextFrameIn()) {
+      idle_ += seconds;
+      return;
+    }
+    const double began = emscripten_get_now();
+    // A hidden tab gets no frames: coming back is one long frame, not a burst of catching up.
+    const double step = std::min(sinceStep_, idle_ + kLongestStep);
+    sinceStep_ = 0;
+    idle_ = 0;
     // Step adds its dt to the app time, which is to land on the page's clock.
     loop_.SetAppTime(elapsed_ - step);
     loop_.Step(step);
+    if ((input || loop_.Resumed()) && loop_.NextFrameIn() > 0) loop_.Step(0);
     window_.Present(canvas_);
-    if (!shown_) {
-      shown_ = true;
-      // When the first frame was drawn, in the page's clock (from navigation): for measuring.
-      EM_ASM({ Module.durakFirstFrameMs = performance.now(); });
-    }
+    // For measuring: when the first frame was drawn (in the page's clock, from navigation), and
+    // how long each of the last frames took to run and draw.
+    EM_ASM(
+        {
+          if (!Module.durakFirstFrameMs) Module.durakFirstFrameMs = performance.now();
+          const times = Module.durakFrameMs || (Module.durakFrameMs = []);
+          times.push($0);
+          if (times.length > 1000) times.shift();
+        },
+        emscripten_get_now() - began);
   }
 
 private:
@@ -108,7 +127,9 @@ private:
   FetchHttpClient http_;
   Canvas canvas_;
   double elapsed_ = 0;
-  bool shown_ = false;
+  double sinceStep_ = 0;
+  // Of sinceStep_, the frames skipped because nothing moved: that much time is no stall.
+  double idle_ = 0;
 };
 
 } // namespace

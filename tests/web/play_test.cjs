@@ -76,24 +76,11 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(process.env.DURAK_SHOTS, `${name}.png`) });
 }
 
-// Frame intervals of the page's animation frames over `ms`, which the game's frames run on.
-function frameTimes(page, ms) {
-  return page.evaluate(
-    (duration) =>
-      new Promise((resolve) => {
-        const times = [];
-        let last = performance.now();
-        const end = last + duration;
-        const frame = (now) => {
-          times.push(now - last);
-          last = now;
-          if (now < end) requestAnimationFrame(frame);
-          else resolve(times);
-        };
-        requestAnimationFrame(frame);
-      }),
-    ms,
-  );
+// How long the game's frames took to run and draw over the next `ms`, as the page records them.
+async function frameTimes(page, ms) {
+  const before = await page.evaluate(() => Module.durakFrameMs.length);
+  await page.waitForTimeout(ms);
+  return page.evaluate((from) => Module.durakFrameMs.slice(from), before);
 }
 
 function summary(times) {
