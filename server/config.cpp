@@ -26,6 +26,7 @@ constexpr Flag kFlags[] = {
     {"mail-from", "sender address of e-mails (default durak@localhost)"},
     {"outbox", "directory that receives e-mails as files when no SMTP is set (default outbox)"},
     {"avatars", "directory of avatar pictures (default avatars)"},
+    {"web-root", "directory of the browser game (scripts/build-web), served at /play/"},
     {"public-url", "address of this server as players reach it, for links in e-mails"},
     {"lobby-wait", "seconds a waiting game waits for players before bots fill it (default 20)"},
     {"leave-after", "seconds without a poll after which a player counts as gone (default 15)"},
@@ -174,6 +175,8 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const EnvLookup& 
       config.outbox = value;
     } else if (name == "avatars") {
       config.avatars = value;
+    } else if (name == "web-root") {
+      config.webRoot = value;
     } else if (name == "public-url") {
       config.publicUrl = value;
       while (!config.publicUrl.empty() && config.publicUrl.back() == '/')

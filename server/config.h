@@ -22,6 +22,7 @@ struct Config {
   std::string mailFrom = "durak@localhost";
   std::string outbox = "outbox";
   std::string avatars = "avatars";
+  std::string webRoot;   // the browser game's files, served at /play/; empty: not served
   std::string publicUrl; // empty: http:// + the bound address, known once listening
   int lobbyWait = 20;
   int leaveAfter = 15;

@@ -11,7 +11,7 @@
 
 #include "platform/loop.h"
 
-#include <coroutine>
+#include "platform/coroutine.h"
 #include <exception>
 #include <string>
 #include <string_view>

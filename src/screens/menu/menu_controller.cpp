@@ -47,7 +47,6 @@ constexpr int32_t kMaxPlayers = 6;
 constexpr int32_t kCardsInHand = 6;
 constexpr int32_t kFixedRubber = 100000;
 constexpr int32_t kFixedScore = 100000;
-constexpr int32_t kOnlineTimer = 2;
 constexpr const char* kLanguageTitle = "Выбор языка\nSelect language";
 constexpr const char* kLanguageAnswers[] = {"РУС", "ENG"};
 
