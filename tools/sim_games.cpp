@@ -1,5 +1,7 @@
 #include "tools/sim_games.h"
 
+#include <utility>
+
 #include "flow/headless_table.h"
 #include "model/bot_game.h"
 #include "model/enums.h"
@@ -18,7 +20,8 @@ private:
   BotGames& games_;
 };
 
-BotGames::BotGames(const Rules& rules, uint64_t seed, bool save, bool loop) {
+BotGames::BotGames(const Rules& rules, uint64_t seed, bool save, bool loop,
+                   std::vector<BotLevel> bots) {
   core_.SetRandom(std::make_unique<SeededRandom>(seed));
   core_.saveController.enabled = save;
   GameSettings& settings = core_.gameState.gameSettings;
@@ -28,6 +31,7 @@ BotGames::BotGames(const Rules& rules, uint64_t seed, bool save, bool loop) {
   settings.trumpcount = rules.trump;
   settings.throwall = rules.throwall;
   settings.reverce = rules.reverce;
+  core_.logic.botlevels = std::move(bots);
   stats_.fools.assign(static_cast<size_t>(rules.players), 0);
   if (loop) {
     table_ = std::make_unique<HeadlessTable>(core_);

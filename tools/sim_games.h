@@ -31,7 +31,9 @@ struct Stats {
 class BotGames {
 public:
   // With `loop` the games run through the app's real frame loop on the driven clock.
-  BotGames(const Rules& rules, uint64_t seed, bool save, bool loop);
+  // `bots` holds the level of each seat's bot; Normal beyond the list.
+  BotGames(const Rules& rules, uint64_t seed, bool save, bool loop,
+           std::vector<BotLevel> bots = {});
   ~BotGames();
 
   // Plays one whole game and counts it; false when it did not finish.

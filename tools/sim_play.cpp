@@ -22,12 +22,14 @@ namespace {
 constexpr const char* kPlayUsage =
     "usage: durak-sim play --games N [--players 2..6] [--deck 24|32|36|40|44|48|52]\n"
     "                      [--trump One|Hide|None] [--throw All|Near|One] [--reverce]\n"
-    "                      [--seed S] [--json] [--save] [--loop]\n"
+    "                      [--bots normal|strong,...] [--seed S] [--json] [--save] [--loop]\n"
     "\n"
     "Plays N complete games with every seat a bot, through the same turn steps as the game, and\n"
     "prints how often each seat was the fool, games without a fool (draws included), average\n"
     "rounds and moves, transfers, epaulettes and speed.\n"
     "Defaults: 2 players, 36 cards, trump One, throw-in All, no transfer, a random seed.\n"
+    "  --bots   the level of each seat's bot, seat 0 first (normal by default); a strong bot\n"
+    "           searches every move through simulated games\n"
     "  --json   one JSON object on one line instead of the text summary\n"
     "  --loop   run the game's real frame loop on a clock that jumps from event to event (the\n"
     "           same games, slower)\n"
@@ -37,6 +39,7 @@ constexpr const char* kPlayUsage =
 struct Options {
   int64_t games = -1;
   Rules rules;
+  std::vector<BotLevel> bots;
   bool json = false;
   bool save = false;
   bool loop = false;
@@ -75,7 +78,7 @@ std::string Parse(std::span<const std::string> args, Options& o) {
     } else if (arg == "--loop") {
       o.loop = true;
     } else if (arg == "--games" || arg == "--players" || arg == "--deck" || arg == "--trump" ||
-               arg == "--throw" || arg == "--seed") {
+               arg == "--throw" || arg == "--seed" || arg == "--bots") {
       auto v = value();
       if (!v) return std::string(arg).append(" needs a value");
       if (arg == "--games") {
@@ -105,6 +108,17 @@ std::string Parse(std::span<const std::string> args, Options& o) {
         auto c = Choice(*v, {"All", "Near", "One"});
         if (!c) return std::string("--throw must be All, Near or One, not ").append(Quote(*v));
         o.rules.throwall = *c;
+      } else if (arg == "--bots") {
+        o.bots.clear();
+        for (std::string_view rest = *v;;) {
+          const size_t comma = rest.find(',');
+          const std::string_view name = rest.substr(0, comma);
+          auto c = Choice(name, {"normal", "strong"});
+          if (!c) return std::string("--bots must list normal or strong, not ").append(Quote(name));
+          o.bots.push_back(static_cast<BotLevel>(*c));
+          if (comma == std::string_view::npos) break;
+          rest.remove_prefix(comma + 1);
+        }
       } else {
         auto s = ParseSeed(*v);
         if (!s) return std::string("--seed must be a non-negative integer, not ").append(Quote(*v));
@@ -116,6 +130,9 @@ std::string Parse(std::span<const std::string> args, Options& o) {
     }
   }
   if (o.games < 0) return "--games N is required";
+  if (static_cast<int32_t>(o.bots.size()) > o.rules.players) {
+    return "--bots names more seats than --players has";
+  }
   if (tables::arraycountcards[o.rules.deckIndex] < 6 * o.rules.players) {
     return "a deck of " + std::to_string(tables::arraycountcards[o.rules.deckIndex]) +
            " cards cannot deal six cards to " + std::to_string(o.rules.players) + " players";
@@ -144,7 +161,7 @@ int RunPlay(std::span<const std::string> args) {
   if (std::string error = Parse(args, o); !error.empty()) return Fail(error);
   if (!o.seeded) o.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
 
-  BotGames games(o.rules, o.seed, o.save, o.loop);
+  BotGames games(o.rules, o.seed, o.save, o.loop, o.bots);
 
   const bool showProgress = !o.json && isatty(STDERR_FILENO);
   const auto started = std::chrono::steady_clock::now();

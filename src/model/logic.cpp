@@ -1,9 +1,12 @@
 #include "model/logic.h"
 
 #include <algorithm>
+#include <climits>
+#include <random>
 
 #include "model/core_controller.h"
 #include "model/enums.h"
+#include "model/seat_view.h"
 #include "model/turn_steps.h"
 
 namespace durak {
@@ -16,7 +19,33 @@ void Logic::RunLogicTurn(Player& player, ActionType /*_actionType*/, const Respo
   response(played_);
 }
 
+BotLevel Logic::LevelOf(const Player& player) const {
+  const auto seat = static_cast<size_t>(player.dataplayer.playerindex);
+  return seat < botlevels.size() ? botlevels[seat] : BotLevel::Normal;
+}
+
 std::optional<Card> Logic::PlayBotMove(Player& player) {
+  if (LevelOf(player) == BotLevel::Strong) {
+    // The search draws from a generator of its own, seeded from the game's random source.
+    Random& source = coreController->random();
+    std::mt19937_64 random((uint64_t(uint32_t(source.Range(0, INT32_MAX))) << 32) |
+                           uint32_t(source.Range(0, INT32_MAX)));
+    const strong::Decision decision = strong::ChooseMove(
+        ViewOf(coreController->gameState, player.dataplayer.playerindex), random, strongbudget);
+    switch (decision.kind) {
+    case strong::Decision::Kind::Pass:
+      turn::Pass(*coreController);
+      return std::nullopt;
+    case strong::Decision::Kind::Take:
+      turn::Take(*coreController);
+      return std::nullopt;
+    case strong::Decision::Kind::Card:
+      break;
+    }
+    if (decision.move.card.IsBlank()) return std::nullopt;
+    turn::PlayCardMove(*coreController, player, decision.move);
+    return decision.move.card;
+  }
   const std::optional<turn::CardMove> move = BotMove(player);
   if (!move) return std::nullopt;
   turn::PlayCardMove(*coreController, player, *move);

@@ -9,6 +9,7 @@
 #include "model/card_move.h"
 #include "model/cards.h"
 #include "model/player.h"
+#include "model/strong_bot.h"
 
 namespace durak {
 
@@ -28,6 +29,9 @@ public:
   using Response = std::function<void(const std::vector<Card>&)>;
 
   CoreController* coreController = nullptr;
+  // The level of each seat's bot, by seat; a seat beyond the list plays Normal.
+  std::vector<BotLevel> botlevels;
+  strong::Budget strongbudget;
 
   // Plays the bot's move for `player` (the seat on move) and reports the cards played.
   // Does nothing, and does not report, while bot moves are stopped.
@@ -36,7 +40,8 @@ public:
   // defends and can transfer, a transfer with the first card of its hand of the rank under
   // attack. None when it has no candidate.
   std::optional<turn::CardMove> BotMove(const Player& player) const;
-  // Plays BotMove for the seat on move; the card played, none when it has no candidate.
+  // Plays the move of the seat on move: BotMove at the Normal level, the search's choice at the
+  // Strong level. The card played, none when it played none (it passed or took).
   std::optional<Card> PlayBotMove(Player& player);
 
   std::vector<Card> GetThrowCardsByTurnType(const Player& player) const;
@@ -46,6 +51,8 @@ public:
   std::vector<Card> GetReverceCard() const;
   // Whether GetReverceCard would offer any card.
   bool CanReverce() const;
+
+  BotLevel LevelOf(const Player& player) const;
 
   void StopLogic() { stopaction = true; }
   void ActiveLogic() { stopaction = false; }
