@@ -14,30 +14,14 @@
 namespace durak::games {
 namespace {
 
-GameOptions ClientsOnly() {
-  GameOptions options;
-  options.serverStep = 1e9;
-  return options;
-}
-
-// The post of the device on move: its last card move, or Take/Pass, then the turn moves on;
-// round steps as they come.
-std::optional<GameState> HonestPost(const GameState& stored) {
+// The post of the device on move, from its view: its last card move, or Take/Pass, then the
+// turn moves on. Nothing at a round step, which is the server's.
+std::optional<GameState> HonestPost(const GameState& view) {
   CoreController core;
-  core.gameState = stored;
+  core.gameState = view;
   core.logic.ActiveLogic();
   Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
-  if (!onMove) return std::nullopt;
-  switch (stored.gameTurn.gameturnevent) {
-  case GameTurnEvent::endcircle:
-    turn::EndCircle(core);
-    return core.gameState;
-  case GameTurnEvent::dealcards:
-    turn::DealCards(core, nullptr);
-    return core.gameState;
-  default:
-    break;
-  }
+  if (!onMove || view.gameTurn.gameturnevent != GameTurnEvent::turnplayers) return std::nullopt;
   const std::vector<turn::CardMove> moves = turn::CardMoves(core, *onMove);
   if (!moves.empty()) {
     turn::PlayCardMove(core, *onMove, moves.back());
@@ -59,25 +43,32 @@ void JudgeOnePostedTurn(benchmark::State& bench, bool honest) {
   made.gameSettings.indextimerstarted = 2;
   made.gameSettings.reverce = true;
   made.players.AddNew();
-  auto game = ServerGame::Make("b", made, "1", 0.0, ClientsOnly());
+  auto game = ServerGame::Make("b", made, "1", 0.0);
   for (int32_t seat = 1; seat < 4; ++seat)
     game->Join(Player{}, std::to_string(seat + 1), 0.0);
-  for (int32_t step = 0; step < 9; ++step) {
+  double now = 0;
+  auto poster = [&game] {
     const GameState& stored = game->State();
-    const std::string poster =
-        stored.players.playerslist[stored.gameTurn.playerturnindex].netdatalogin.netindex;
-    game->PostTurn(poster, *HonestPost(stored), 0.0);
+    return stored.players.playerslist[stored.gameTurn.playerturnindex].netdatalogin.netindex;
+  };
+  for (int32_t step = 0; step < 9; ++step) {
+    if (std::optional<GameState> post = HonestPost(game->ViewFor(poster()))) {
+      game->PostTurn(poster(), *post, now);
+    } else {
+      game->Tick(now += 1); // the server's round step
+    }
   }
+  while (game->State().gameTurn.gameturnevent != GameTurnEvent::turnplayers)
+    game->Tick(now += 1);
   const GameState stored = game->State();
-  const std::string poster =
-      stored.players.playerslist[stored.gameTurn.playerturnindex].netdatalogin.netindex;
-  GameState posted = *HonestPost(stored);
+  const std::string by = poster();
+  GameState posted = *HonestPost(game->ViewFor(by));
   if (!honest)
     std::swap(posted.cardsonfield.deck.cardslist[0], posted.cardsonfield.deck.cardslist[1]);
   const RepeatedPositions positions;
   for (auto _ : bench) {
     Referee referee(stored, positions);
-    Ruling ruling = referee.Judge(poster, posted);
+    Ruling ruling = referee.Judge(by, posted, game->Hidden());
     if (ruling.Accepted() != honest) bench.SkipWithError(ruling.reason.c_str());
     benchmark::DoNotOptimize(ruling);
   }

@@ -24,6 +24,7 @@
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "server/web/cabinet.h"
+#include "server/web/play_files.h"
 
 using namespace durak::server;
 
@@ -118,10 +119,12 @@ int main(int argc, char** argv) {
   AddAccountRoutes(router, context);
   AddScoreRoutes(router, context);
   AddCabinetRoutes(router, context);
+  if (!config.webRoot.empty()) AddPlayRoutes(router, config.webRoot);
 
   durak::games::GameOptions gameOptions;
   gameOptions.lobbyWait = config.lobbyWait;
   gameOptions.leaveAfter = config.leaveAfter;
+  gameOptions.serverStep = config.serverStepMs / 1000.0;
   GameRegistry games(
       *store, gameOptions,
       [] {

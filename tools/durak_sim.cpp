@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/sim_bench.h"
 #include "tools/sim_cli.h"
 #include "tools/sim_play.h"
 #include "tools/sim_step.h"
+#include "tools/sim_verify.h"
 
 namespace {
 
@@ -30,6 +32,11 @@ constexpr Subcommand kSubcommands[] = {
        return durak::sim::RunStep(args, std::cin, std::cout, std::cerr);
      }},
     {"play", durak::sim::kPlaySummary, durak::sim::RunPlay},
+    {"verify-deal", durak::sim::kVerifySummary,
+     [](std::span<const std::string> args) {
+       return durak::sim::RunVerifyDeal(args, std::cin, std::cout, std::cerr);
+     }},
+    {"bench", durak::sim::kBenchSummary, durak::sim::RunBench},
 };
 
 void PrintHelp(std::ostream& out) {

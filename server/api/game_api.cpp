@@ -262,16 +262,17 @@ bool GameRegistry::Settle(Entry& entry, std::unique_lock<std::mutex>& lock) {
 }
 
 std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
-                                          std::string_view gamename, std::string_view address) {
+                                          std::string_view gamename, std::string_view address,
+                                          std::string_view clientseed) {
   const double now = clock_();
   auto entry = std::make_shared<Entry>();
   entry->gamename = std::string(gamename);
   entry->madeFrom = std::string(address);
   auto id = store_.CreateGame(gamename, static_cast<int64_t>(std::floor(now)),
                               [&](int64_t number) -> std::optional<Store::GameRecord> {
-                                entry->game =
-                                    games::ServerGame::Make(std::to_string(number), made,
-                                                            std::to_string(host), now, options_);
+                                entry->game = games::ServerGame::Make(std::to_string(number), made,
+                                                                      std::to_string(host), now,
+                                                                      options_, clientseed);
                                 if (!entry->game) return std::nullopt;
                                 return Record(*entry->game, *entry);
                               });
@@ -352,7 +353,7 @@ std::vector<NetGame> GameRegistry::Lobby(std::string_view gamename,
     std::lock_guard lock(candidate.entry->mutex);
     const games::ServerGame& game = *candidate.entry->game;
     if (game.Started() || game.Closed()) continue;
-    const GameState view = games::ViewFor(game.State(), "");
+    const GameState view = game.LobbyView();
     NetGame& row = list.emplace_back();
     row.players = view.players;
     row.gameSettings = view.gameSettings;
@@ -410,7 +411,8 @@ public:
     }
     // Of the posted state only the rules count; the host sits down as the store knows him.
     made.players.playerslist.assign(1, AccountPlayer(c_.store, *account, c_.config.scoreName));
-    auto id = games_.Make(made, account->id, GamenameOf(r, c_), r.remote);
+    auto id =
+        games_.Make(made, account->id, GamenameOf(r, c_), r.remote, r.form.Text("clientseed"));
     if (!id) {
       LogEvent("game_make_refused", {{"account", std::to_string(account->id)}});
       return Reply::Code(codes::kRefused, 400);
@@ -442,7 +444,7 @@ public:
       return std::find(list.begin(), list.end(), *guestId) != list.end();
     };
     if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
-          seat = game.Join(player, me, now, friends);
+          seat = game.Join(player, me, now, friends, r.form.Text("clientseed"));
         })) {
       return StorageError();
     }
@@ -520,7 +522,7 @@ private:
   // posts its turns with (the store keeps no token in a seat).
   static GameState ViewOf(const games::ServerGame& game, const std::string& me,
                           const std::string& regtoken, int32_t seat) {
-    GameState view = games::ViewFor(game.State(), me);
+    GameState view = game.ViewFor(me);
     if (Player* own = view.players.At(seat)) own->netdatalogin.regtoken = regtoken;
     return view;
   }

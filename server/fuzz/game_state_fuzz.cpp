@@ -32,6 +32,7 @@ struct Game {
   GameState stored;
   RepeatedPositions positions;
   std::vector<std::string> accounts; // by seat
+  HiddenNumbers hidden{fairdeal::Seed{}, "7"};
 };
 
 int32_t SeatOnMove(const Game& game) {
@@ -95,8 +96,9 @@ void WriteSeeds(const std::string& dir) {
   for (int32_t seat = 0; seat < game.stored.players.Count(); ++seat) {
     Referee referee(game.stored, game.positions);
     for (const Step& step : referee.StepsOf(seat)) {
-      GameState post = referee.Apply(step).state;
-      post.gameTurn.gameturnindex = game.stored.gameTurn.gameturnindex; // as a device posts it
+      // As the device posts it: its own view, at the stored turn number.
+      GameState post = SeatView(referee.Apply(step).state, seat, game.hidden, false);
+      post.gameTurn.gameturnindex = game.stored.gameTurn.gameturnindex;
       write(post);
     }
   }
@@ -116,13 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Game& game = TheGame();
   for (const std::string& account : game.accounts) {
     Referee referee(game.stored, game.positions);
-    const Ruling ruling = referee.Judge(account, posted);
+    const Ruling ruling = referee.Judge(account, posted, game.hidden);
     if (ruling.Accepted() &&
         ruling.state.gameTurn.gameturnindex != game.stored.gameTurn.gameturnindex + 1) {
       std::abort();
     }
   }
   // Somebody without a seat never gets a post in.
-  if (Referee(game.stored, game.positions).Judge("99", posted).Accepted()) std::abort();
+  if (Referee(game.stored, game.positions).Judge("99", posted, game.hidden).Accepted()) {
+    std::abort();
+  }
   return 0;
 }

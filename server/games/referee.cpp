@@ -19,7 +19,11 @@ void Normalise(GameState& state, int32_t posterSeat) {
   turn.gameMessage = GameMessage{};
   turn.timestreamsecond = 0;
   turn.datetimestart.reset();
+  turn.playerturnindex = 0;
+  turn.playerlastturnindex = 0;
+  turn.gameturnevent = GameTurnEvent::turnplayers;
   for (Player& player : state.players.playerslist) {
+    player.datagamescore.turnevent = PlayerTurnEvent::Turn;
     player.datagamescore.date.clear();
     for (DataTopScore::Data& row : player.datatopscore.datalist)
       row.date.clear();
@@ -93,29 +97,15 @@ std::vector<Step> Referee::StepsOf(int32_t seat) {
   const GameState& state = core_.gameState;
   if (state.gameTurn.gameFinishStatus.finishgame > 0) return steps;
   const Player* onMove = core_.playersController.GetCurrentlyTurnPlayer();
-  const bool botOnMove = onMove && onMove->dataplayer.playertype == PlayerType::CPU;
   const bool ownMove = onMove && onMove->dataplayer.playerindex == seat;
-  switch (state.gameTurn.gameturnevent) {
-  case GameTurnEvent::turnplayers:
-    if (ownMove && PersonSeat(*onMove)) {
-      for (const turn::CardMove& move : turn::CardMoves(core_, *onMove))
-        steps.push_back({StepKind::Card, move});
-      if (onMove->datagamescore.turntype == PlayerTurnType::Throw)
-        steps.push_back({StepKind::Pass, {}});
-      if (onMove->datagamescore.turntype == PlayerTurnType::Cover)
-        steps.push_back({StepKind::Take, {}});
-    } else if (botOnMove && seat == core_.playersController.GetIndexNextPlayerForRobot()) {
-      steps.push_back({StepKind::Bot, {}});
-    }
-    break;
-  case GameTurnEvent::endcircle:
-    if (ownMove || botOnMove) steps.push_back({StepKind::EndCircle, {}});
-    break;
-  case GameTurnEvent::dealcards:
-    if (ownMove || botOnMove) steps.push_back({StepKind::DealCards, {}});
-    break;
-  default:
-    break;
+  if (state.gameTurn.gameturnevent == GameTurnEvent::turnplayers && ownMove &&
+      PersonSeat(*onMove)) {
+    for (const turn::CardMove& move : turn::CardMoves(core_, *onMove))
+      steps.push_back({StepKind::Card, move});
+    if (onMove->datagamescore.turntype == PlayerTurnType::Throw)
+      steps.push_back({StepKind::Pass, {}});
+    if (onMove->datagamescore.turntype == PlayerTurnType::Cover)
+      steps.push_back({StepKind::Take, {}});
   }
   return steps;
 }
@@ -195,7 +185,8 @@ Referee::Outcome Referee::Apply(const Step& step) {
   return outcome;
 }
 
-Ruling Referee::Judge(std::string_view poster, const GameState& posted) {
+Ruling Referee::Judge(std::string_view poster, const GameState& posted,
+                      const HiddenNumbers& hidden) {
   Ruling ruling;
   auto refuse = [&ruling](Refusal refusal, std::string reason) {
     ruling.refusal = refusal;
@@ -227,7 +218,7 @@ Ruling Referee::Judge(std::string_view poster, const GameState& posted) {
   for (const Step& step : steps) {
     std::optional<RepeatedPositions> positions;
     Run(step, positions);
-    GameState computed = core_.gameState;
+    GameState computed = SeatView(core_.gameState, seat, hidden, false);
     Normalise(computed, seat);
     if (computed == wanted) {
       ruling.step = step;

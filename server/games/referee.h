@@ -8,7 +8,7 @@
 // dates) and the login fields of `netdatalogin` except `netindex` and `status` (tokens, which
 // the poller does not even see for other seats, and `error`). Those are ignored; everything else
 // (every card place and its order, trump, roles, declarations, results, scores, epaulettes,
-// turn fields, finish status, history, names, settings) must be exactly the computed value.
+// finish status, history, names, settings) must be exactly the computed value.
 //
 // Hand order. Every device sorts its own seat's hand (`SortCardsRank`) at each dispatch before it
 // acts, and order matters later (the automatic Pass of a leading attacker plays the first card of
@@ -18,6 +18,17 @@
 // view may sort it again after a taken table or a refill), and the server sorts it anyway when
 // it stores the step, so the poster's own hand is compared in sorted order; every other hand,
 // bot hands included, must match card for card.
+//
+// Hidden cards. A device sees only its seat's view (seat_view.h) and posts the state after its
+// own move as it sees it: the computed state is compared under the poster's view, so a post
+// must hold exactly the hidden cards it was sent, where they lie. Passing the turn on reads hands
+// the poster cannot see (can the defender beat, may an attacker throw in), so who moves next,
+// the leading attacker, the end of the round and the seats' declarations (the rules mark a
+// defender who cannot beat as taking, an attacker who cannot throw in as passing) are the
+// server's alone and not compared. The steps open to a seat still differ in their cards: an
+// attacker plays a card or passes, a defender plays a card or takes. What is stored is the whole
+// computed state. Bots' moves and the round steps move cards that no device may see, so they are
+// the server's own work.
 //
 // One Referee is one evaluation: it owns a fresh rules root and is not shared between threads.
 
@@ -32,6 +43,7 @@
 #include "model/core_controller.h"
 #include "model/game_state.h"
 #include "model/turn_steps.h"
+#include "seat_view.h"
 
 namespace durak::games {
 
@@ -89,10 +101,8 @@ public:
   Referee(const GameState& stored, const RepeatedPositions& positions,
           std::shared_ptr<Random> random = std::make_shared<CryptoRandom>());
 
-  // The steps open now to the device of `seat`: its own move when it is on move, the bot's move
-  // when a bot is on move and this device is the one that runs bots, and a pending `endcircle`
-  // or `dealcards` when it is on move or a bot is. `preparecards` is a random deal, so it is never
-  // open to a device.
+  // The steps open now to the device of `seat`: its own move when it is on move. Bots' moves and
+  // the round steps are the server's.
   std::vector<Step> StepsOf(int32_t seat);
 
   // The step the server takes itself when it is due: a bot's move or a round step; with
@@ -106,7 +116,7 @@ public:
   // Where `step` leads from the stored state.
   Outcome Apply(const Step& step);
 
-  Ruling Judge(std::string_view poster, const GameState& posted);
+  Ruling Judge(std::string_view poster, const GameState& posted, const HiddenNumbers& hidden);
 
 private:
   // Puts the root back to the stored state, as a device sees it when it acts.

@@ -49,6 +49,17 @@ void SeatPerson(Player& seat, const Player& player, int32_t index, std::string_v
   seat.datagamescore.resultat = ScoreResultat::ingame;
 }
 
+fairdeal::Seed DrawSeed(Random& random) {
+  fairdeal::Seed seed{};
+  for (uint8_t& byte : seed)
+    byte = static_cast<uint8_t>(random.Range(0, 256));
+  return seed;
+}
+
+std::string ClientSeed(std::string_view seed) {
+  return fairdeal::IsClientSeed(seed) ? std::string(seed) : std::string();
+}
+
 bool InFriendsList(const Player& host, std::string_view account) {
   int32_t id = 0;
   const auto [end, error] = std::from_chars(account.data(), account.data() + account.size(), id);
@@ -67,6 +78,24 @@ GameState ViewFor(const GameState& state, std::string_view account) {
     player.netdatalogin.gametoken.clear();
   }
   return view;
+}
+
+GameState ServerGame::ViewFor(std::string_view account) const {
+  return SeatView(games::ViewFor(state_, account), SeatOf(state_, account), *hidden_,
+                  Finished() || closed_);
+}
+
+GameState ServerGame::LobbyView() const {
+  GameState view = ViewFor("");
+  view.cardsonfield = CardsOnField{};
+  view.gameTurn.fairdeal.clientseeds.clear();
+  return view;
+}
+
+void ServerGame::NumberHiddenCards() {
+  const std::optional<fairdeal::Seed> seed =
+      fairdeal::SeedFromHex(state_.gameTurn.fairdeal.serverseed);
+  hidden_.emplace(seed ? *seed : DrawSeed(*options_.random), id_);
 }
 
 ServerGame::ServerGame(std::string id, GameOptions options, double now)
@@ -88,8 +117,8 @@ const std::optional<Step>& ServerGame::PendingStep(bool timeUp) {
 }
 
 std::unique_ptr<ServerGame> ServerGame::Make(std::string id, const GameState& made,
-                                             std::string_view host, double now,
-                                             GameOptions options) {
+                                             std::string_view host, double now, GameOptions options,
+                                             std::string_view clientseed) {
   if (host.empty() || host == kFreeSeat) return nullptr;
   GameState lobby;
   lobby.gameSettings = made.gameSettings;
@@ -105,7 +134,15 @@ std::unique_ptr<ServerGame> ServerGame::Make(std::string id, const GameState& ma
   SeatPerson(lobby.players.playerslist[0], made.players.At(0) ? *made.players.At(0) : Player{}, 0,
              host);
   lobby.gameTurn.netindex = game->id_;
+  const fairdeal::Seed seed = DrawSeed(*game->options_.random);
+  FairDeal& deal = lobby.gameTurn.fairdeal;
+  deal.algorithm = std::string(fairdeal::kAlgorithm);
+  deal.commitment = fairdeal::Commitment(seed);
+  deal.serverseed = fairdeal::Hex(seed);
+  deal.clientseeds.assign(static_cast<size_t>(seats), "");
+  deal.clientseeds[0] = ClientSeed(clientseed);
   game->state_ = std::move(lobby);
+  game->NumberHiddenCards();
   game->Changed();
   game->lastSeen_[std::string(host)] = now;
   return game;
@@ -117,6 +154,7 @@ std::unique_ptr<ServerGame> ServerGame::Restore(std::string id, const GameState&
                                                 double now, GameOptions options) {
   std::unique_ptr<ServerGame> game(new ServerGame(std::move(id), options, madeAt));
   game->state_ = state;
+  game->NumberHiddenCards();
   game->Changed();
   game->turnAt_ = turnStartedAt;
   game->closed_ = closed;
@@ -138,6 +176,13 @@ std::unique_ptr<ServerGame> ServerGame::Restore(std::string id, const GameState&
   return game;
 }
 
+void ServerGame::SetClientSeed(int32_t seat, std::string_view seed) {
+  std::vector<std::string>& seeds = state_.gameTurn.fairdeal.clientseeds;
+  if (seeds.size() < state_.players.playerslist.size())
+    seeds.resize(state_.players.playerslist.size());
+  seeds[static_cast<size_t>(seat)] = ClientSeed(seed);
+}
+
 bool ServerGame::Full() const {
   const auto& seats = state_.players.playerslist;
   return std::none_of(seats.begin(), seats.end(),
@@ -145,7 +190,7 @@ bool ServerGame::Full() const {
 }
 
 std::optional<int32_t> ServerGame::Join(const Player& player, std::string_view account, double now,
-                                        const FriendCheck& friends) {
+                                        const FriendCheck& friends, std::string_view clientseed) {
   if (closed_ || account.empty() || account == kFreeSeat) return std::nullopt;
   if (const int32_t seat = SeatOf(state_, account); seat >= 0) {
     lastSeen_[std::string(account)] = now;
@@ -162,6 +207,7 @@ std::optional<int32_t> ServerGame::Join(const Player& player, std::string_view a
     if (seat.netdatalogin.netindex != kFreeSeat) continue;
     const int32_t index = seat.dataplayer.playerindex;
     SeatPerson(seat, player, index, account);
+    SetClientSeed(index, clientseed);
     Changed();
     lastSeen_[std::string(account)] = now;
     if (Full()) Start(now);
@@ -181,7 +227,12 @@ void ServerGame::Start(double now) {
     }
     seat.datagamescore.resultat = ScoreResultat::ingame;
   }
-  turn::PrepareFirstTurn(core);
+  if (std::optional<fairdeal::Seed> seed =
+          fairdeal::SeedFromHex(core.gameState.gameTurn.fairdeal.serverseed)) {
+    fairdeal::Deal(core, *seed);
+  } else {
+    turn::PrepareFirstTurn(core); // a game stored before deals were committed
+  }
   GameTurn& turn = core.gameState.gameTurn;
   turn.gameturnindex = 1;
   turn.netindex = id_;
@@ -220,6 +271,7 @@ void ServerGame::LobbyLeave(int32_t seat) {
   lastSeen_.erase(state_.players.playerslist[seat].netdatalogin.netindex);
   chatSeen_.erase(state_.players.playerslist[seat].netdatalogin.netindex);
   FreeSeat(state_.players.playerslist[seat], seat);
+  SetClientSeed(seat, {});
   Changed();
 }
 
@@ -312,7 +364,7 @@ std::optional<ServerGame::Seen> ServerGame::PollSeen(std::string_view account, d
 std::optional<GameState> ServerGame::Poll(std::string_view account, double now) {
   std::optional<Seen> seen = PollSeen(account, now);
   if (!seen) return std::nullopt;
-  GameState view = ViewFor(state_, account);
+  GameState view = ViewFor(account);
   view.gameTurn.timestreamsecond = seen->seconds;
   view.gameTurn.gameMessage = std::move(seen->message);
   return view;
@@ -338,7 +390,7 @@ Ruling ServerGame::PostTurn(std::string_view account, const GameState& posted, d
   }
   if (SeatOf(state_, account) >= 0) lastSeen_[std::string(account)] = now;
   Referee referee(state_, positions_, options_.random);
-  Ruling ruling = referee.Judge(account, posted);
+  Ruling ruling = referee.Judge(account, posted, *hidden_);
   if (ruling.Accepted()) {
     Store(ruling.state, ruling.positions, now);
   }

@@ -18,6 +18,7 @@
 #include "model/game_state.h"
 #include "model/turn_steps.h"
 #include "referee.h"
+#include "seat_view.h"
 
 namespace durak::games {
 
@@ -39,23 +40,27 @@ struct GameOptions {
 // Is `account` admitted to a friends-only game made by `host`.
 using FriendCheck = std::function<bool(std::string_view host, std::string_view account)>;
 
-// The state as `account` may see it: every other seat's `regtoken` and `gametoken` are empty.
+// The state without the tokens that `account` may not see: every other seat's `regtoken` and
+// `gametoken` are empty.
 GameState ViewFor(const GameState& state, std::string_view account);
 
 class ServerGame {
 public:
   // A game made by `host` with the rules of `made` (the host's posted state; its seat 0 is the
-  // host's record). Nullptr when the rules are out of range.
+  // host's record). Nullptr when the rules are out of range. The server's seed for the deal is
+  // drawn here and its commitment published; `clientseed` is the host's (kept only when it is 32
+  // lowercase hex characters).
   static std::unique_ptr<ServerGame> Make(std::string id, const GameState& made,
                                           std::string_view host, double now,
-                                          GameOptions options = {});
+                                          GameOptions options = {},
+                                          std::string_view clientseed = {});
 
   // Seats `player` for `account` on the first free seat and returns the seat; nullopt when the
   // game is running, full, or friends-only and the account is not admitted. Without `friends`
   // the host's own friends list (seat 0's `friendslistindex`) decides. An account already seated
-  // gets its seat again. A full game starts at once.
+  // gets its seat again. A full game starts at once. `clientseed` as for Make.
   std::optional<int32_t> Join(const Player& player, std::string_view account, double now,
-                              const FriendCheck& friends = {});
+                              const FriendCheck& friends = {}, std::string_view clientseed = {});
 
   // The state for a poll by `account` (nullopt when it has no seat), after the server's own due
   // work; `timestreamsecond` counts the seconds of the current turn (of the lobby before start).
@@ -64,8 +69,8 @@ public:
 
   // What Poll does, without building the view: the poller's seat, the seconds of the turn, and
   // the chat message the view carries (empty when none is due). The view is then
-  // ViewFor(State(), account) with those two filled in, so a caller may keep its own copy of it
-  // for as long as Version() stays the same.
+  // ViewFor(account) with those two filled in, so a caller may keep its own copy of it for as
+  // long as Version() stays the same.
   struct Seen {
     int32_t seat = -1;
     int32_t seconds = 0;
@@ -98,7 +103,15 @@ public:
   void Tick(double now);
 
   const std::string& Id() const { return id_; }
+  // The whole state, every card and the server's seed included: never for a reply.
   const GameState& State() const { return state_; }
+  // The state as the seat of `account` sees it (an account without a seat sees no hand); the
+  // server's seed only once the game is over.
+  GameState ViewFor(std::string_view account) const;
+  // The game as the lobby lists it: no hand, no seed but the commitment.
+  GameState LobbyView() const;
+  // The numbers the game's hidden cards go by.
+  const HiddenNumbers& Hidden() const { return *hidden_; }
   // Every state the game has stored since its start, in order.
   const std::vector<GameState>& History() const { return history_; }
   bool Started() const { return state_.gameTurn.gameturnindex > 0; }
@@ -113,6 +126,10 @@ public:
 
 private:
   ServerGame(std::string id, GameOptions options, double now);
+  // The numbers of hidden cards, from the seed of the state (a fresh one for a game stored
+  // without a seed).
+  void NumberHiddenCards();
+  void SetClientSeed(int32_t seat, std::string_view seed);
   void Start(double now);
   void Store(GameState state, std::optional<RepeatedPositions> positions, double now);
   void MarkLeft(int32_t seat, double now);
@@ -129,6 +146,7 @@ private:
   GameOptions options_;
   GameState state_;
   RepeatedPositions positions_;
+  std::optional<HiddenNumbers> hidden_;
   std::vector<GameState> history_;
   std::unordered_map<std::string, double> lastSeen_; // account -> last poll or post
   double madeAt_ = 0;

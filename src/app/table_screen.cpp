@@ -23,6 +23,7 @@
 #include "screens/online/online_layout.h"
 #include "screens/online/online_panel.h"
 #include "screens/results/net_score_gui.h"
+#include "screens/results/result_game.h"
 #include "screens/results/score_board.h"
 #include "sound/audio_controller.h"
 #include "table/gui_controller.h"
@@ -59,6 +60,17 @@ void FitSafeArea(Element& element, const Canvas& canvas) {
 
 std::string Say(const TextPair& text, int32_t language) {
   return std::string(text.In(language));
+}
+
+// A game picked up where it was left (a resumed one) is no new start: a card has left the deal
+// for the table or the discard pile, or the hands are no longer all alike.
+bool ResumedGame(const CardsOnField& field) {
+  if (!field.beatoff.Empty()) return true;
+  for (const Cards& line : field.fieldlist)
+    if (!line.Empty()) return true;
+  for (const Cards& hand : field.cardshandlist)
+    if (hand.Count() != field.cardshandlist.front().Count()) return true;
+  return false;
 }
 
 // The frame's plain plates get the rounded corners of the screens' buttons; the plate's own image
@@ -149,7 +161,6 @@ TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localizati
   auto& tap = surface.AddComponent<TapController>();
   auto& action = surface.AddComponent<ActionController>(core);
   action.tapController = &tap;
-  action.guiController = &gui;
 
   PopupMessage& popups = AddPopupMessage(screen, core);
   popups.content->anchoredPosition = {0, -kPopupTop};
@@ -302,7 +313,8 @@ void TableScreen::ShowOnlinePictures() {
 }
 
 void TableScreen::OpeningMessages(bool underFool) {
-  popups->SetTextFast(Say(LocalizationText::index49, Language()), 2);
+  if (!ResumedGame(coreController->gameState.cardsonfield))
+    popups->SetTextFast(Say(LocalizationText::index49, Language()), 2);
   if (underFool) popups->SetTextFast(Say(LocalizationText::index50_5, Language()), 2);
 }
 
@@ -311,6 +323,8 @@ void TableScreen::UpdateField() {
 }
 
 void TableScreen::TimerTick(int32_t seconds, const TimerController::DataTimer& timer) {
+  // A counted turn shows its clock on every device, so that the end of the time is foreseen.
+  if (seconds >= 0) gui->timer->SetActive(true);
   if (timer.flagEndTimer) {
     popups->SetTextFast(Say(LocalizationText::index12, Language()), 0);
     menu->HideAskPanel();
@@ -343,6 +357,10 @@ void TableScreen::ShowResult(const std::vector<Player>& results, bool online) {
   gui->SetTimerText(LocalizationText::ResultLabel(ScoreResultat::endgame, Language()),
                     gui->timerdefaultcolor);
   gui->timer->SetActive(true);
+}
+
+void TableScreen::ShowFairDeal(bool verified) {
+  if (menu->resultGame) menu->resultGame->ShowFairDeal(verified);
 }
 
 void TableScreen::AskEndGame(std::function<void()> leave) {

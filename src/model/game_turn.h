@@ -44,6 +44,23 @@ struct GameFinishStatus {
   static void Fields(auto& self, auto&& field) { field("finishgame", self.finishgame); }
 };
 
+// The deal's proof ("durak-deal-v1"): the commitment to the server's seed, published before
+// anybody joins, the seats' own seeds, and the seed itself once the game is over (empty before).
+struct FairDeal {
+  std::string algorithm;
+  std::string commitment;
+  std::vector<std::string> clientseeds; // in seat order; "" for a seat that gave none
+  std::string serverseed;
+
+  friend bool operator==(const FairDeal&, const FairDeal&) = default;
+  static void Fields(auto& self, auto&& field) {
+    field("algorithm", self.algorithm);
+    field("commitment", self.commitment);
+    field("clientseeds", self.clientseeds);
+    field("serverseed", self.serverseed);
+  }
+};
+
 struct GameTurn {
   std::optional<std::string> netindex;
   int32_t playerturnindex = 0;
@@ -58,6 +75,7 @@ struct GameTurn {
   GameMessage gameMessage;
   GameHistory gameHistory;
   GameFinishStatus gameFinishStatus;
+  FairDeal fairdeal;
 
   friend bool operator==(const GameTurn&, const GameTurn&) = default;
   static void Fields(auto& self, auto&& field) {
@@ -74,6 +92,7 @@ struct GameTurn {
     field("gameMessage", self.gameMessage);
     field("gameHistory", self.gameHistory);
     field("gameFinishStatus", self.gameFinishStatus);
+    field("fairdeal", self.fairdeal);
   }
 };
 

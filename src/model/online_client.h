@@ -3,6 +3,7 @@
 // headless runs leave it unset.
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/notification.h"
 
@@ -31,6 +32,9 @@ public:
   virtual Notification<const GameState&>* TableStates() { return nullptr; }
   // A new game's table is set up: no friend request, complaint or like sent in it yet.
   virtual void DropOnlineSenderCounter() {}
+  // At the end of a game: whether its deal checks out against what this device saw of it (the
+  // commitment, its own seed, its first hand and the trump); nothing when it cannot be checked.
+  virtual std::optional<bool> CheckFairDeal(const GameState& /*finished*/) { return std::nullopt; }
 };
 
 } // namespace durak

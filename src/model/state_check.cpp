@@ -67,8 +67,20 @@ std::optional<std::string> FindStateFault(const GameState& state) {
   }
 
   std::bitset<52> seen;
+  std::bitset<Card::kHiddenCount> hidden;
   auto place = [&](const Cards& cards, const std::string& where) -> std::optional<std::string> {
     for (const Card& card : cards.cardslist) {
+      if (card.IsHidden()) {
+        const int32_t number = card.cardindex - Card::kHiddenIndex;
+        if (number >= Card::kHiddenCount || !(card == Card::Hidden(number))) {
+          return "invalid hidden card " + std::to_string(card.cardindex) + " in " + where;
+        }
+        if (hidden.test(number)) {
+          return "hidden card " + std::to_string(card.cardindex) + " lies in two places";
+        }
+        hidden.set(number);
+        continue;
+      }
       if (auto fault = CardFault(card, where)) return fault;
       if (seen.test(card.cardindex)) {
         return "card " + std::to_string(card.cardindex) + " lies in two places";
@@ -86,7 +98,7 @@ std::optional<std::string> FindStateFault(const GameState& state) {
     if (auto fault = place(field.fieldlist[i], "line " + std::to_string(i))) return fault;
   }
   for (const auto* trump : {&field.trump, &field.secondtrump}) {
-    if (*trump && !(*trump)->IsBlank()) {
+    if (*trump && !(*trump)->IsBlank() && !(*trump)->IsHidden()) {
       if (auto fault = CardFault(**trump, "trump")) return fault;
     }
   }

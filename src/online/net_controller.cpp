@@ -1,7 +1,10 @@
 #include "online/net_controller.h"
 
+#include "deal/fair_deal.h"
+
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <regex>
 
 #include "model/core_controller.h"
@@ -167,8 +170,14 @@ std::string NetController::AvatarAddress(const std::string& netindex) const {
   // The frame's duration only makes the address differ from one fetch to the next.
   char duration[32];
   const float dt = static_cast<float>(loop().DeltaTime());
+#if __cpp_lib_to_chars
   const auto [end, ec] = std::to_chars(duration, duration + sizeof duration, dt);
   const std::string dtText = ec == std::errc() ? std::string(duration, end) : "0";
+#else
+  // The browser build's standard library cannot write floating-point numbers with to_chars.
+  std::snprintf(duration, sizeof duration, "%g", static_cast<double>(dt));
+  const std::string dtText = duration;
+#endif
   return host + "/image/users/av" + UrlEncode(netindex) + ".png?" + dtText;
 }
 
@@ -415,7 +424,9 @@ void NetController::TikOntable() {
   StartNetActionRequestData<GameState>(
       urlgametable, FormGameTable(core.flagslocal.turnscount, core.localplayer.netdatalogin),
       [this](const std::optional<GameState>& reply) {
-        if (reply) NetActionOnTable.Raise(*reply);
+        if (!reply) return;
+        fairDeal.Seen(*reply);
+        NetActionOnTable.Raise(*reply);
       },
       RaiseCodes(), true, false);
 }
@@ -443,6 +454,7 @@ void NetController::ButtonGameMake() {
   state.gameSettings.version =
       ec == std::errc() && end == version.data() + version.size() ? number : 0;
   Write("try make online game...");
+  fairDeal.Begin(fairdeal::NewClientSeed());
   StartNetActionRequestData<DataConnect>(
       urlgamemake, FormGameMake(state),
       [this](const std::optional<DataConnect>& reply) {
@@ -460,6 +472,7 @@ void NetController::ButtonGameMake() {
 void NetController::ButtonGameJoin(const std::string& join_id) {
   repeatTikList = false;
   CancelPendingRequests();
+  fairDeal.Begin(fairdeal::NewClientSeed());
   StartNetActionRequestData<DataConnect>(
       urlgamejoin, FormGameJoin(coreController->localplayer, join_id),
       [this, join_id](const std::optional<DataConnect>& reply) {
@@ -653,6 +666,7 @@ HttpForm NetController::FormGameMake(const GameState& state) const {
   HttpForm form = Form();
   form.AddField("gamename", gamename);
   form.AddField("data", json::ToText(state));
+  form.AddField("clientseed", fairDeal.ClientSeed());
   return form;
 }
 
@@ -660,7 +674,16 @@ HttpForm NetController::FormGameJoin(const Player& local, const std::string& joi
   HttpForm form = Form();
   form.AddField("data", json::ToText(local));
   form.AddField("game_id", join_id);
+  form.AddField("clientseed", fairDeal.ClientSeed());
   return form;
+}
+
+std::optional<bool> NetController::CheckFairDeal(const GameState& finished) {
+  std::string why;
+  const std::optional<bool> verified =
+      fairDeal.Check(finished, coreController->localplayer.dataplayer.playerindex, &why);
+  if (verified == false) Write("fair deal: NOT verified: " + why);
+  return verified;
 }
 
 HttpForm NetController::FormGameList(const NetDataLogin& local) const {

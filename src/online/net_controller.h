@@ -29,6 +29,7 @@
 #include "model/player.h"
 #include "model/score_controller.h"
 #include "online/deployment_settings.h"
+#include "online/fair_deal_check.h"
 #include "platform/component.h"
 #include "platform/http/http_client.h"
 #include "platform/http/net_picture.h"
@@ -129,6 +130,8 @@ public:
   // The newest turn taken in and the local player's record, as the last merged state left them.
   int32_t shadowturnscount = 0;
   Player shadowlocalpl;
+  // The deal of the game made or joined last, checked at its end.
+  FairDealCheck fairDeal;
 
   // Channels, each holding one empty handler from the start.
   Notification<const NetGameLobby&> NetActionLobby;
@@ -208,6 +211,7 @@ public:
   void GetOnlineScore(std::function<void(const ScoreController::BestPlayers&)> _response);
   void SetShadow(int32_t shadowturnscount, const Player& shadowlocalpl) override;
   Notification<const GameState&>* TableStates() override { return &NetActionOnTable; }
+  std::optional<bool> CheckFairDeal(const GameState& finished) override;
   void DropOnlineSenderCounter() override { senderCounter.DropOnlineSenderCounter(); }
 
   // --- Chat and player actions, from the local player to the player with `_tonetindex` ---

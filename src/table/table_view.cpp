@@ -84,6 +84,11 @@ void TableView::UpdateField() {
   if (cards) cards->UpdateField();
 }
 
+void TableView::CardPlayed() {
+  gui->OpenButtonPlayer();
+  if (cards) cards->CardPlayed();
+}
+
 void TableView::TurnEnabled(const Player& player) {
   if (PlayerGUI* seat = seats ? seats->GetPlayerGui(player) : nullptr) seat->TurnEnabled();
   if (cards) cards->TurnEnabled(player);
@@ -135,6 +140,10 @@ void TableView::UpdateScores() {
 void TableView::ShowResult(const std::vector<Player>& results, bool online) {
   gui->HideAllPanels();
   if (cards) cards->ShowResult(results, online);
+}
+
+void TableView::ShowFairDeal(bool verified) {
+  if (cards) cards->ShowFairDeal(verified);
 }
 
 void TableView::AskEndGame(std::function<void()> leave) {

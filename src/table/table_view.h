@@ -34,6 +34,7 @@ public:
   void PlayCardsPrepare() override;
   void UpdatePlayers() override;
   void UpdateField() override;
+  void CardPlayed() override;
   void TurnEnabled(const Player& player) override;
   void FreshGuiData(const Player& player) override;
   void TimerTick(int32_t seconds, const TimerController::DataTimer& timer) override;
@@ -42,6 +43,7 @@ public:
   void ShowPlayerCard(const Player& player) override;
   void UpdateScores() override;
   void ShowResult(const std::vector<Player>& results, bool online) override;
+  void ShowFairDeal(bool verified) override;
   void AskEndGame(std::function<void()> leave) override;
   void LeftGame(bool online) override;
 };

@@ -34,6 +34,10 @@ inline constexpr TextPair index16{"Вибро (из настроек устро�
 inline constexpr TextPair index17{"Такое имя уже было", "This name has already been"};
 inline constexpr TextPair index21{"Ожидание игроков...", "Waiting for players..."};
 inline constexpr TextPair index23{"Игра закончена", "Game over"};
+// The result panel's line on an online game's deal, checked against the server's revealed seed.
+inline constexpr TextPair fairdealverified{"Честная раздача: подтверждена", "Fair deal: verified"};
+inline constexpr TextPair fairdealnotverified{"Честная раздача: НЕ подтверждена",
+                                              "Fair deal: NOT verified"};
 inline constexpr TextPair index23_1{"в игре", "in game"};
 inline constexpr TextPair index24{"Покинуть игру?", "Leave the game?"};
 inline constexpr TextPair index25{"Хотите продолжить игру?", "Do you want to continue the game?"};

@@ -4,7 +4,11 @@
 // phones; the e-mail account through the login dialog; a busy game; and a server that goes away.
 
 #include "online/online_rig.h"
+#include "online/public_cards.h"
 #include "online_phone.h"
+#include "platform/element.h"
+#include "platform/text.h"
+#include "text/localization_text.h"
 
 #include <filesystem>
 #include <fstream>
@@ -139,11 +143,19 @@ TEST_F(OnlineScreenTest, TwoPhonesMeetInTheLobbyAndPlayAGameToTheResults) {
   }));
   EXPECT_GT(host->cards + guest->cards, 0);
   const GameState end = host->Shared();
-  EXPECT_EQ(end.cardsonfield, guest->Shared().cardsonfield);
+  EXPECT_EQ(online_testing::PublicCards(end.cardsonfield),
+            online_testing::PublicCards(guest->Shared().cardsonfield));
   EXPECT_EQ(end.gameTurn, guest->Shared().gameTurn);
   EXPECT_EQ(end.players, guest->Shared().players);
   EXPECT_EQ(end.players.At(2)->dataplayer.playertype, PlayerType::CPU);
   for (OnlinePhone* phone : both) {
+    // The deal is checked against the seed the server revealed at the end.
+    const Element* line = phone->menu().PanelResult->Find("Card/FairDeal/text");
+    ASSERT_TRUE(line && line->ActiveInHierarchy());
+    const std::string shown = line->GetComponent<Text>()->text;
+    EXPECT_TRUE(shown == LocalizationText::fairdealverified.en ||
+                shown == LocalizationText::fairdealverified.ru)
+        << shown;
     EXPECT_TRUE(phone->Shown(phone->menu().ButEndGame));
     EXPECT_FALSE(phone->Shown(phone->menu().ButPlayAgain));
     EXPECT_FALSE(phone->net->repeatTikOntable);

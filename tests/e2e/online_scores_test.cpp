@@ -78,8 +78,9 @@ protected:
     }
     const GuiCard* object = phone.screen->field->GetGuiCard(playable.front());
     ASSERT_NE(object, nullptr);
-    InputSystem::Of(phone.canvas)
-        .Tap(object->element().parent()->WorldTransform().Apply(object->MoveTarget()));
+    const std::optional<Vec2> seen = test::VisibleCentre(object->element());
+    ASSERT_TRUE(seen.has_value());
+    InputSystem::Of(phone.canvas).Tap(*seen);
     if (phone.ask().IsShown()) {
       phone.loop.RunFor(0.3, OnlinePhone::kFrame);
       if (Element* cover = FindButton(phone.ask().element(), LocalizationText::index98_2.ru))

@@ -1,6 +1,7 @@
 // Pictures of the online screens as a player meets them, in Russian and in English, drawn by the
-// software renderer from the build's own art into <build>/screenshots: the lobby with an open
-// game, the login dialog, the waiting dialog with its seats, and the online table. Look at them.
+// software renderer from the build's own art into <build>/screenshots: the online panel waiting
+// for the server, the lobby with an open game, the login dialog, the waiting dialog with its seats,
+// and the online table. Look at them.
 
 #include "online/online_rig.h"
 #include "online_phone.h"
@@ -58,6 +59,10 @@ TEST_P(OnlinePictures, LobbyLoginWaitingAndTable) {
   std::vector<OnlinePhone*> both{&host, &guest};
   host.StoreOnlineSettings(4, true);
   host.OpenOnline();
+  // The online panel as it opens, waiting for the server's first answer.
+  host.loop.RunFor(AppTable::kPanelFade, OnlinePhone::kFrame);
+  ASSERT_TRUE(host.Shown(host.online->blockcontent));
+  Render(host, "menu_online_waiting");
   guest.OpenOnline();
   ASSERT_TRUE(PumpPhones(both, [&] { return host.InLobby() && guest.InLobby(); }));
   host.Press(*host.online->ButMakeGame);
@@ -83,6 +88,14 @@ TEST_P(OnlinePictures, LobbyLoginWaitingAndTable) {
       both, [&] { return guest.TableUp() && guest.state().gameTurn.gameturnindex > 6; }, 60, true));
   guest.loop.RunFor(0.5, OnlinePhone::kFrame);
   Render(guest, "online_table");
+
+  // Cards on their way, a moment after the next turn came in: the hidden cards of the other
+  // seats travel as backs like every other card.
+  const int32_t shown = guest.state().gameTurn.gameturnindex;
+  ASSERT_TRUE(PumpPhones(
+      both, [&] { return guest.state().gameTurn.gameturnindex > shown; }, 30, true));
+  guest.loop.RunFor(0.1, OnlinePhone::kFrame);
+  Render(guest, "online_table_moving");
 }
 
 // A table of two confirmed accounts: the host's phrase as a bubble at his seat on the guest's

@@ -8,6 +8,7 @@
 //   e2e_phone --port=N --dir=DIR --model=NAME --seed=N --locale=ru_RU.UTF-8 [--speed=8]
 
 #include "phone_process.h"
+#include "online/public_cards.h"
 #include "online_phone.h"
 
 #include "platform/json.h"
@@ -467,8 +468,15 @@ private:
         .Add("fool", state.gameTurn.playerinfoolindex)
         .Add("cards", phone_.cards)
         .Add("buttons", phone_.buttons)
-        .Add("digest", std::to_string(std::hash<std::string>{}(json::ToText(phone_.Shared()))))
+        .Add("digest", std::to_string(std::hash<std::string>{}(json::ToText(PublicState()))))
         .Add("endbutton", phone_.Shown(phone_.menu().ButEndGame));
+  }
+
+  // What every phone of the game agrees on: all but the cards hidden from it.
+  GameState PublicState() const {
+    GameState state = phone_.Shared();
+    state.cardsonfield = online_testing::PublicCards(state.cardsonfield);
+    return state;
   }
 
   // Each seat's player and what its badge shows: whether the picture was fetched, and the

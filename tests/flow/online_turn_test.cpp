@@ -1,7 +1,6 @@
-// A phone's side of an online game, handed the states its polls bring: which pending steps it
-// runs and posts (the round steps when its own seat or a bot is on move, a bot's move only on the
-// phone of the first seat still in the game), its own hand sorted, and the server's seconds
-// driving the timer down to the automatic Take or Pass of its own player.
+// A phone's side of an online game, handed the states its polls bring: it runs and posts no
+// pending step of the server's (round steps, bots' moves), sorts its own hand, and the server's
+// seconds drive the timer down to the automatic Take or Pass of its own player.
 
 #include <algorithm>
 #include <cstdint>
@@ -121,50 +120,33 @@ protected:
   GameController* game = nullptr;
 };
 
-TEST_F(OnlineTurnTest, EachPendingStepIsRunAndPostedByThePhonesWhoseTurnItIs) {
+// The round steps and the bots' moves move cards no phone may see: the server runs them, and no
+// phone posts one, whoever is on move. A person's own move waits for him.
+TEST_F(OnlineTurnTest, NoPhoneRunsTheServersSteps) {
   struct Case {
     const char* what;
     int32_t local;
     int32_t onMove;
     int32_t step;
-    bool posts;
-    int32_t nextStep; // of the posted state
   };
   using E = GameTurnEvent::Value;
   const Case cases[] = {
-      {"own round clearing", kSecondPerson, kSecondPerson, E::endcircle, true, E::dealcards},
-      {"own deal", kSecondPerson, kSecondPerson, E::dealcards, true, E::turnplayers},
-      {"own new deal", kSecondPerson, kSecondPerson, E::preparecards, true, E::turnplayers},
-      {"another person's round", kSecondPerson, kFirstPerson, E::endcircle, false, 0},
-      {"another person's deal", kFirstPerson, kSecondPerson, E::dealcards, false, 0},
-      // Every phone clears and deals for a bot; the server takes the first post.
-      {"bot's round, bot phone", kFirstPerson, kBot, E::endcircle, true, E::dealcards},
-      {"bot's round, other phone", kSecondPerson, kBot, E::endcircle, true, E::dealcards},
-      {"bot's deal, other phone", kSecondPerson, kBot, E::dealcards, true, E::turnplayers},
-      // A bot's move is chosen on one phone only.
-      {"bot's move, bot phone", kFirstPerson, kBot, E::turnplayers, true, E::turnplayers},
-      {"bot's move, other phone", kSecondPerson, kBot, E::turnplayers, false, 0},
-      // A person's own move waits for him.
-      {"own move", kFirstPerson, kFirstPerson, E::turnplayers, false, 0},
+      {"own round clearing", kSecondPerson, kSecondPerson, E::endcircle},
+      {"own deal", kSecondPerson, kSecondPerson, E::dealcards},
+      {"own new deal", kSecondPerson, kSecondPerson, E::preparecards},
+      {"another person's round", kSecondPerson, kFirstPerson, E::endcircle},
+      {"bot's round, bot phone", kFirstPerson, kBot, E::endcircle},
+      {"bot's deal, other phone", kSecondPerson, kBot, E::dealcards},
+      {"bot's move, bot phone", kFirstPerson, kBot, E::turnplayers},
+      {"bot's move, other phone", kSecondPerson, kBot, E::turnplayers},
+      {"own move", kFirstPerson, kFirstPerson, E::turnplayers},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Phone(c.local);
-    const GameState polled = Polled(4, c.onMove, c.step);
-    Receive(polled);
-    ASSERT_EQ(client->posted.size(), c.posts ? 1u : 0u);
+    Receive(Polled(4, c.onMove, c.step));
+    EXPECT_TRUE(client->posted.empty());
     EXPECT_EQ(watch->inputOpen, c.onMove == c.local && c.step == E::turnplayers);
-    if (!c.posts) continue;
-    const GameState& posted = client->posted.front();
-    EXPECT_EQ(posted.gameTurn.gameturnevent, c.nextStep);
-    EXPECT_TRUE(test::CardsConserved(posted));
-    if (c.step == E::turnplayers) {
-      // The bot led: one card out of its hand onto the table, and the defender on move.
-      EXPECT_EQ(posted.cardsonfield.HandCount(kBot), polled.cardsonfield.HandCount(kBot) - 1);
-      ASSERT_FALSE(posted.cardsonfield.fieldlist.empty());
-      EXPECT_EQ(posted.cardsonfield.fieldlist[0].cardslist.size(), 1u);
-      EXPECT_EQ(posted.gameTurn.playerturnindex, (kBot + 1) % 3);
-    }
   }
 }
 

@@ -38,8 +38,10 @@ public:
     shownResults = results;
     resultsOnline = online;
   }
+  void ShowFairDeal(bool verified) override { fairDeal = verified; }
 
   bool inputOpen = false;
+  std::optional<bool> fairDeal; // the deal check's outcome under the results
   std::optional<std::vector<Player>> shownResults;
   bool resultsOnline = false;
 };

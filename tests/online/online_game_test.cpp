@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "online_devices.h"
+#include "public_cards.h"
 
 namespace durak::online_testing {
 namespace {
@@ -23,8 +24,11 @@ protected:
 
   // The host makes a game of `seats` through the local server's begin, as the setup does; the
   // lobby of `seer` lists it. Returns the game's id.
-  std::string Make(Device& host, Device& seer, int32_t seats, bool robotplay) {
+  std::string Make(Device& host, Device& seer, int32_t seats, bool robotplay, bool reverce = false,
+                   int32_t trumpcount = PlayerTrumpCount::One) {
     host.PrepareOnline(seats, robotplay);
+    host.core->gameState.gameSettings.reverce = reverce;
+    host.core->gameState.gameSettings.trumpcount = trumpcount;
     setup::PrepareGame(*host.core);
     host.core->serverController.ServerSendBegin();
     const std::string me = host.core->localplayer.netdatalogin.netindex;
@@ -44,9 +48,11 @@ protected:
   }
 
   // Both phones log in; the host makes a game of `seats` and the guest joins it.
-  ::testing::AssertionResult SeatBoth(Device& host, Device& guest, int32_t seats, bool robotplay) {
+  ::testing::AssertionResult SeatBoth(Device& host, Device& guest, int32_t seats, bool robotplay,
+                                      bool reverce = false,
+                                      int32_t trumpcount = PlayerTrumpCount::One) {
     ::testing::AssertionResult in = LogIn({&host, &guest});
-    if (in) Join(guest, Make(host, guest, seats, robotplay));
+    if (in) Join(guest, Make(host, guest, seats, robotplay, reverce, trumpcount));
     return in;
   }
 
@@ -60,8 +66,10 @@ protected:
     if (!device->view.shownResults || !device->view.resultsOnline)
       return ::testing::AssertionFailure() << "a phone shows no online results";
     const GameState state = device->Shared();
-    if (state.cardsonfield != first.cardsonfield)
+    if (PublicCards(state.cardsonfield) != PublicCards(first.cardsonfield))
       return ::testing::AssertionFailure() << "the cards differ";
+    if (device->view.fairDeal != true)
+      return ::testing::AssertionFailure() << "a phone did not find the deal verified";
     if (state.gameTurn != first.gameTurn)
       return ::testing::AssertionFailure() << "the turn records differ";
     if (state.players != first.players)
@@ -163,27 +171,37 @@ struct GameCase {
   const char* what;
   int32_t seats;
   bool robotplay;
+  bool reverce = false;
+  int32_t trumpcount = PlayerTrumpCount::One;
 };
 
 TEST_F(OnlineGameTest, PhonesPlayAWholeGameThroughTheServerAndAgreeOnItsEnd) {
-  // Three seats with bots: the server fills the free seat with a bot once the lobby wait is
-  // over, and the first seat's phone plays it.
+  // With bots the server fills the free seats once the lobby wait is over, and plays them; each
+  // phone sees only its own hand, and finds the deal verified at the end.
   StartServer({"--lobby-wait=1"});
-  const GameCase cases[] = {{"two people", 2, false}, {"two people and a bot", 3, true}};
+  const GameCase cases[] = {
+      {"two people", 2, false},
+      {"two people and a bot", 3, true},
+      {"four seats, transfer, hidden second trump", 4, true, true, PlayerTrumpCount::Hide},
+      {"six seats, throw-in, no trump", 6, true, false, PlayerTrumpCount::None},
+      {"six seats, transfer, hidden second trump", 6, true, true, PlayerTrumpCount::Hide},
+  };
   uint64_t seed = 10;
   for (const GameCase& c : cases) {
     SCOPED_TRACE(c.what);
     auto host = NewDevice("Host", ++seed);
     auto guest = NewDevice("Guest", ++seed);
     std::vector<Device*> both{host.get(), guest.get()};
-    ASSERT_TRUE(SeatBoth(*host, *guest, c.seats, c.robotplay));
+    ASSERT_TRUE(SeatBoth(*host, *guest, c.seats, c.robotplay, c.reverce, c.trumpcount));
     ASSERT_TRUE(PumpAll(
-        both, [&] { return host->game.GameOver() && guest->game.GameOver(); }, 60))
+        both, [&] { return host->game.GameOver() && guest->game.GameOver(); }, 240))
         << "turn " << host->core->gameState.gameTurn.gameturnindex;
     EXPECT_TRUE(SameEnd(both));
     EXPECT_GT(host->cards + guest->cards, 0);
     const GameState& end = host->core->gameState;
     EXPECT_EQ(end.players.Count(), c.seats);
+    EXPECT_EQ(end.gameSettings.reverce, c.reverce);
+    EXPECT_EQ(end.gameSettings.trumpcount, c.trumpcount);
     EXPECT_GT(end.gameTurn.gameFinishStatus.finishgame, 0);
     EXPECT_GT(host->core->flagslocal.turnscount, 10);
     if (c.robotplay) {

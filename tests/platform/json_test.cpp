@@ -133,7 +133,7 @@ TEST(JsonTest, FieldsAreWrittenInDeclarationOrder) {
             (std::vector<std::string>{
                 "netindex", "playerturnindex", "playerlastturnindex", "playerfirstturnindex",
                 "playerinfoolindex", "rubber", "gameturnindex", "gameturnevent", "timestreamsecond",
-                "datetimestart", "gameMessage", "gameHistory", "gameFinishStatus"}));
+                "datetimestart", "gameMessage", "gameHistory", "gameFinishStatus", "fairdeal"}));
   EXPECT_EQ(json::ToText(Card::Make(6, 0)), R"({"cardindex":4,"rank":6,"suit":0,"price":0})");
 }
 
@@ -207,6 +207,11 @@ TEST(JsonTest, FailedReadLeavesTheTargetUnchanged) {
            R"({"gameTurn":{"netindex":5}})",
            R"({"gameTurn":{"gameHistory":{"outindexorder":[1,"a"]}}})",
            R"({"players":{"playerslist":[{"datatopscore":{"datalist":[{"elo":"1"}]}}]}})",
+           // Beyond float's range: read as infinity, it would be written back as null.
+           R"({"players":{"playerslist":[{"datatopscore":{"datalist":[{"elo":1e39}]}}]}})",
+           R"({"players":{"playerslist":[{"datatopscore":{"datalist":[{"rating":-4e38}]}}]}})",
+           R"({"players":{"playerslist":[{"datatopscore":{"datalist":[{"elo":)"
+           R"(1000000000000000000000000000000000000000}]}}]}})",
        }) {
     GameState state = MidGame();
     const GameState before = state;

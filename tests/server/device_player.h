@@ -16,15 +16,13 @@
 
 namespace durak::test {
 
-// One device of an online game, as the app's dispatcher behaves: it takes a polled state only
-// when its turn number is new, marks left seats, sorts its own hand, and runs the pending round
-// step, its own move, or (as the device that runs bots) the bot's move.
+// One device of an online game, as the app's dispatcher behaves: it takes a polled state (its
+// seat's view) only when its turn number is new, marks left seats, sorts its own hand, and makes
+// its own move when it is on move; bots and round steps are the server's.
 struct DevicePlayer {
   int32_t seat = -1;
   int32_t turnscount = 0;
   SeededRandom choice{1};
-  // Devices that between them have run every deal count positions as the server does.
-  RepeatedPositions* positions = nullptr;
   // What the device adds to each of its posts (its chat, its clock); nothing when unset.
   std::function<void(GameState&)> stamp;
   bool transferred = false; // the last post passed the attack on
@@ -45,28 +43,11 @@ struct DevicePlayer {
       CardsController::SortCardsRank(hand->cardslist, field.trump);
     GameTurn& turn = core.gameState.gameTurn;
     if (turn.gameFinishStatus.finishgame > 0) return std::nullopt;
+    if (turn.gameturnevent != GameTurnEvent::turnplayers) return std::nullopt;
     Player* onMove = players.GetCurrentlyTurnPlayer();
-    if (!onMove) return std::nullopt;
-    const bool mine = onMove->dataplayer.playerindex == seat;
-    const bool bot = onMove->dataplayer.playertype == PlayerType::CPU;
-    if (!mine && !bot) return std::nullopt;
-    switch (turn.gameturnevent) {
-    case GameTurnEvent::endcircle:
-      turn::EndCircle(core);
-      return Post(core);
-    case GameTurnEvent::dealcards:
-      turn::DealCards(core, positions);
-      return Post(core);
-    case GameTurnEvent::turnplayers:
-      break;
-    default:
+    if (!onMove || onMove->dataplayer.playerindex != seat ||
+        onMove->dataplayer.playertype == PlayerType::CPU) {
       return std::nullopt;
-    }
-    if (bot) {
-      if (seat != players.GetIndexNextPlayerForRobot()) return std::nullopt;
-      core.logic.RunLogicTurn(*onMove, Logic::ActionType::TurnAI, [](const std::vector<Card>&) {});
-      turn::SetTurn(core);
-      return Post(core);
     }
     // The person: mostly a card when one may be played, sometimes Pass or Take.
     const std::vector<Card> playable = core.logic.GetThrowCardsByTurnType(*onMove);

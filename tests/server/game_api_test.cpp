@@ -41,6 +41,16 @@ struct Device : durak::test::DevicePlayer {
   std::string game;
 };
 
+// Each seat sees its own view: the same table and the same number of cards in every place.
+void ExpectSameCounts(const CardsOnField& a, const CardsOnField& b) {
+  EXPECT_EQ(a.fieldlist, b.fieldlist);
+  EXPECT_EQ(a.deck.Count(), b.deck.Count());
+  EXPECT_EQ(a.beatoff.Count(), b.beatoff.Count());
+  ASSERT_EQ(a.cardshandlist.size(), b.cardshandlist.size());
+  for (size_t seat = 0; seat < a.cardshandlist.size(); ++seat)
+    EXPECT_EQ(a.cardshandlist[seat].Count(), b.cardshandlist[seat].Count());
+}
+
 // What a poll shows apart from the clock.
 GameState WithoutClock(GameState state) {
   state.gameTurn.timestreamsecond = 0;
@@ -61,6 +71,13 @@ protected:
     fields.insert(fields.begin(), {"secret_code", kSecret});
     if (!client_ || !client_->Connected()) client_ = std::make_unique<Client>(server_.Port());
     return client_->Post(path + kStamp, fields);
+  }
+
+  // The seed a device adds to the deal: 32 lowercase hex characters of its own.
+  static std::string SeedOf(const NetDataLogin& login) {
+    std::string seed = login.netindex;
+    seed.resize(32, 'a');
+    return seed;
   }
 
   NetDataLogin Guest() {
@@ -85,21 +102,26 @@ protected:
       player.netdatalogin.netindex = seat == 0 ? host.netindex : "none";
     }
     made.players.playerslist[0].netdatalogin = host;
-    return Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}});
+    return Post(kGame + "gamemake.php",
+                {{"gamename", "durak"}, {"data", json::ToText(made)}, {"clientseed", SeedOf(host)}});
   }
 
-  static GameSettings Settings(int32_t seats, bool robotplay, bool reverce = false) {
+  static GameSettings Settings(int32_t seats, bool robotplay, bool reverce = false,
+                               int32_t trumpcount = 0, int32_t deckIndex = 2) {
     GameSettings settings;
     settings.indexgametype = GameType::Net;
     settings.indexmaxplayers = seats - 2;
     settings.indextimerstarted = 2;
     settings.robotplay = robotplay;
     settings.reverce = reverce;
+    settings.trumpcount = trumpcount;
+    settings.indexmaxcardsindeck = deckIndex;
     return settings;
   }
 
-  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay, bool reverce = false) {
-    HttpResult r = MakeRaw(host, Settings(seats, robotplay, reverce));
+  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay, bool reverce = false,
+                   int32_t trumpcount = 0, int32_t deckIndex = 2) {
+    HttpResult r = MakeRaw(host, Settings(seats, robotplay, reverce, trumpcount, deckIndex));
     DataConnect reply;
     EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
     return reply.dataconnect;
@@ -109,7 +131,8 @@ protected:
     Player me;
     me.dataplayer.playername = "Guest" + login.netindex;
     me.netdatalogin = login;
-    return Post(kGame + "gamejoin.php", {{"data", json::ToText(me)}, {"game_id", id}});
+    return Post(kGame + "gamejoin.php",
+                {{"data", json::ToText(me)}, {"game_id", id}, {"clientseed", SeedOf(login)}});
   }
 
   DataConnect Join(const NetDataLogin& login, const std::string& id) {
@@ -194,7 +217,7 @@ protected:
         if (stop && stop(*state, reply, device)) return last;
       }
     }
-    ADD_FAILURE() << "a game did not end; last turn of " << id << ": "
+    ADD_FAILURE() << server_.Log() << "a game did not end; last turn of " << id << ": "
                   << last.gameTurn.gameturnindex;
     return last;
   }
@@ -287,6 +310,11 @@ TEST_F(GameApiTest, MakeListJoinAndStart) {
   ASSERT_EQ(listed->players.Count(), 2);
   EXPECT_EQ(listed->players.playerslist[0].netdatalogin.netindex, host.netindex);
   EXPECT_EQ(listed->players.playerslist[1].netdatalogin.netindex, "none");
+  // Of the deal only the commitment, published before anybody joins.
+  EXPECT_EQ(listed->gameTurn.fairdeal.algorithm, "durak-deal-v1");
+  EXPECT_EQ(listed->gameTurn.fairdeal.commitment.size(), 64u);
+  EXPECT_TRUE(listed->gameTurn.fairdeal.clientseeds.empty());
+  EXPECT_EQ(listed->gameTurn.fairdeal.serverseed, "");
   // Counted from the making, not from the start of the request.
   EXPECT_GE(listed->gameTurn.timestreamsecond, listedSeconds);
   // A game without bots does not start by itself.
@@ -644,6 +672,11 @@ TEST_F(GameApiTest, RequestsNamingAGameOrAPlayerAreChecked) {
   ASSERT_NE(listed, nullptr);
   EXPECT_EQ(listed->players.playerslist[0].netdatalogin.netindex, host.netindex);
   EXPECT_EQ(listed->players.playerslist[1].netdatalogin.netindex, "none");
+  // Of the deal only the commitment, published before anybody joins.
+  EXPECT_EQ(listed->gameTurn.fairdeal.algorithm, "durak-deal-v1");
+  EXPECT_EQ(listed->gameTurn.fairdeal.commitment.size(), 64u);
+  EXPECT_TRUE(listed->gameTurn.fairdeal.clientseeds.empty());
+  EXPECT_EQ(listed->gameTurn.fairdeal.serverseed, "");
 
   // The host's close takes his waiting game away: gone, not unknown.
   HttpResult closed =
@@ -752,7 +785,7 @@ TEST_F(GameApiTest, TwoDevicesPlayAWholeGame) {
   // Both see the same end.
   std::optional<GameState> seenByB = Table(b, id);
   ASSERT_TRUE(seenByB);
-  EXPECT_EQ(seenByB->cardsonfield, end.cardsonfield);
+  ExpectSameCounts(seenByB->cardsonfield, end.cardsonfield);
   EXPECT_EQ(seenByB->gameTurn.gameturnindex, end.gameTurn.gameturnindex);
 
   // The refereed result reaches each account's statistics once: points and a win for a player
@@ -803,11 +836,119 @@ TEST_F(GameApiTest, FourDevicesPlayATransferGame) {
     for (const NetDataLogin& login : logins) {
       std::optional<GameState> seen = Table(login, id);
       ASSERT_TRUE(seen);
-      EXPECT_EQ(WithoutClock(*seen).cardsonfield, end.cardsonfield);
+      ExpectSameCounts(WithoutClock(*seen).cardsonfield, end.cardsonfield);
       EXPECT_EQ(seen->players.Count(), 4);
     }
   }
   EXPECT_GT(transfers, 0) << "no transfer was posted in three games";
+}
+
+// Every seat of a running game, polled: its own hand real, the table and the turned-up trump
+// real, every other card hidden and counted right; the whole reply holds no card of a hidden
+// place. Someone without a seat gets no cards at all. At the end the seed comes out and the deal
+// checks against the commitment of the lobby.
+TEST_F(GameApiTest, EachSeatSeesOnlyWhatItCouldSeeAtATable) {
+  std::vector<NetDataLogin> logins;
+  for (int32_t seat = 0; seat < 4; ++seat)
+    logins.push_back(Guest());
+  const NetDataLogin stranger = Guest();
+  // 52 cards: the second trump stays in the deck for a few rounds.
+  const std::string id = Make(logins[0], 4, false, false, PlayerTrumpCount::Hide, 6);
+  const std::vector<NetGame> lobby = Lobby(stranger);
+  const NetGame* listed = Listed(lobby, id);
+  ASSERT_TRUE(listed);
+  const std::string commitment = listed->gameTurn.fairdeal.commitment;
+  std::vector<Device> devices = {DeviceOf(logins[0], 0, 3)};
+  for (int32_t seat = 1; seat < 4; ++seat) {
+    ASSERT_EQ(Join(logins[seat], id).dataconnect, "700");
+    devices.push_back(DeviceOf(logins[seat], seat, 3));
+  }
+  // Into the game until cards lie on the discard pile, with the second trump still in the deck.
+  Play(devices, id, [](const GameState& s, const HttpResult&, const Device&) {
+    return !s.cardsonfield.beatoff.Empty();
+  });
+  std::string error;
+  auto store = SqliteStore::Open((server_.Dir() / "db.sqlite").string(), error);
+  ASSERT_TRUE(store) << error;
+  GameState whole;
+  std::vector<std::string> replies;
+  for (int32_t tries = 0; tries < 20; ++tries) {
+    replies.clear();
+    for (const NetDataLogin& login : logins)
+      replies.push_back(TableRaw(login, id).body);
+    ASSERT_TRUE(json::FromText(store->GameById(*ParseId(id))->state, whole));
+    GameState first;
+    ASSERT_TRUE(json::FromText(replies[0], first)) << replies[0];
+    if (first.gameTurn.gameturnindex == whole.gameTurn.gameturnindex) break;
+  }
+  const CardsOnField& all = whole.cardsonfield;
+  ASSERT_FALSE(all.beatoff.Empty());
+  ASSERT_TRUE(all.secondtrump && !all.secondtrump->IsBlank()) << "the deck still holds it";
+
+  auto expectHidden = [](const std::vector<Card>& cards, const char* where) {
+    for (const Card& card : cards)
+      EXPECT_TRUE(card.IsHidden()) << where;
+  };
+  for (int32_t seat = 0; seat < 4; ++seat) {
+    SCOPED_TRACE("seat " + std::to_string(seat));
+    GameState view;
+    ASSERT_TRUE(json::FromText(replies[seat], view));
+    const CardsOnField& seen = view.cardsonfield;
+    std::vector<Card> hidden; // every real card of the places this seat may not see
+    for (int32_t hand = 0; hand < 4; ++hand) {
+      const std::vector<Card>& real = all.cardshandlist[hand].cardslist;
+      ASSERT_EQ(seen.cardshandlist[hand].Count(), static_cast<int32_t>(real.size()));
+      if (hand == seat) {
+        std::vector<Card> mine = seen.cardshandlist[hand].cardslist;
+        std::vector<Card> truth = real;
+        auto byIndex = [](const Card& a, const Card& b) { return a.cardindex < b.cardindex; };
+        std::sort(mine.begin(), mine.end(), byIndex);
+        std::sort(truth.begin(), truth.end(), byIndex);
+        EXPECT_EQ(mine, truth);
+      } else {
+        expectHidden(seen.cardshandlist[hand].cardslist, "another hand");
+        hidden.insert(hidden.end(), real.begin(), real.end());
+      }
+    }
+    ASSERT_EQ(seen.deck.Count(), all.deck.Count());
+    for (int32_t i = 0; i < all.deck.Count(); ++i) {
+      const Card& card = all.deck.cardslist[i];
+      if (card == *all.trump) {
+        EXPECT_EQ(seen.deck.cardslist[i], card) << "the trump card lies face up";
+      } else {
+        EXPECT_TRUE(seen.deck.cardslist[i].IsHidden()) << "deck card " << i;
+        hidden.push_back(card);
+      }
+    }
+    ASSERT_EQ(seen.beatoff.Count(), all.beatoff.Count());
+    expectHidden(seen.beatoff.cardslist, "the discard pile");
+    hidden.insert(hidden.end(), all.beatoff.cardslist.begin(), all.beatoff.cardslist.end());
+    EXPECT_TRUE(seen.secondtrump && seen.secondtrump->IsHidden());
+    EXPECT_EQ(seen.trump, all.trump);
+    EXPECT_EQ(seen.fieldlist, all.fieldlist);
+    EXPECT_EQ(view.gameTurn.fairdeal.serverseed, "") << "the seed stays secret while it runs";
+    for (const Card& card : hidden) {
+      const std::string trace = "\"cardindex\":" + std::to_string(card.cardindex) + ",";
+      EXPECT_EQ(replies[seat].find(trace), std::string::npos) << card.cardindex;
+    }
+  }
+  const HttpResult outsider = TableRaw(stranger, id);
+  EXPECT_EQ(outsider.body, "1001");
+
+  const GameState end = Play(devices, id);
+  ASSERT_GT(end.gameTurn.gameFinishStatus.finishgame, 0);
+  const FairDeal& deal = end.gameTurn.fairdeal;
+  EXPECT_EQ(deal.commitment, commitment);
+  const std::optional<fairdeal::Seed> seed = fairdeal::SeedFromHex(deal.serverseed);
+  ASSERT_TRUE(seed) << "revealed at the end";
+  EXPECT_EQ(fairdeal::Commitment(*seed), commitment);
+  for (int32_t seat = 0; seat < 4; ++seat)
+    EXPECT_EQ(deal.clientseeds[seat], SeedOf(logins[seat]));
+  const fairdeal::Verdict verdict = fairdeal::Verify(end);
+  EXPECT_TRUE(verdict.Verified()) << verdict.fault.value_or("");
+  GameState dealt;
+  ASSERT_TRUE(json::FromText(store->GameHistory(*ParseId(id)).front().state, dealt));
+  EXPECT_TRUE(fairdeal::SameDeal(verdict.deal, dealt));
 }
 
 TEST_F(GameApiTest, DishonestPostsLeaveTheGameUnchanged) {
@@ -837,6 +978,8 @@ TEST_F(GameApiTest, DishonestPostsLeaveTheGameUnchanged) {
       }
       if (auto post = device.Act(*state)) Turn(*post);
     }
+    // The round steps are the server's, half a second into their turn.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ASSERT_TRUE(mover);
   Device& other = &devices[0] == mover ? devices[1] : devices[0];
@@ -1011,11 +1154,15 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   const std::optional<std::vector<GameState>> botStates = DecodeHistory(botRows);
   ASSERT_TRUE(botStates);
   const GameState& stored = (*botStates)[polledTurn - 1];
-  // The store keeps no token; the poll hands the poller his own.
+  // The store holds every card and no token; the poll was the person's view of it, with his own
+  // token handed to him.
   GameState polled = WithoutClock(*botsBefore);
   for (Player& seat : polled.players.playerslist)
     seat.netdatalogin.regtoken.clear();
-  EXPECT_EQ(stored, polled);
+  const std::optional<fairdeal::Seed> seed =
+      fairdeal::SeedFromHex(stored.gameTurn.fairdeal.serverseed);
+  ASSERT_TRUE(seed);
+  EXPECT_EQ(games::SeatView(stored, 0, games::HiddenNumbers(*seed, botGame), false), polled);
   EXPECT_GE(store->GameHistory(*ParseId(id)).size(), static_cast<size_t>(acked));
 
   // Killed at rest: the same state comes back.

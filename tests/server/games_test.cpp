@@ -30,10 +30,10 @@ GameOptions Dealt(uint64_t seed) {
   return options;
 }
 
-// The server never steps in unless a test wants it to.
-GameOptions ClientsOnly(uint64_t seed) {
+// The devices make their moves; the server plays the bots and the round steps between polls.
+GameOptions QuickServer(uint64_t seed) {
   GameOptions options = Dealt(seed);
-  options.serverStep = 1e9;
+  options.serverStep = 0.05;
   return options;
 }
 
@@ -73,11 +73,10 @@ struct Device : test::DevicePlayer {
 
 // Every post of the device carries its own chat text and seconds, which the referee must not
 // take as part of the move.
-Device DeviceOf(const std::string& account, int32_t seat, RepeatedPositions& positions) {
+Device DeviceOf(const std::string& account, int32_t seat) {
   Device device;
   device.account = account;
   device.seat = seat;
-  device.positions = &positions;
   device.stamp = [account](GameState& post) {
     post.gameTurn.gameMessage.text = "hello from " + account;
     post.gameTurn.gameMessage.netindex = account;
@@ -86,7 +85,7 @@ Device DeviceOf(const std::string& account, int32_t seat, RepeatedPositions& pos
   return device;
 }
 
-// The bot's move as the bots' device computes it, whichever device posts it.
+// The bot's move computed from the whole state, as no device can.
 GameState BotMove(const GameState& received) {
   CoreController core;
   core.gameState = received;
@@ -100,14 +99,16 @@ GameState BotMove(const GameState& received) {
 struct Table {
   std::unique_ptr<ServerGame> game;
   std::vector<Device> devices;
-  RepeatedPositions positions;
   double now = 1000;
 
   // A started game of `seats` persons (host "1", then "2", "3", ...).
-  static Table Full(int32_t seats, uint64_t seed, bool reverce = false) {
+  static Table Full(int32_t seats, uint64_t seed, bool reverce = false, int32_t trumpcount = 0) {
     Table table;
-    table.game =
-        ServerGame::Make("g7", MadeBy("host", seats, reverce), "1", table.now, ClientsOnly(seed));
+    GameState made = MadeBy("host", seats, reverce);
+    made.gameSettings.trumpcount = trumpcount;
+    if (seats == 6) made.gameSettings.indexmaxcardsindeck = 6; // 52 cards: the deck lasts
+    table.game = ServerGame::Make("g7", made, "1", table.now, QuickServer(seed),
+                                  "00112233445566778899aabbccddeeff");
     table.AddDevice("1", 0, seed);
     for (int32_t seat = 1; seat < seats; ++seat) {
       const std::string account = std::to_string(seat + 1);
@@ -122,7 +123,7 @@ struct Table {
   static Table WithBots(int32_t persons, int32_t seats, uint64_t seed) {
     Table table;
     table.game = ServerGame::Make("g8", MadeBy("host", seats, true, true), "1", table.now,
-                                  ClientsOnly(seed));
+                                  QuickServer(seed));
     table.AddDevice("1", 0, seed);
     for (int32_t seat = 1; seat < persons; ++seat) {
       const std::string account = std::to_string(seat + 1);
@@ -136,7 +137,7 @@ struct Table {
   }
 
   void AddDevice(const std::string& account, int32_t seat, uint64_t seed) {
-    Device& device = devices.emplace_back(DeviceOf(account, seat, positions));
+    Device& device = devices.emplace_back(DeviceOf(account, seat));
     device.choice = SeededRandom(seed * 131 + seat);
   }
 
@@ -146,13 +147,15 @@ struct Table {
     return devices.front();
   }
 
-  // Every device polls in turn and posts what it computes; every post must be accepted, since
-  // each device acts on the newest state. Returns the accepted steps.
+  // Every device polls in turn and posts what it computes from its view; every post must be
+  // accepted, since each device acts on the newest state. Returns the accepted steps.
   std::vector<Step> PlayOut(int32_t maxRounds = 20000) {
     std::vector<Step> steps;
     for (int32_t round = 0; round < maxRounds && !game->Finished(); ++round) {
       now += 0.1;
+      game->Tick(now); // the server's steps come between the devices' rounds
       for (Device& device : devices) {
+        if (game->Finished()) break;
         std::optional<GameState> view = game->Poll(device.account, now);
         if (!view) continue;
         std::optional<GameState> post = device.Act(*view);
@@ -167,6 +170,15 @@ struct Table {
     return steps;
   }
 };
+
+// The server refilled the hands at least once.
+bool ServerDealt(const ServerGame& game) {
+  const std::vector<GameState>& history = game.History();
+  for (size_t i = 1; i < history.size(); ++i) {
+    if (history[i - 1].gameTurn.gameturnevent == GameTurnEvent::dealcards) return true;
+  }
+  return false;
+}
 
 void ExpectSoundHistory(const ServerGame& game) {
   const std::vector<GameState>& history = game.History();
@@ -192,10 +204,8 @@ TEST(RefereeGames, TwoDevicesPlayAWholeGameTurnByTurn) {
     std::vector<Step> steps = table.PlayOut();
     ASSERT_TRUE(table.game->Finished()) << "seed " << seed;
     ExpectSoundHistory(*table.game);
-    bool roundSteps = false;
-    for (const Step& step : steps)
-      roundSteps |= step.kind == StepKind::DealCards;
-    EXPECT_TRUE(roundSteps);
+    EXPECT_FALSE(steps.empty());
+    EXPECT_TRUE(ServerDealt(*table.game));
     // The server's chat and seconds, not the devices'.
     EXPECT_EQ(table.game->State().gameTurn.gameMessage.text, "");
   }
@@ -218,19 +228,46 @@ TEST(RefereeGames, FourDevicesPlayTransferGamesToTheEnd) {
   EXPECT_GT(takes, 0);
 }
 
-// The bots' moves come from the device of the first seat, and every device runs the round
-// steps while a bot is on move.
+// The devices make their own moves from their views; the server plays the bots.
 TEST(RefereeGames, DevicesAndBotsPlayToTheEnd) {
   int32_t botMoves = 0;
   for (uint64_t seed = 1; seed <= 4; ++seed) {
     Table table = Table::WithBots(2, 4, seed);
-    std::vector<Step> steps = table.PlayOut();
+    table.PlayOut();
     ASSERT_TRUE(table.game->Finished()) << "seed " << seed;
     ExpectSoundHistory(*table.game);
-    for (const Step& step : steps)
-      botMoves += step.kind == StepKind::Bot;
+    const std::vector<GameState>& history = table.game->History();
+    for (size_t i = 1; i < history.size(); ++i) {
+      const GameState& before = history[i - 1];
+      const Player& onMove = before.players.playerslist[before.gameTurn.playerturnindex];
+      botMoves += before.gameTurn.gameturnevent == GameTurnEvent::turnplayers &&
+                  onMove.dataplayer.playertype == PlayerType::CPU;
+    }
   }
   EXPECT_GT(botMoves, 0);
+}
+
+// Every game's deal is the one its seed gives: once over, each seat's view reveals the seed,
+// which matches the commitment published in the lobby and recomputes the deal the server made.
+TEST(RefereeGames, EveryDealChecksOutAtTheEnd) {
+  for (int32_t seats : {2, 4, 6}) {
+    for (int32_t trumpcount : {0, 1, 2}) {
+      for (uint64_t seed = 1; seed <= 3; ++seed) {
+        Table table = Table::Full(seats, seed, seed % 2 == 0, trumpcount);
+        const std::string commitment = table.game->LobbyView().gameTurn.fairdeal.commitment;
+        EXPECT_EQ(table.game->ViewFor("1").gameTurn.fairdeal.serverseed, "");
+        table.PlayOut();
+        ASSERT_TRUE(table.game->Finished());
+        const GameState end = table.game->ViewFor(table.devices.back().account);
+        EXPECT_EQ(end.gameTurn.fairdeal.commitment, commitment);
+        EXPECT_EQ(end.gameTurn.fairdeal.clientseeds[0], "00112233445566778899aabbccddeeff");
+        const fairdeal::Verdict verdict = fairdeal::Verify(end);
+        EXPECT_TRUE(verdict.Verified())
+            << seats << "/" << trumpcount << ": " << verdict.fault.value_or("");
+        EXPECT_TRUE(fairdeal::SameDeal(verdict.deal, table.game->History().front()));
+      }
+    }
+  }
 }
 
 // ---- Refused posts ------------------------------------------------------------------------
@@ -325,31 +362,110 @@ TEST(RefereeRefuses, ARepeatedPostIsStale) {
   EXPECT_EQ(table.game->History().size(), 2u);
 }
 
-// Two persons and a bot: only the device of the first logged-in seat may post the bot's move.
-TEST(RefereeRefuses, ABotMoveFromTheWrongDevice) {
+// A post holds exactly the hidden cards its poster was sent: revealing one (even rightly), or
+// claiming a card it does not hold, is refused and changes nothing.
+TEST(RefereeRefuses, ForgedHiddenCards) {
+  struct Forged {
+    const char* name;
+    // Applied to the mover's honest post; `whole` is the stored state, every card real.
+    std::function<void(GameState& post, const GameState& whole, int32_t mover)> change;
+  };
+  const std::vector<Forged> cases = {
+      {"another card in the hand",
+       [](GameState& s, const GameState& whole, int32_t mover) {
+         s.cardsonfield.cardshandlist[mover].cardslist.back() =
+             whole.cardsonfield.cardshandlist[1 - mover].cardslist.front();
+       }},
+      {"the other hand's card shown as it is",
+       [](GameState& s, const GameState& whole, int32_t mover) {
+         std::vector<Card>& theirs = s.cardsonfield.cardshandlist[1 - mover].cardslist;
+         theirs = whole.cardsonfield.cardshandlist[1 - mover].cardslist;
+       }},
+      {"a deck card shown as it is",
+       [](GameState& s, const GameState& whole, int32_t) {
+         s.cardsonfield.deck.cardslist.front() = whole.cardsonfield.deck.cardslist.front();
+       }},
+      {"a deck card claimed as another",
+       [](GameState& s, const GameState& whole, int32_t mover) {
+         s.cardsonfield.deck.cardslist.front() =
+             whole.cardsonfield.cardshandlist[1 - mover].cardslist.front();
+       }},
+      {"a discard card shown as it is",
+       [](GameState& s, const GameState& whole, int32_t) {
+         s.cardsonfield.beatoff.cardslist.front() = whole.cardsonfield.beatoff.cardslist.front();
+       }},
+      {"a hidden card moved from the deck to the discard pile",
+       [](GameState& s, const GameState&, int32_t) {
+         CardsOnField& f = s.cardsonfield;
+         f.beatoff.cardslist.push_back(f.deck.cardslist.front());
+         f.deck.cardslist.erase(f.deck.cardslist.begin());
+       }},
+      {"two hidden cards swapped between hand and deck",
+       [](GameState& s, const GameState&, int32_t mover) {
+         CardsOnField& f = s.cardsonfield;
+         std::swap(f.deck.cardslist.front(), f.cardshandlist[1 - mover].cardslist.front());
+       }},
+  };
+  // Into the game until cards lie on the discard pile and a person is to move.
+  Table table = Table::Full(2, 4);
+  auto ready = [&table] {
+    const GameState& s = table.game->State();
+    return !s.cardsonfield.beatoff.Empty() && s.cardsonfield.deck.Count() >= 2 &&
+           s.gameTurn.gameturnevent == GameTurnEvent::turnplayers &&
+           s.cardsonfield.fieldlist[0].Empty();
+  };
+  for (int32_t guard = 0; guard < 2000 && !table.game->Finished(); ++guard) {
+    table.game->Tick(table.now += 0.1);
+    if (ready()) break;
+    table.PlayOut(1);
+  }
+  ASSERT_TRUE(ready());
+  const GameState stored = table.game->State();
+  const int32_t mover = stored.gameTurn.playerturnindex;
+  Device& device = table.On(mover);
+  const GameState view = *table.game->Poll(device.account, table.now);
+  for (const Forged& c : cases) {
+    device.turnscount = 0;
+    std::optional<GameState> post = device.Act(view);
+    ASSERT_TRUE(post) << c.name;
+    c.change(*post, stored, mover);
+    Ruling ruling = table.game->PostTurn(device.account, *post, table.now);
+    EXPECT_FALSE(ruling.Accepted()) << c.name;
+    EXPECT_EQ(table.game->State(), stored) << c.name;
+  }
+  device.turnscount = 0;
+  EXPECT_TRUE(table.game->PostTurn(device.account, *device.Act(view), table.now).Accepted())
+      << "the honest post still goes in";
+}
+
+// Two persons and a bot: no device may post the bot's move, not even the one computed from the
+// whole state; the server plays it.
+TEST(RefereeRefuses, ABotMoveFromADevice) {
   double now = 0;
-  auto game = ServerGame::Make("g1", MadeBy("host", 3, false, true), "1", now, ClientsOnly(1));
+  auto game = ServerGame::Make("g1", MadeBy("host", 3, false, true), "1", now, QuickServer(1));
   ASSERT_TRUE(game->Join(Person("guest"), "2", now));
   game->Tick(now + 20);
   ASSERT_TRUE(game->Started());
   ASSERT_EQ(game->State().players.playerslist[2].dataplayer.playertype, PlayerType::CPU);
-  RepeatedPositions positions;
-  Device host = DeviceOf("1", 0, positions);
-  Device guest = DeviceOf("2", 1, positions);
+  Device host = DeviceOf("1", 0);
+  Device guest = DeviceOf("2", 1);
   bool checked = false;
   for (int32_t round = 0; round < 5000 && !checked && !game->Finished(); ++round) {
-    now += 0.1;
     const GameState& state = game->State();
     if (state.gameTurn.gameturnevent == GameTurnEvent::turnplayers &&
         state.gameTurn.playerturnindex == 2) {
       const GameState stored = state;
-      const GameState move = BotMove(*game->Poll("2", now));
-      EXPECT_EQ(game->PostTurn("2", move, now).refusal, Refusal::NotEntitled);
+      const GameState move = BotMove(stored);
+      for (const char* account : {"1", "2"})
+        EXPECT_EQ(game->PostTurn(account, move, now).refusal, Refusal::NotEntitled);
       EXPECT_EQ(game->State(), stored);
-      EXPECT_TRUE(game->PostTurn("1", BotMove(*game->Poll("1", now)), now).Accepted());
+      game->Poll("1", now + 1);
+      EXPECT_GT(game->State().gameTurn.gameturnindex, stored.gameTurn.gameturnindex)
+          << "the server plays the bot";
       checked = true;
       break;
     }
+    now += 0.01; // below the server's step: the devices move first
     for (Device* device : {&host, &guest}) {
       std::optional<GameState> view = game->Poll(device->account, now);
       if (!view) continue;
@@ -388,6 +504,7 @@ TEST(RefereeMoves, TheTransferChoiceIsTheDefenders) {
     seat.datagamescore.resultat = ScoreResultat::ingame;
   }
   CanonicaliseHands(stored);
+  const HiddenNumbers hidden(fairdeal::Seed{}, "g");
 
   struct Case {
     Card card;
@@ -404,13 +521,13 @@ TEST(RefereeMoves, TheTransferChoiceIsTheDefenders) {
   const RepeatedPositions positions;
   for (const Case& c : cases) {
     CoreController device;
-    device.gameState = stored;
+    device.gameState = SeatView(stored, 1, hidden, false);
     Player& defender = device.gameState.players.playerslist[1];
     if (c.transfer) device.playersController.SetTurntypeFirstPlayers();
     device.cardsController.SetThrowCardsByTurnType(defender, {c.card});
     turn::SetTurn(device);
     Referee referee(stored, positions);
-    Ruling ruling = referee.Judge("2", device.gameState);
+    Ruling ruling = referee.Judge("2", device.gameState, hidden);
     EXPECT_EQ(ruling.Accepted(), c.legal)
         << c.card.rank << "s" << c.card.suit << " transfer " << c.transfer << ": " << ruling.reason;
     if (ruling.Accepted()) {
@@ -590,8 +707,7 @@ TEST(ServerGameLeave, TheBotPlaysOnForALeftPlayer) {
   game->Close("2", 1.0);
   ASSERT_EQ(game->State().players.playerslist[1].dataplayer.playertype, PlayerType::CPU);
   ASSERT_FALSE(game->Finished());
-  RepeatedPositions positions;
-  Device host = DeviceOf("1", 0, positions);
+  Device host = DeviceOf("1", 0);
   double now = 1.0;
   while (!game->Finished() && now < 5000) {
     now += 0.25;

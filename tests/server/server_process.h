@@ -154,6 +154,7 @@ public:
 
   // Starts the binary with the standard flags plus `extra`; false when no "listening on" line
   // came within ten seconds.
+  // Bots and round steps come at a test's pace, not a player's.
   bool Start(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {DURAK_SERVER_BINARY,
                                      "--listen=127.0.0.1:0",
@@ -161,7 +162,8 @@ public:
                                      "--secret-code-file=" + (dir_ / "secret").string(),
                                      "--outbox=" + (dir_ / "outbox").string(),
                                      "--avatars=" + (dir_ / "avatars").string(),
-                                     "--threads=2"};
+                                     "--threads=2",
+                                     "--server-step-ms=50"};
     args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0) return false;

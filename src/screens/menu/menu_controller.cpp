@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace durak {
 
@@ -48,7 +49,6 @@ using settings_rules::kMaxPlayers;
 using settings_rules::kMinPlayers;
 constexpr int32_t kFixedRubber = 100000;
 constexpr int32_t kFixedScore = 100000;
-constexpr int32_t kOnlineTimer = 2;
 constexpr const char* kLanguageTitle = "Выбор языка\nSelect language";
 constexpr const char* kLanguageAnswers[] = {"РУС", "ENG"};
 
@@ -454,6 +454,15 @@ void MenuController::ShowPanelConfig(bool _show) {
 }
 
 void MenuController::ShowPanelLooks(bool _show) {
+  // Over the settings, whose taller card would show around the looks' card, the looks take
+  // that card's place (its backdrop stays) and give it back when they close.
+  Element* settings = PanelConfig ? PanelConfig->Find("Card") : nullptr;
+  if (_show && settings && PanelConfig->activeSelf()) {
+    looksOverConfig_ = true;
+    Shown(settings, false);
+  } else if (!_show && std::exchange(looksOverConfig_, false)) {
+    Shown(settings, true);
+  }
   Shown(PanelLooks, _show);
 }
 

@@ -507,6 +507,8 @@ MenuController& BuildMenu(Element& parent, CoreController& core, Localization& l
   menu.selectedScrollFace = looks.selectedScrollFace;
   looks.cardLooks->guiController = parts.gui;
   looks.cardLooks->randomCardsMenu = menu.randomCardsMenu;
+  // Done closes the looks through the menu, which gives the settings back.
+  looks.buttonClose->onClick.Add([&menu] { menu.ShowPanelLooks(false); });
   FadesIn(*looks.root);
 
   CoinShop& shop = BuildCoinPanel(panels, core, &localization, nullptr, &theme);

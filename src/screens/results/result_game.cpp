@@ -37,6 +37,7 @@ constexpr float kMinChipTextSize = 14;
 constexpr Color kTile = Color::Rgba8(0xF3, 0xEF, 0xE6);
 constexpr Color kWinnerTile = Color::Rgba8(0xFF, 0xEC, 0xBF);
 constexpr Color kFoolTile = Color::Rgba8(0xFB, 0xDD, 0xD9);
+constexpr Color kFairDealFailed = Color::Rgba8(0xC0, 0x30, 0x20);
 
 constexpr TextPair kPlayAgain{"Играть ещё", "Play again"};
 constexpr TextPair kEndGame{"Завершить игру", "End game"};
@@ -72,6 +73,7 @@ void ResultGame::Awake() {
   ButEndGame = FindButton(panel, "Card/ButEndGame");
   ButMenu = FindButton(panel, "Card/ButMenu");
   ButClose = FindButton(panel, "Card/ButClose");
+  if (Element* line = panel.Find("Card/FairDeal/text")) fairdeal_ = line->GetComponent<Text>();
   // Every way out of the panel closes it; what else a button does is the menu's.
   for (Button* button : {ButPlayAgain, ButEndGame, ButMenu, ButClose}) {
     if (button) button->onClick.Add([this] { Hide(); });
@@ -97,6 +99,16 @@ void ResultGame::ShowResult(const std::vector<Player>& playerslist) {
   Show();
   MakeResult(playerslist);
   SetShown(button_result, true);
+  if (fairdeal_) fairdeal_->element().SetActive(false);
+}
+
+void ResultGame::ShowFairDeal(bool verified) {
+  if (!fairdeal_) return;
+  const TextPair line =
+      verified ? LocalizationText::fairdealverified : LocalizationText::fairdealnotverified;
+  fairdeal_->text = std::string(localization ? localization->localization(line) : line.ru);
+  fairdeal_->color = verified ? kMuted : kFairDealFailed;
+  fairdeal_->element().SetActive(true);
 }
 
 void ResultGame::MakeResult(const std::vector<Player>& playerslist) {
@@ -253,6 +265,12 @@ ResultGame& BuildPanelResult(Element& parent, CoreController& core, Localization
   }
   Element& menu = SecondaryButton(card, "ButMenu", localization, kToMenu, buttonSize).element();
   AtBottom(menu, kButtonsMargin);
+  // In the margin under the buttons.
+  Label(
+      Place(card, "FairDeal", {0.5f, 0}, {0.5f, 0}, {0, 2}, {kCardWidth - 80, kButtonsMargin - 4}),
+      "text", "", 16, kMuted)
+      .element()
+      .SetActive(false);
 
   panel.AddComponent<AnimeFaderGUI>().durationFadeIn = ResultGame::kFadeSeconds;
   auto& result = panel.AddComponent<ResultGame>();

@@ -23,6 +23,7 @@ class GUIPlacePlayers;
 class Localization;
 class MenuController;
 class PlayerGUI;
+class Text;
 struct Player;
 
 class ResultGame : public Cloneable<ResultGame> {
@@ -64,6 +65,8 @@ public:
 
   // Builds the badges, shows the panel and the table's results button.
   void ShowResult(const std::vector<Player>& playerslist);
+  // The line under the buttons on an online game's deal; ShowResult hides it.
+  void ShowFairDeal(bool verified);
   void MakeResult(const std::vector<Player>& playerslist);
   // Shows the panel as it was left.
   void Reopen();
@@ -83,6 +86,7 @@ private:
   void Show();
 
   Element* card_ = nullptr;
+  Text* fairdeal_ = nullptr;
   // The players of the badges, for the taps on them.
   std::vector<Player> players_;
 };
