@@ -26,9 +26,13 @@ constexpr Flag kFlags[] = {
     {"mail-from", "sender address of e-mails (default durak@localhost)"},
     {"outbox", "directory that receives e-mails as files when no SMTP is set (default outbox)"},
     {"avatars", "directory of avatar pictures (default avatars)"},
+    {"web-root", "directory of the browser game (scripts/build-web), served at /play/"},
     {"public-url", "address of this server as players reach it, for links in e-mails"},
     {"lobby-wait", "seconds a waiting game waits for players before bots fill it (default 20)"},
     {"leave-after", "seconds without a poll after which a player counts as gone (default 15)"},
+    {"keep-history", "days the turns of a finished game are kept (default 30)"},
+    {"server-step-ms", "milliseconds after a turn begins before the server plays a due bot move "
+                       "or round step (default 500)"},
     {"threads", "worker threads (default 4)"},
     {"rate-connection", "requests per second allowed per connection (default 20; 0 no limit)"},
     {"rate-address", "requests per second allowed per client address (default 50; 0 no limit)"},
@@ -172,6 +176,8 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const EnvLookup& 
       config.outbox = value;
     } else if (name == "avatars") {
       config.avatars = value;
+    } else if (name == "web-root") {
+      config.webRoot = value;
     } else if (name == "public-url") {
       config.publicUrl = value;
       while (!config.publicUrl.empty() && config.publicUrl.back() == '/')
@@ -180,6 +186,10 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const EnvLookup& 
       if (!ParseInt(value, config.lobbyWait, 1, 3600)) return bad(name);
     } else if (name == "leave-after") {
       if (!ParseInt(value, config.leaveAfter, 1, 3600)) return bad(name);
+    } else if (name == "keep-history") {
+      if (!ParseInt(value, config.keepHistory, 1, 36500)) return bad(name);
+    } else if (name == "server-step-ms") {
+      if (!ParseInt(value, config.serverStepMs, 0, 60000)) return bad(name);
     } else if (name == "threads") {
       if (!ParseInt(value, config.threads, 1, 256)) return bad(name);
     } else if (name == "rate-connection") {

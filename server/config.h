@@ -22,9 +22,12 @@ struct Config {
   std::string mailFrom = "durak@localhost";
   std::string outbox = "outbox";
   std::string avatars = "avatars";
+  std::string webRoot;   // the browser game's files, served at /play/; empty: not served
   std::string publicUrl; // empty: http:// + the bound address, known once listening
   int lobbyWait = 20;
   int leaveAfter = 15;
+  int keepHistory = 30; // days a finished game's history is kept
+  int serverStepMs = 500;
   int threads = 4;
   double rateConnection = 20;
   double rateAddress = 50;

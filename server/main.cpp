@@ -13,6 +13,7 @@
 
 #include "server/api/account_api.h"
 #include "server/api/game_api.h"
+#include "server/api/housekeeping.h"
 #include "server/api/request_account.h"
 #include "server/api/score_api.h"
 #include "server/api/social_api.h"
@@ -23,6 +24,7 @@
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "server/web/cabinet.h"
+#include "server/web/play_files.h"
 
 using namespace durak::server;
 
@@ -96,7 +98,9 @@ int main(int argc, char** argv) {
   options.perConnection = {config.rateConnection, config.rateConnection * 2};
   options.perAddress = {config.rateAddress, config.rateAddress * 2};
   options.perAccount = {config.rateAccount, config.rateAccount * 3};
-  options.accountOf = [&store](const Request& r) { return RequestAccount(*store, r); };
+  options.accountOf = [&store, &config](const Request& r) {
+    return RequestAccount(*store, config.secretCode, r);
+  };
   options.idleTimeout = std::chrono::seconds(config.idleTimeout);
   options.connectionLifetime = std::chrono::seconds(config.connectionLifetime);
   options.connectionsPerAddress = config.connectionsPerAddress;
@@ -115,10 +119,12 @@ int main(int argc, char** argv) {
   AddAccountRoutes(router, context);
   AddScoreRoutes(router, context);
   AddCabinetRoutes(router, context);
+  if (!config.webRoot.empty()) AddPlayRoutes(router, config.webRoot);
 
   durak::games::GameOptions gameOptions;
   gameOptions.lobbyWait = config.lobbyWait;
   gameOptions.leaveAfter = config.leaveAfter;
+  gameOptions.serverStep = config.serverStepMs / 1000.0;
   GameRegistry games(
       *store, gameOptions,
       [] {
@@ -126,6 +132,10 @@ int main(int argc, char** argv) {
         return duration<double>(system_clock::now().time_since_epoch()).count();
       },
       config.scoreName);
+  // Its first round runs before the games are loaded and anybody is answered.
+  Housekeeping housekeeping(*store, config.avatars, config.keepHistory,
+                            [] { return static_cast<int64_t>(std::time(nullptr)); });
+  housekeeping.Start();
   const size_t resumed = games.LoadOpenGames();
   AddGameRoutes(router, context, games);
   GameChat chat(context, games);
@@ -151,6 +161,7 @@ int main(int argc, char** argv) {
   games.StartTicker();
   server.Run();
   games.StopTicker();
+  housekeeping.Stop();
   store.reset();
   LogEvent("stopped");
   return 0;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/sim_bench.h"
 #include "tools/sim_cli.h"
 #include "tools/sim_play.h"
 #include "tools/sim_step.h"
@@ -35,6 +36,7 @@ constexpr Subcommand kSubcommands[] = {
      [](std::span<const std::string> args) {
        return durak::sim::RunVerifyDeal(args, std::cin, std::cout, std::cerr);
      }},
+    {"bench", durak::sim::kBenchSummary, durak::sim::RunBench},
 };
 
 void PrintHelp(std::ostream& out) {

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "flow/headless_table.h"
-#include "model/core_controller.h"
 #include "model/enums.h"
+#include "model/settings_rules.h"
+#include "model/tables.h"
 #include "platform/json.h"
 #include "tools/sim_cli.h"
+#include "tools/sim_games.h"
 
 namespace durak::sim {
 
@@ -22,32 +23,29 @@ namespace {
 constexpr const char* kPlayUsage =
     "usage: durak-sim play --games N [--players 2..6] [--deck 24|32|36|40|44|48|52]\n"
     "                      [--trump One|Hide|None] [--throw All|Near|One] [--reverce]\n"
-    "                      [--seed S] [--json] [--save]\n"
+    "                      [--bots normal|strong,...] [--seed S] [--json] [--save] [--loop]\n"
     "\n"
-    "Plays N complete games with every seat a bot, through the same turn loop as the game, on a\n"
-    "clock that jumps from event to event, and prints how often each seat was the fool, games\n"
-    "without a fool (draws included), average rounds and moves, transfers, epaulettes and speed.\n"
+    "Plays N complete games with every seat a bot, through the same turn steps as the game, and\n"
+    "prints how often each seat was the fool, games without a fool (draws included), average\n"
+    "rounds and moves, transfers, epaulettes and speed.\n"
     "Defaults: 2 players, 36 cards, trump One, throw-in All, no transfer, a random seed.\n"
+    "  --bots   the level of each seat's bot, seat 0 first (normal by default); a strong bot\n"
+    "           searches every move through simulated games\n"
     "  --json   one JSON object on one line instead of the text summary\n"
+    "  --loop   run the game's real frame loop on a clock that jumps from event to event (the\n"
+    "           same games, slower)\n"
     "  --save   write saved states and the best-player list to an in-memory store, as the app\n"
     "           does (off by default: it costs time and the simulator keeps nothing)\n";
 
 struct Options {
   int64_t games = -1;
-  int32_t players = 2;
-  int32_t deckIndex = 2;
-  int32_t trump = PlayerTrumpCount::One;
-  int32_t throwall = PlayerTurnCount::All;
-  bool reverce = false;
+  Rules rules;
+  std::vector<BotLevel> bots;
   bool json = false;
   bool save = false;
+  bool loop = false;
   uint64_t seed = 0;
   bool seeded = false;
-};
-
-struct Stats {
-  int64_t games = 0, noFool = 0, draws = 0, rounds = 0, moves = 0, transfers = 0, epaulettes = 0;
-  std::vector<int64_t> fools;
 };
 
 int Fail(const std::string& message) {
@@ -73,13 +71,15 @@ std::string Parse(std::span<const std::string> args, Options& o) {
       return std::string_view(args[++i]);
     };
     if (arg == "--reverce") {
-      o.reverce = true;
+      o.rules.reverce = true;
     } else if (arg == "--json") {
       o.json = true;
     } else if (arg == "--save") {
       o.save = true;
+    } else if (arg == "--loop") {
+      o.loop = true;
     } else if (arg == "--games" || arg == "--players" || arg == "--deck" || arg == "--trump" ||
-               arg == "--throw" || arg == "--seed") {
+               arg == "--throw" || arg == "--seed" || arg == "--bots") {
       auto v = value();
       if (!v) return std::string(arg).append(" needs a value");
       if (arg == "--games") {
@@ -89,9 +89,9 @@ std::string Parse(std::span<const std::string> args, Options& o) {
         o.games = *n;
       } else if (arg == "--players") {
         auto n = ParseInt32(*v);
-        if (!n || *n < 2 || *n > 6)
+        if (!n || *n < settings_rules::kMinPlayers || *n > settings_rules::kMaxPlayers)
           return std::string("--players must be 2 to 6, not ").append(Quote(*v));
-        o.players = *n;
+        o.rules.players = *n;
       } else if (arg == "--deck") {
         auto n = ParseInt32(*v);
         int32_t index = -1;
@@ -100,15 +100,26 @@ std::string Parse(std::span<const std::string> args, Options& o) {
         }
         if (index < 0)
           return std::string("--deck must be 24, 32, 36, 40, 44, 48 or 52, not ").append(Quote(*v));
-        o.deckIndex = index;
+        o.rules.deckIndex = index;
       } else if (arg == "--trump") {
         auto c = Choice(*v, {"One", "Hide", "None"});
         if (!c) return std::string("--trump must be One, Hide or None, not ").append(Quote(*v));
-        o.trump = *c;
+        o.rules.trump = *c;
       } else if (arg == "--throw") {
         auto c = Choice(*v, {"All", "Near", "One"});
         if (!c) return std::string("--throw must be All, Near or One, not ").append(Quote(*v));
-        o.throwall = *c;
+        o.rules.throwall = *c;
+      } else if (arg == "--bots") {
+        o.bots.clear();
+        for (std::string_view rest = *v;;) {
+          const size_t comma = rest.find(',');
+          const std::string_view name = rest.substr(0, comma);
+          auto c = Choice(name, {"normal", "strong"});
+          if (!c) return std::string("--bots must list normal or strong, not ").append(Quote(name));
+          o.bots.push_back(static_cast<BotLevel>(*c));
+          if (comma == std::string_view::npos) break;
+          rest.remove_prefix(comma + 1);
+        }
       } else {
         auto s = ParseSeed(*v);
         if (!s) return std::string("--seed must be a non-negative integer, not ").append(Quote(*v));
@@ -120,9 +131,13 @@ std::string Parse(std::span<const std::string> args, Options& o) {
     }
   }
   if (o.games < 0) return "--games N is required";
-  if (tables::arraycountcards[o.deckIndex] < 6 * o.players) {
-    return "a deck of " + std::to_string(tables::arraycountcards[o.deckIndex]) +
-           " cards cannot deal six cards to " + std::to_string(o.players) + " players";
+  if (static_cast<int32_t>(o.bots.size()) > o.rules.players) {
+    return "--bots names more seats than --players has";
+  }
+  // Every option is in its range by now, so what the rule can still refuse is the deck.
+  if (settings_rules::FindSettingsFault(SettingsOf(o.rules))) {
+    return "a deck of " + std::to_string(tables::arraycountcards[o.rules.deckIndex]) +
+           " cards cannot deal six cards to " + std::to_string(o.rules.players) + " players";
   }
   return {};
 }
@@ -148,71 +163,16 @@ int RunPlay(std::span<const std::string> args) {
   if (std::string error = Parse(args, o); !error.empty()) return Fail(error);
   if (!o.seeded) o.seed = (uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
 
-  CoreController core;
-  core.SetRandom(std::make_unique<SeededRandom>(o.seed));
-  core.saveController.enabled = o.save;
-  GameSettings& settings = core.gameState.gameSettings;
-  settings.indexgametype = GameType::Single;
-  settings.indexmaxplayers = o.players - 2;
-  settings.indexmaxcardsindeck = o.deckIndex;
-  settings.trumpcount = o.trump;
-  settings.throwall = o.throwall;
-  settings.reverce = o.reverce;
-
-  HeadlessTable table(core);
-  Stats stats;
-  stats.fools.assign(static_cast<size_t>(o.players), 0);
-
-  // The dispatcher refreshes the field before it runs the pending step, so the view sees every
-  // step as it starts. Between two dispatches of `turnplayers` exactly one player acted; a change
-  // of defender across such an action is a transfer.
-  class StatsView : public GameView {
-  public:
-    StatsView(CoreController& core, Stats& stats) : core_(core), stats_(stats) {}
-    void NewGame() { previous_ = -1; }
-    void UpdateField() override {
-      const int32_t pending = core_.gameState.gameTurn.gameturnevent;
-      const Player* cover = core_.playersController.GetCoverPlayer();
-      const int32_t defender = cover ? cover->dataplayer.playerindex : -1;
-      if (previous_ == GameTurnEvent::turnplayers) {
-        ++stats_.moves;
-        if (defender != defender_) ++stats_.transfers;
-      }
-      if (pending == GameTurnEvent::endcircle) ++stats_.rounds;
-      previous_ = pending;
-      defender_ = defender;
-    }
-
-  private:
-    CoreController& core_;
-    Stats& stats_;
-    int32_t previous_ = -1, defender_ = -1;
-  } view(core, stats);
-  table.game().view = &view;
+  BotGames games(o.rules, o.seed, o.save, o.loop, o.bots);
 
   const bool showProgress = !o.json && isatty(STDERR_FILENO);
   const auto started = std::chrono::steady_clock::now();
   auto lastShown = started;
   for (int64_t g = 0; g < o.games; ++g) {
-    view.NewGame();
-    table.StartGame(/*allBots=*/true);
-    if (!table.RunToEnd()) {
+    if (!games.PlayOne()) {
       std::cerr << "durak-sim play: game " << g + 1 << " did not finish (seed " << o.seed << ")\n";
       return kExitInternal;
     }
-    const GameTurn& turn = core.gameState.gameTurn;
-    ++stats.games;
-    bool drawn = false;
-    for (const Player& seat : core.gameState.players.playerslist) {
-      drawn = drawn || seat.datagamescore.resultat == ScoreResultat::draw;
-    }
-    stats.draws += drawn ? 1 : 0;
-    if (turn.playerinfoolindex >= 0 && turn.playerinfoolindex < o.players) {
-      ++stats.fools[static_cast<size_t>(turn.playerinfoolindex)];
-    } else {
-      ++stats.noFool;
-    }
-    stats.epaulettes += turn.gameHistory.anyevent == GameHistoryEnyEvent::epaulettes ? 1 : 0;
     if (showProgress) {
       const auto now = std::chrono::steady_clock::now();
       if (now - started > std::chrono::seconds(1) &&
@@ -226,16 +186,17 @@ int RunPlay(std::span<const std::string> args) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (showProgress && seconds > 1) std::fprintf(stderr, "\r%*s\r", 48, "");
 
-  const double games = static_cast<double>(stats.games);
-  const double rate = seconds > 0 ? games / seconds : 0;
+  const Stats& stats = games.stats();
+  const double count = static_cast<double>(stats.games);
+  const double rate = seconds > 0 ? count / seconds : 0;
   if (o.json) {
     json::Json out = json::Json::object();
     out["games"] = stats.games;
     out["fools"] = stats.fools;
     out["no_fool"] = stats.noFool;
     out["draws"] = stats.draws;
-    out["avg_rounds"] = static_cast<double>(stats.rounds) / games;
-    out["avg_moves"] = static_cast<double>(stats.moves) / games;
+    out["avg_rounds"] = static_cast<double>(stats.rounds) / count;
+    out["avg_moves"] = static_cast<double>(stats.moves) / count;
     out["transfers"] = stats.transfers;
     out["epaulettes"] = stats.epaulettes;
     out["seconds"] = seconds;
@@ -248,12 +209,12 @@ int RunPlay(std::span<const std::string> args) {
   for (size_t seat = 0; seat < stats.fools.size(); ++seat) {
     std::printf("fool in seat %zu   %lld (%.1f%%)\n", seat,
                 static_cast<long long>(stats.fools[seat]),
-                100.0 * static_cast<double>(stats.fools[seat]) / games);
+                100.0 * static_cast<double>(stats.fools[seat]) / count);
   }
   std::printf("no fool          %lld (draws %lld)\n", static_cast<long long>(stats.noFool),
               static_cast<long long>(stats.draws));
-  std::printf("rounds per game  %.2f\n", static_cast<double>(stats.rounds) / games);
-  std::printf("moves per game   %.2f\n", static_cast<double>(stats.moves) / games);
+  std::printf("rounds per game  %.2f\n", static_cast<double>(stats.rounds) / count);
+  std::printf("moves per game   %.2f\n", static_cast<double>(stats.moves) / count);
   std::printf("transfers        %lld\n", static_cast<long long>(stats.transfers));
   std::printf("epaulettes       %lld\n", static_cast<long long>(stats.epaulettes));
   std::printf("time             %.3f s, %.0f games/s\n", seconds, rate);

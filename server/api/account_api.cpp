@@ -2,24 +2,39 @@
 
 #include "model/player.h"
 #include "platform/json.h"
+#include "server/api/account_record.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
 #include "server/store/secrets.h"
+#include "server/web/cookies.h"
+#include "server/web/html.h"
 
 namespace durak::server {
 
 namespace {
 
 constexpr int64_t kConfirmationLifetime = 2 * 24 * 3600;
+constexpr int64_t kResetLifetime = 3600;
+// Reset mails per account: one in this many seconds, whatever asks for them.
+constexpr int64_t kResetMailEvery = 600;
+constexpr const char* kConfirmCookie = "durak_confirm";
+// Devices signed in to one account by e-mail besides its own token; the oldest goes first.
+constexpr int kDevicesPerAccount = 8;
 // Argon2 accepts any length, but hashing megabytes per request is a denial of service.
 constexpr std::size_t kMaxPassword = 1024;
 
-Reply LoginReply(const char* code, const Account* account = nullptr) {
+// The store keeps only the tokens' hashes: what a reply hands out is what the device proved it
+// holds, or a token made for it just now.
+struct Tokens {
+  std::string regtoken, gametoken;
+};
+
+Reply LoginReply(const char* code, const Account* account = nullptr, const Tokens& tokens = {}) {
   NetDataLogin reply;
   reply.error = code;
   if (account) {
-    reply.gametoken = account->gametoken;
-    reply.regtoken = account->regtoken;
+    reply.gametoken = tokens.gametoken;
+    reply.regtoken = tokens.regtoken;
     reply.netindex = std::to_string(account->id);
   }
   return Reply::Json(json::ToText(reply));
@@ -29,10 +44,19 @@ Reply Refused() {
   return Reply::Code(codes::kRefused, 403);
 }
 
-std::string PageHtml(const std::string& title, const std::string& text) {
+std::string PageHtml(const std::string& title, const std::string& text,
+                     const std::string& more = "") {
   return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
          "content=\"width=device-width\"><title>" +
-         title + "</title></head><body><h1>" + title + "</h1><p>" + text + "</p></body></html>\n";
+         title + "</title></head><body><h1>" + title + "</h1><p>" + text + "</p>" + more +
+         "</body></html>\n";
+}
+
+Reply LinkInvalid() {
+  return Reply::Html(PageHtml("Ссылка недействительна / Link not valid",
+                              "Ссылка устарела или уже использована. The link has expired "
+                              "or was used already."),
+                     404);
 }
 
 class AccountApi {
@@ -45,18 +69,25 @@ public:
       LogEvent("login_old_version", {{"version", version}});
       return LoginReply(codes::kOldVersion);
     }
-    std::optional<Account> account =
-        Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    Tokens tokens{r.form.Text("regtoken"), r.form.Text("gametoken")};
+    std::optional<Account> account = Authenticate(c_, r.form.Text("netindex"), tokens.regtoken);
     if (!account) {
+      tokens = {RandomToken(), RandomToken()};
       NewAccount guest;
       guest.activation = static_cast<int32_t>(Activation::Guest);
-      guest.gametoken = RandomToken();
-      guest.regtoken = RandomToken();
+      guest.gametoken = StoredToken(c_, tokens.gametoken);
+      guest.regtoken = StoredToken(c_, tokens.regtoken);
       auto id = c_.store.CreateAccount(guest);
       if (!id) return Reply::Code("storage error", 500);
       account = c_.store.AccountById(*id);
       if (!account) return Reply::Code("storage error", 500);
       LogEvent("guest_created", {{"account", std::to_string(*id)}});
+    } else if (!GametokenMatches(c_, *account, tokens.gametoken)) {
+      // A device that signed in by e-mail holds no account-page token yet.
+      tokens.gametoken = RandomToken();
+      if (!c_.store.AddDeviceToken(account->id, Store::TokenKind::Game,
+                                   StoredToken(c_, tokens.gametoken), c_.now(), kDevicesPerAccount))
+        return Reply::Code("storage error", 500);
     }
     const int64_t now = c_.now();
     c_.store.RecordSignIn(account->id, version.substr(0, 32), r.form.Text("gamename").substr(0, 64),
@@ -64,7 +95,7 @@ public:
     c_.store.TouchSession(account->id, "-1", now);
     LogEvent("login_guest", {{"account", std::to_string(account->id)},
                              {"activation", std::to_string(account->activation)}});
-    return LoginReply(codes::kGuestIn, &*account);
+    return LoginReply(codes::kGuestIn, &*account, tokens);
   }
 
   Reply Login(const Request& r) {
@@ -84,13 +115,21 @@ public:
     }
     // Someone at a table under this account on a device that never signed in with the password:
     // either the owner on a second phone or somebody else; the reset is the way out.
-    if (c_.store.InActiveGame(account->id) &&
-        !TokensEqual(r.form.Text("regtoken"), account->regtoken)) {
+    Tokens tokens{r.form.Text("regtoken"), ""};
+    const bool known = Authenticate(c_, std::to_string(account->id), tokens.regtoken).has_value();
+    if (c_.store.InActiveGame(account->id) && !known) {
       LogEvent("login_refused", {{"reason", "in_game"}, {"account", std::to_string(account->id)}});
       return LoginReply(codes::kInGame);
     }
+    // A device new to the account gets a token of its own.
+    if (!known) {
+      tokens.regtoken = RandomToken();
+      if (!c_.store.AddDeviceToken(account->id, Store::TokenKind::Reg,
+                                   StoredToken(c_, tokens.regtoken), c_.now(), kDevicesPerAccount))
+        return Reply::Code("storage error", 500);
+    }
     LogEvent("login_email", {{"account", std::to_string(account->id)}});
-    return LoginReply(codes::kEmailIn, &*account);
+    return LoginReply(codes::kEmailIn, &*account, tokens);
   }
 
   Reply Registration(const Request& r) {
@@ -98,7 +137,8 @@ public:
     const std::string password = r.form.Text("password");
     if (login.empty() || password.empty()) return LoginReply(codes::kNeedLogin);
     auto email = NormalizeEmail(login);
-    if (!email || password.size() > kMaxPassword) return LoginReply(codes::kWrongLogin);
+    if (!email || password.size() > kMaxPassword || !PasswordLongEnough(password))
+      return LoginReply(codes::kWrongLogin);
     if (c_.store.AccountByEmail(*email)) return LoginReply(codes::kWrongLogin);
     auto hash = HashPassword(password);
     if (!hash) return Reply::Code("storage error", 500);
@@ -108,8 +148,8 @@ public:
     account.email = *email;
     account.passwordHash = *hash;
     account.activation = static_cast<int32_t>(Activation::Unconfirmed);
-    account.gametoken = RandomToken();
-    account.regtoken = RandomToken();
+    account.gametoken = StoredToken(c_, RandomToken());
+    account.regtoken = StoredToken(c_, RandomToken());
     auto id = c_.store.CreateAccount(account);
     if (!id) return LoginReply(codes::kWrongLogin); // the address was taken a moment ago
     LogEvent("account_registered", {{"account", std::to_string(*id)}});
@@ -122,15 +162,22 @@ public:
     const std::string password = r.form.Text("password");
     if (login.empty() || password.empty()) return LoginReply(codes::kNeedLogin);
     auto email = NormalizeEmail(login);
-    if (!email || password.size() > kMaxPassword) return LoginReply(codes::kWrongLogin);
+    if (!email || password.size() > kMaxPassword || !PasswordLongEnough(password))
+      return LoginReply(codes::kWrongLogin);
     // The same answer whether or not the address has an account, so the reset form cannot be
     // used to find out who plays here.
-    if (auto account = c_.store.AccountByEmail(*email)) {
-      auto hash = HashPassword(password);
-      if (!hash) return Reply::Code("storage error", 500);
-      SendLink(account->id, *email, ConfirmationKind::PasswordReset, *hash);
-      LogEvent("password_reset_requested", {{"account", std::to_string(account->id)}});
+    auto account = c_.store.AccountByEmail(*email);
+    if (!account) return LoginReply(codes::kResetSent);
+    const std::optional<int64_t> last =
+        c_.store.LastConfirmation(account->id, ConfirmationKind::PasswordReset);
+    if (last && c_.now() - *last < kResetMailEvery) {
+      LogEvent("password_reset_throttled", {{"account", std::to_string(account->id)}});
+      return LoginReply(codes::kResetSent);
     }
+    auto hash = HashPassword(password);
+    if (!hash) return Reply::Code("storage error", 500);
+    SendLink(account->id, *email, ConfirmationKind::PasswordReset, *hash);
+    LogEvent("password_reset_requested", {{"account", std::to_string(account->id)}});
     return LoginReply(codes::kResetSent);
   }
 
@@ -140,7 +187,7 @@ public:
     // The token travels as its own field; older forms carry it only inside the record.
     const std::string token =
         r.form.Has("regtoken") ? r.form.Text("regtoken") : sent.netdatalogin.regtoken;
-    auto account = Authenticate(c_.store, sent.netdatalogin.netindex, token);
+    auto account = Authenticate(c_, sent.netdatalogin.netindex, token);
     if (!account) return Refused();
 
     // A guest takes the name the app sends (an empty one keeps the name he has); a registered
@@ -154,54 +201,83 @@ public:
     std::string scorename = r.form.Text("scorename");
     if (scorename.empty() || scorename.size() > 64) scorename = c_.config.scoreName;
 
-    Player reply;
+    Player reply = AccountPlayer(c_.store, *account, scorename);
     reply.dataplayer.playerindex = sent.dataplayer.playerindex;
-    reply.dataplayer.playertype = 2;
-    reply.dataplayer.playername =
-        account->name.empty() ? "Player" + std::to_string(account->id) : account->name;
-    if (auto stats = c_.store.Statistics(account->id, scorename)) {
-      json::FromText(*stats, reply.datatopscore);
-    }
-    reply.netdatalogin.netindex = std::to_string(account->id);
-    reply.netparameters.activation = account->activation;
-    reply.netparameters.verify = account->verify;
-    reply.netparameters.friendslistindex = c_.store.Friends(account->id);
-    reply.netparameters.likerslistindex = c_.store.Likers(account->id);
     c_.store.TouchSession(account->id, "-1", c_.now());
     return Reply::Json(json::ToText(reply));
   }
 
   Reply LoginClose(const Request& r) {
-    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    auto account = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     if (!account) return Refused();
     c_.store.CloseSession(account->id, c_.now());
     LogEvent("logout", {{"account", std::to_string(account->id)}});
     return Reply::Code("0");
   }
 
+  // A registration link confirms when it is opened. A reset link only shows a button: mail
+  // scanners open links by themselves, so the reset is applied by the page's POST, which must
+  // carry the token the page set as a cookie.
   Reply ConfirmPage(const Request& r) {
-    const std::string token = r.query.Text("token");
-    std::optional<ConfirmationKind> done;
-    if (token.size() == 64) done = c_.store.Confirm(token, c_.now(), RandomToken());
-    if (!done) {
-      return Reply::Html(PageHtml("Ссылка недействительна / Link not valid",
-                                  "Ссылка устарела или уже использована. The link has expired "
-                                  "or was used already."),
-                         404);
+    const bool post = r.method == "POST";
+    const std::string token = post ? r.form.Text("token") : r.query.Text("token");
+    std::optional<Confirmation> link;
+    if (token.size() == 64) link = c_.store.FindConfirmation(token, c_.now());
+    if (!link) return LinkInvalid();
+    if (link->kind == ConfirmationKind::PasswordReset && !post) return ResetButton(token);
+    if (link->kind == ConfirmationKind::PasswordReset) {
+      const std::string csrf = r.form.Text("csrf");
+      const std::optional<std::string> cookie = CookieValue(r.cookie, kConfirmCookie);
+      if (csrf.size() != 32 || !cookie || !TokensEqual(csrf, *cookie)) {
+        LogEvent("password_reset_refused", {{"reason", "csrf"}});
+        return Reply::Html(PageHtml("Ссылка недействительна / Link not valid",
+                                    "Откройте ссылку из письма снова. Open the link from the "
+                                    "e-mail again."),
+                           403);
+      }
     }
+    const std::optional<ConfirmationKind> done = c_.store.Confirm(
+        token, c_.now(), StoredToken(c_, RandomToken()), StoredToken(c_, RandomToken()));
+    if (!done) return LinkInvalid();
     if (*done == ConfirmationKind::Registration) {
       LogEvent("account_confirmed");
       return Reply::Html(PageHtml("Регистрация подтверждена / Registration confirmed",
                                   "Теперь войдите в игре с вашей почтой и паролем. Now log in "
                                   "in the game with your e-mail and password."));
     }
-    LogEvent("password_reset_done");
-    return Reply::Html(PageHtml("Пароль изменён / Password changed",
-                                "Войдите в игре с новым паролем. Log in in the game with your "
-                                "new password."));
+    LogEvent("password_reset_done", {{"account", std::to_string(link->accountId)}});
+    Reply reply = Reply::Html(PageHtml("Пароль изменён / Password changed",
+                                       "Войдите в игре с новым паролем. Log in in the game with "
+                                       "your new password."));
+    reply.headers.emplace_back("Set-Cookie", ConfirmCookie("", 0));
+    return reply;
   }
 
 private:
+  std::string ConfirmCookie(std::string_view value, int64_t maxAge) const {
+    std::string header = std::string(kConfirmCookie) + "=" + std::string(value) + "; Path=/" +
+                         kConfirmPath + "; Max-Age=" + std::to_string(maxAge) +
+                         "; HttpOnly; SameSite=Strict";
+    if (c_.config.publicUrl.starts_with("https://")) header += "; Secure";
+    return header;
+  }
+
+  Reply ResetButton(const std::string& token) {
+    const std::string csrf = RandomToken(16);
+    Reply reply = Reply::Html(PageHtml(
+        "Смена пароля / Password reset",
+        "Нажмите кнопку, чтобы установить новый пароль. Press the button to set your new "
+        "password.",
+        "<form method=\"post\" action=\"/" + std::string(kConfirmPath) +
+            "\"><input type=\"hidden\" name=\"token\" value=\"" + HtmlEscape(token) +
+            "\"><input type=\"hidden\" name=\"csrf\" value=\"" + csrf +
+            "\"><button type=\"submit\">Установить пароль / Set the password</button></form>"));
+    reply.headers.emplace_back("Set-Cookie", ConfirmCookie(csrf, kResetLifetime));
+    reply.headers.emplace_back("Referrer-Policy", "no-referrer");
+    reply.headers.emplace_back("X-Frame-Options", "DENY");
+    return reply;
+  }
+
   void SendLink(int64_t account, const std::string& email, ConfirmationKind kind,
                 const std::string& passwordHash) {
     Confirmation confirmation;
@@ -209,8 +285,11 @@ private:
     confirmation.accountId = account;
     confirmation.kind = kind;
     confirmation.passwordHash = passwordHash;
-    confirmation.expires = c_.now() + kConfirmationLifetime;
-    if (!c_.store.AddConfirmation(confirmation)) {
+    confirmation.created = c_.now();
+    const bool reset = kind == ConfirmationKind::PasswordReset;
+    confirmation.expires = confirmation.created + (reset ? kResetLifetime : kConfirmationLifetime);
+    if (!(reset ? c_.store.ReplaceConfirmation(confirmation)
+                : c_.store.AddConfirmation(confirmation))) {
       LogEvent("confirmation_failed", {{"account", std::to_string(account)}});
       return;
     }
@@ -241,12 +320,35 @@ private:
 
 } // namespace
 
-std::optional<Account> Authenticate(Store& store, std::string_view netindex,
+std::string StoredToken(const ApiContext& c, std::string_view token) {
+  return TokenHash(c.config.secretCode, token);
+}
+
+bool GametokenMatches(const ApiContext& c, const Account& account, std::string_view gametoken) {
+  if (gametoken.empty()) return false;
+  if (account.gametoken.size() != kTokenHashSize) return TokensEqual(gametoken, account.gametoken);
+  return c.store.GametokenMatches(account.id, StoredToken(c, gametoken));
+}
+
+std::optional<Account> Authenticate(const ApiContext& c, std::string_view netindex,
                                     std::string_view regtoken) {
   auto id = ParseId(netindex);
   if (!id || regtoken.empty()) return std::nullopt;
-  auto account = store.AccountById(*id);
-  if (!account || !TokensEqual(regtoken, account->regtoken)) return std::nullopt;
+  auto account = c.store.AccountById(*id);
+  if (!account) return std::nullopt;
+  if (account->regtoken.size() == kTokenHashSize) {
+    if (!c.store.RegtokenMatches(account->id, StoredToken(c, regtoken))) return std::nullopt;
+  } else {
+    // A row from before tokens were hashed: hashed now, on its first use.
+    if (!TokensEqual(regtoken, account->regtoken)) return std::nullopt;
+    const std::string gametoken = account->gametoken.size() != kTokenHashSize
+                                      ? StoredToken(c, account->gametoken)
+                                      : std::string();
+    if (c.store.SetTokens(account->id, StoredToken(c, regtoken), gametoken)) {
+      account->regtoken = StoredToken(c, regtoken);
+      if (!gametoken.empty()) account->gametoken = gametoken;
+    }
+  }
   return account;
 }
 
@@ -266,7 +368,7 @@ void AddAccountRoutes(Router& router, ApiContext& context) {
              L::Hashing);
   router.Add("multiv3/multilogin/datagetscore.php", A::Client, bind(&AccountApi::DataGetScore));
   router.Add("multiv3/multilogin/loginclose.php", A::Client, bind(&AccountApi::LoginClose));
-  router.Add(kConfirmPath, A::Page, bind(&AccountApi::ConfirmPage));
+  router.Add(kConfirmPath, A::Browser, bind(&AccountApi::ConfirmPage));
 }
 
 } // namespace durak::server

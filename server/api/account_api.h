@@ -38,8 +38,14 @@ inline constexpr const char* kConfirmPath = "multiv3/multilogin/confirm.php";
 
 void AddAccountRoutes(Router& router, ApiContext& context);
 
+// How a token is kept in the store: hashed with a key derived from the configured secret.
+std::string StoredToken(const ApiContext& c, std::string_view token);
+// Whether `gametoken` opens the account's page, compared in constant time. A row from before
+// tokens were hashed holds the token itself.
+bool GametokenMatches(const ApiContext& c, const Account& account, std::string_view gametoken);
+
 // The account a request speaks for: `netindex` names it and `regtoken` must be its token.
-std::optional<Account> Authenticate(Store& store, std::string_view netindex,
+std::optional<Account> Authenticate(const ApiContext& c, std::string_view netindex,
                                     std::string_view regtoken);
 
 } // namespace durak::server

@@ -9,8 +9,10 @@
 
 #include "games/referee.h"
 #include "model/enums.h"
-#include "platform/date_time.h"
 #include "platform/json.h"
+#include "server/api/account_record.h"
+#include "server/api/history_codec.h"
+#include "server/api/score_credit.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
 
@@ -19,8 +21,6 @@ namespace durak::server {
 namespace {
 
 constexpr std::string_view kFreeSeat = "none";
-// The statistics field refereed games count in; the app's top table asks for it.
-constexpr int32_t kScoreField = 0;
 constexpr std::chrono::milliseconds kTickEvery{500};
 constexpr std::size_t kMaxGamename = 64;
 
@@ -153,12 +153,14 @@ bool GameRegistry::Persist(Entry& entry) {
   for (size_t i = entry.persisted; i < history.size(); ++i) {
     Store::HistoryRow& row = rows.emplace_back();
     row.turn = history[i].gameTurn.gameturnindex;
-    row.state = json::ToText(history[i]);
+    const GameState* before =
+        i > 0 ? &history[i - 1] : (entry.lastTurn ? &*entry.lastTurn : nullptr);
+    row.state = EncodeTurn(before, history[i]);
     row.at = static_cast<int64_t>(std::floor(clock_()));
   }
-  if (store_.SaveGame(Record(game, entry), rows)) {
-    for (size_t i = entry.persisted; i < history.size(); ++i)
-      CreditScores(i > 0 ? &history[i - 1] : nullptr, history[i]);
+  if (store_.SaveGame(Record(game, entry), rows, Credits(entry.stored, history, entry.persisted))) {
+    entry.stored = game.State();
+    if (history.size() > entry.persisted) entry.lastTurn = history.back();
     entry.persisted = history.size();
     entry.signature = signature;
     matched();
@@ -170,56 +172,44 @@ bool GameRegistry::Persist(Entry& entry) {
   std::optional<Store::GameRecord> stored;
   if (auto number = ParseId(id)) stored = store_.GameById(*number);
   std::unique_ptr<games::ServerGame> reloaded;
-  if (stored) reloaded = Load(*stored, clock_());
+  std::optional<GameState> lastTurn;
+  if (stored) reloaded = Load(*stored, clock_(), lastTurn);
   if (reloaded) {
     entry.game = std::move(reloaded);
+    entry.lastTurn = std::move(lastTurn);
+    entry.stored = entry.game->State();
     entry.persisted = 0;
     entry.signature = Signature(*entry.game);
   }
   return false;
 }
 
-void GameRegistry::CreditScores(const GameState* before, const GameState& after) {
-  const auto finished = [](const GameState* state) {
-    return state && state->gameTurn.gameFinishStatus.finishgame > 0;
-  };
-  const bool ended = finished(&after) && !finished(before);
-  const auto& seats = after.players.playerslist;
-  for (size_t i = 0; i < seats.size(); ++i) {
-    const Player& player = seats[i];
-    const int32_t was = before && i < before->players.playerslist.size()
-                            ? before->players.playerslist[i].datagamescore.resultat
-                            : ScoreResultat::ingame;
-    const bool won = player.datagamescore.resultat == ScoreResultat::outgame &&
-                     was != ScoreResultat::outgame && player.datagamescore.score > 0;
-    // The fool is the one still holding cards when the game ends.
-    const bool lost = ended && player.datagamescore.resultat != ScoreResultat::outgame &&
-                      player.datagamescore.score <= 0;
-    if (!won && !lost) continue;
-    // A seat that a bot plays on for a player who left earns its player nothing.
-    if (!games::PersonSeat(player) || player.netdatalogin.status == PlayerNetStatus::leftgame)
-      continue;
-    const std::optional<int64_t> account = ParseId(player.netdatalogin.netindex);
-    if (!account) continue;
-    const int32_t points = won ? player.datagamescore.score : 0;
-    const std::string date =
-        player.datagamescore.date.empty() ? datetime::NowText() : player.datagamescore.date;
-    if (!store_.CreditScore(*account, scoreName_, kScoreField, points, won, date)) {
-      LogEvent("score_credit_failed", {{"account", std::to_string(*account)}});
+std::vector<Store::StatisticsChange> GameRegistry::Credits(const GameState& before,
+                                                           const std::vector<GameState>& steps,
+                                                           size_t from) const {
+  std::vector<Store::StatisticsChange> changes;
+  const GameState* last = &before;
+  for (size_t i = from; i < steps.size(); ++i) {
+    for (SeatCredit& credit : CreditsOfStep(*last, steps[i])) {
+      changes.push_back(
+          {credit.account, scoreName_, [credit](const std::optional<std::string>& stored) {
+             return CreditedStatistics(stored, kScoreField, credit.points, credit.won, credit.date);
+           }});
     }
+    last = &steps[i];
   }
+  return changes;
 }
 
-std::unique_ptr<games::ServerGame> GameRegistry::Load(const Store::GameRecord& record, double now) {
+std::unique_ptr<games::ServerGame> GameRegistry::Load(const Store::GameRecord& record, double now,
+                                                      std::optional<GameState>& lastTurn) {
   GameState state;
   if (!json::FromText(record.state, state)) return nullptr;
-  std::vector<GameState> history;
-  for (const Store::HistoryRow& row : store_.GameHistory(record.id)) {
-    GameState past;
-    if (!json::FromText(row.state, past)) return nullptr;
-    history.push_back(std::move(past));
-  }
-  return games::ServerGame::Restore(std::to_string(record.id), state, history,
+  std::optional<std::vector<GameState>> history = DecodeHistory(store_.GameHistory(record.id));
+  if (!history) return nullptr;
+  lastTurn.reset();
+  if (!history->empty()) lastTurn = history->back();
+  return games::ServerGame::Restore(std::to_string(record.id), state, *history,
                                     static_cast<double>(record.created),
                                     static_cast<double>(record.turnStarted),
                                     record.status == Store::GameStatus::Closed, now, options_);
@@ -230,12 +220,13 @@ size_t GameRegistry::LoadOpenGames() {
   size_t loaded = 0;
   for (const Store::GameRecord& record : store_.OpenGames()) {
     auto entry = std::make_shared<Entry>();
-    entry->game = Load(record, now);
+    entry->game = Load(record, now, entry->lastTurn);
     if (!entry->game) {
       LogEvent("game_load_failed", {{"game", std::to_string(record.id)}});
       continue;
     }
     entry->gamename = record.gamename;
+    entry->stored = entry->game->State();
     entry->signature = Signature(*entry->game);
     std::lock_guard lock(mutex_);
     games_[std::to_string(record.id)] = std::move(entry);
@@ -286,6 +277,7 @@ std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
                                 return Record(*entry->game, *entry);
                               });
   if (!id) return std::nullopt;
+  entry->stored = entry->game->State();
   entry->signature = Signature(*entry->game);
   std::lock_guard lock(mutex_);
   games_[std::to_string(*id)] = std::move(entry);
@@ -390,7 +382,7 @@ public:
   GameApi(ApiContext& context, GameRegistry& registry) : c_(context), games_(registry) {}
 
   Reply List(const Request& r) {
-    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    auto account = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     if (!account) return Refused();
     NetGameLobby lobby;
     lobby.netgameslist = games_.Lobby(GamenameOf(r, c_), c_.store.Friends(account->id),
@@ -404,7 +396,7 @@ public:
       return Reply::Code("bad request", 400);
     }
     const NetDataLogin& host = made.players.playerslist[0].netdatalogin;
-    auto account = Authenticate(c_.store, host.netindex, TokenOf(r, host));
+    auto account = Authenticate(c_, host.netindex, TokenOf(r, host));
     if (!account) return Refused();
     // Counted and made under one lock, so that a burst of makes cannot pass the caps together.
     std::lock_guard lock(makeMutex_);
@@ -417,11 +409,13 @@ public:
       // The app has no code for this: it drops a bare code on a make, as for any refusal.
       return Reply::Code(codes::kRefused, 429);
     }
+    // Of the posted state only the rules count; the host sits down as the store knows him.
+    made.players.playerslist.assign(1, AccountPlayer(c_.store, *account, c_.config.scoreName));
     auto id =
         games_.Make(made, account->id, GamenameOf(r, c_), r.remote, r.form.Text("clientseed"));
     if (!id) {
       LogEvent("game_make_refused", {{"account", std::to_string(account->id)}});
-      return Reply::Code("bad request", 400);
+      return Reply::Code(codes::kRefused, 400);
     }
     LogEvent("game_made",
              {{"game", std::to_string(*id)}, {"account", std::to_string(account->id)}});
@@ -429,11 +423,12 @@ public:
   }
 
   Reply Join(const Request& r) {
-    Player player;
-    if (!json::FromText(r.form.Text("data"), player)) return Reply::Code("bad request", 400);
-    auto account =
-        Authenticate(c_.store, player.netdatalogin.netindex, TokenOf(r, player.netdatalogin));
+    Player sent;
+    if (!json::FromText(r.form.Text("data"), sent)) return Reply::Code("bad request", 400);
+    auto account = Authenticate(c_, sent.netdatalogin.netindex, TokenOf(r, sent.netdatalogin));
     if (!account) return Refused();
+    // The sent record only names the account; the seat is made from the store.
+    const Player player = AccountPlayer(c_.store, *account, c_.config.scoreName);
     const std::string gameId = r.form.Text("game_id");
     auto entry = games_.Find(gameId);
     if (!entry) return Connect(codes::kNotJoined, -1);
@@ -461,7 +456,8 @@ public:
   // The poll every player sends about once a second for the whole game: it must stay cheap.
   Reply Table(const Request& r) {
     const std::optional<int64_t> account = ParseId(r.form.Text("netindex"));
-    if (!account || !c_.store.RegtokenMatches(*account, r.form.Text("regtoken"))) return Refused();
+    if (!account || !c_.store.RegtokenMatches(*account, StoredToken(c_, r.form.Text("regtoken"))))
+      return Refused();
     const std::string gameId = r.form.Text("game_id");
     std::shared_ptr<GameRegistry::Entry> entry = games_.Find(gameId);
     if (!entry) return Reply::Code(games_.MissingCode(gameId));
@@ -469,7 +465,7 @@ public:
     std::optional<Reply> reply;
     if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
           std::optional<games::ServerGame::Seen> seen = game.PollSeen(me, now);
-          if (seen) reply = PollReply(*entry, game, me, *seen);
+          if (seen) reply = PollReply(*entry, game, me, r.form.Text("regtoken"), *seen);
         })) {
       return StorageError();
     }
@@ -508,7 +504,7 @@ public:
   }
 
   Reply Close(const Request& r) {
-    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    auto account = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     if (!account) return Refused();
     const std::string gameId = r.form.Text("game_id");
     auto entry = games_.Find(gameId);
@@ -522,11 +518,21 @@ public:
   }
 
 private:
+  // The poller's view; its own seat carries the token it proved itself with, which the app
+  // posts its turns with (the store keeps no token in a seat).
+  static GameState ViewOf(const games::ServerGame& game, const std::string& me,
+                          const std::string& regtoken, int32_t seat) {
+    GameState view = game.ViewFor(me);
+    if (Player* own = view.players.At(seat)) own->netdatalogin.regtoken = regtoken;
+    return view;
+  }
+
   // Called under the entry's lock.
   static Reply PollReply(GameRegistry::Entry& entry, const games::ServerGame& game,
-                         const std::string& me, games::ServerGame::Seen& seen) {
+                         const std::string& me, const std::string& regtoken,
+                         games::ServerGame::Seen& seen) {
     if (!seen.message.text.empty()) {
-      GameState view = game.ViewFor(me);
+      GameState view = ViewOf(game, me, regtoken, seen.seat);
       view.gameTurn.timestreamsecond = seen.seconds;
       view.gameTurn.gameMessage = std::move(seen.message);
       return Reply::Json(json::ToText(view));
@@ -538,10 +544,10 @@ private:
     const auto seat = static_cast<size_t>(seen.seat);
     if (seat >= entry.pollTexts.size()) entry.pollTexts.resize(seat + 1);
     std::optional<GameRegistry::Entry::PollText>& cached = entry.pollTexts[seat];
-    if (!cached) {
+    if (!cached || cached->regtoken != regtoken) {
       // No other number in the text can be this one: the turn's seconds are never negative.
       constexpr int32_t kMark = -2147483647;
-      GameState view = game.ViewFor(me);
+      GameState view = ViewOf(game, me, regtoken, seen.seat);
       view.gameTurn.timestreamsecond = kMark;
       const std::string text = json::ToText(view);
       const std::string mark = std::to_string(kMark);
@@ -553,7 +559,7 @@ private:
       const size_t cut = at + std::string_view("\"timestreamsecond\":").size();
       cached = GameRegistry::Entry::PollText{
           std::make_shared<const std::string>(text.substr(0, cut)),
-          std::make_shared<const std::string>(text.substr(cut + mark.size()))};
+          std::make_shared<const std::string>(text.substr(cut + mark.size())), regtoken};
     }
     Reply reply = Reply::Json(std::to_string(seen.seconds));
     reply.before = cached->head;
@@ -566,12 +572,12 @@ private:
   // other seat's tokens in what it sends).
   std::optional<Account> Poster(const Request& r, const GameState& posted) {
     if (r.form.Has("netindex")) {
-      return Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+      return Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     }
     for (const Player& seat : posted.players.playerslist) {
       const NetDataLogin& login = seat.netdatalogin;
       if (login.regtoken.empty()) continue;
-      if (auto account = Authenticate(c_.store, login.netindex, login.regtoken)) return account;
+      if (auto account = Authenticate(c_, login.netindex, login.regtoken)) return account;
     }
     return std::nullopt;
   }

@@ -85,10 +85,12 @@ private:
   // After a With's work, under the entry's lock (which it may release): stores the game, and
   // forgets it once closed.
   bool Settle(Entry& entry, std::unique_lock<std::mutex>& lock);
-  std::unique_ptr<games::ServerGame> Load(const Store::GameRecord& record, double now);
-  // What the step from `before` (null: the first stored state) to `after` settles: points and a
-  // win for each seat it puts out of the game, a loss for the fool when it ends the game.
-  void CreditScores(const GameState* before, const GameState& after);
+  // The game as stored, and in `lastTurn` its last stored turn (none before the start).
+  std::unique_ptr<games::ServerGame> Load(const Store::GameRecord& record, double now,
+                                          std::optional<GameState>& lastTurn);
+  // The statistics changes the stored steps from `before` through `steps` earn their players.
+  std::vector<Store::StatisticsChange>
+  Credits(const GameState& before, const std::vector<GameState>& steps, size_t from) const;
   void Forget(const std::string& id);
 
   Store& store_;
@@ -106,8 +108,13 @@ struct GameRegistry::Entry {
   std::mutex mutex;
   std::unique_ptr<games::ServerGame> game;
   std::string gamename;
-  std::string madeFrom;  // the maker's address; empty for a game taken back after a restart
-  size_t persisted = 0;  // entries of game->History() already in the store
+  std::string madeFrom; // the maker's address; empty for a game taken back after a restart
+  size_t persisted = 0; // entries of game->History() already in the store
+  // The state the store holds: what a new step's credits are decided against, also after a
+  // restart, when the history in memory begins empty.
+  GameState stored;
+  // The last turn in the store's history, which the next one is kept as a change of.
+  std::optional<GameState> lastTurn;
   std::string signature; // what the stored row says, see Signature()
   // The game's version and closed flag when the store was last known to match it.
   uint64_t savedVersion = 0;
@@ -117,6 +124,7 @@ struct GameRegistry::Entry {
   // seconds go: a poll between two turns is then two copies and a number.
   struct PollText {
     std::shared_ptr<const std::string> head, tail;
+    std::string regtoken; // the poller's, which the text carries
   };
   uint64_t pollVersion = 0;
   std::vector<std::optional<PollText>> pollTexts;

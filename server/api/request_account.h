@@ -6,12 +6,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "server/http/router.h"
 #include "server/store/store.h"
 
 namespace durak::server {
 
-std::optional<int64_t> RequestAccount(Store& store, const Request& request);
+// `secret` is the configured secret the store's token hashes are keyed with.
+std::optional<int64_t> RequestAccount(Store& store, std::string_view secret,
+                                      const Request& request);
 
 } // namespace durak::server

@@ -3,6 +3,7 @@
 #include "model/player.h"
 #include "model/score_controller.h"
 #include "platform/json.h"
+#include "server/api/account_record.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
 
@@ -35,8 +36,7 @@ public:
       Player& player = table.players.emplace_back();
       player.dataplayer.playerindex = static_cast<int32_t>(table.players.size() - 1);
       player.dataplayer.playertype = 2;
-      player.dataplayer.playername =
-          row.name.empty() ? "Player" + std::to_string(row.id) : row.name;
+      player.dataplayer.playername = ShownName(row.id, row.name);
       json::FromText(row.statistics, player.datatopscore);
       // The id only: a table row never carries anybody's tokens.
       player.netdatalogin.netindex = std::to_string(row.id);
@@ -48,7 +48,7 @@ public:
 
   Reply SendScore(const Request& r) {
     if (r.form.LastName() != "regtoken") return Reply::Code(codes::kRefused, 403);
-    auto account = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    auto account = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     if (!account || account->activation != static_cast<int32_t>(Activation::Confirmed)) {
       return Reply::Code(codes::kRefused, 403);
     }

@@ -35,7 +35,7 @@ public:
 
   std::variant<Pair, Reply> Parties(const Request& r, const char* action) {
     if (r.form.LastName() != "regtoken") return Refused(action, "token");
-    auto from = Authenticate(c_.store, r.form.Text("netindex"), r.form.Text("regtoken"));
+    auto from = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
     if (!from) return Refused(action, "token");
     auto toId = ParseId(r.form.Text("tonetindex"));
     std::optional<Account> to = toId ? c_.store.AccountById(*toId) : std::nullopt;
@@ -68,7 +68,7 @@ public:
 
   Reply Message(const Request& r) {
     if (r.form.LastName() != "regtoken") return Refused("chat", "token");
-    auto from = Authenticate(c_.store, r.form.Text("fromindex"), r.form.Text("regtoken"));
+    auto from = Authenticate(c_, r.form.Text("fromindex"), r.form.Text("regtoken"));
     if (!from) return Refused("chat", "token");
     const std::string text = r.form.Text("message");
     if (!IsChatText(text)) return Refused("chat", "text");

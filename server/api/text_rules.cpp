@@ -36,7 +36,7 @@ std::optional<std::string> NormalizeEmail(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7F) return std::nullopt;
+    if (u <= 0x20 || u >= 0x7F) return std::nullopt;
     out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   const std::size_t at = out.find('@');
@@ -49,6 +49,13 @@ std::optional<std::string> NormalizeEmail(std::string_view text) {
     return std::nullopt;
   }
   return out;
+}
+
+bool PasswordLongEnough(std::string_view password) {
+  std::size_t chars = 0;
+  for (const char c : password)
+    chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return chars >= kMinPasswordChars;
 }
 
 std::optional<int64_t> ParseId(std::string_view text) {

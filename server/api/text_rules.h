@@ -14,8 +14,14 @@ namespace durak::server {
 using durak::CleanPlayerName;
 
 // Trimmed and lower-cased (ASCII), or nullopt when it cannot be an address: no single '@' with
-// text on both sides, a dot-less domain, a space or control character, or over 254 bytes.
+// text on both sides, a dot-less domain, a space or control character, any character outside
+// ASCII (the app's address check takes none, and so no look-alike or invisible one), or over 254
+// bytes.
 std::optional<std::string> NormalizeEmail(std::string_view text);
+
+// Passwords of new accounts and resets: at least this many characters (code points).
+inline constexpr std::size_t kMinPasswordChars = 8;
+bool PasswordLongEnough(std::string_view password);
 
 // A player or game id: 1 to 18 decimal digits, no sign, no spaces.
 std::optional<int64_t> ParseId(std::string_view text);

@@ -8,7 +8,7 @@
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
-#include "model/state_check.h"
+#include "model/settings_rules.h"
 #include "platform/date_time.h"
 #include "shared_random.h"
 #include "text/localization_text.h"
@@ -123,7 +123,7 @@ std::unique_ptr<ServerGame> ServerGame::Make(std::string id, const GameState& ma
   GameState lobby;
   lobby.gameSettings = made.gameSettings;
   lobby.gameSettings.indexgametype = GameType::Net;
-  if (FindStateFault(lobby)) return nullptr;
+  if (settings_rules::FindSettingsFault(lobby.gameSettings)) return nullptr;
   const int32_t seats = lobby.gameSettings.MaxPlayers();
   if (seats < 2) return nullptr;
 

@@ -75,7 +75,12 @@ std::string ResponseHead(const Reply& reply, unsigned version, bool keepAlive, s
   head.append(reason.data(), reason.size());
   head += "\r\nServer: durak-server\r\nContent-Type: ";
   head += HeaderSafe(reply.contentType) ? reply.contentType : "text/plain; charset=utf-8";
-  head += "\r\nCache-Control: no-store\r\n";
+  head += "\r\n";
+  // Replies are not to be kept, unless the handler says how (the game's files).
+  const bool ownCaching =
+      std::any_of(reply.headers.begin(), reply.headers.end(),
+                  [](const auto& header) { return header.first == "Cache-Control"; });
+  if (!ownCaching) head += "Cache-Control: no-store\r\n";
   for (const auto& [name, value] : reply.headers) {
     // Handlers build their headers from their own texts; a line break would still split the
     // response, so such a header is left out rather than sent.
@@ -198,6 +203,8 @@ private:
     auto form =
         req.method() == http::verb::post && !multipart ? Form::Parse(req.body()) : Form::Parse("");
     request.cookie = std::string(req[http::field::cookie]);
+    request.acceptEncoding = std::string(req[http::field::accept_encoding]);
+    request.ifNoneMatch = std::string(req[http::field::if_none_match]);
     if (req.method() == http::verb::post) {
       request.contentType = std::string(contentType);
       if (multipart) request.body = req.body();

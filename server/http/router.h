@@ -18,11 +18,13 @@ struct Request {
   std::string method; // "GET", "POST", ...
   std::string path;   // without the leading '/' and without the query
   Form query;
-  Form form;               // the URL-encoded body of a POST
-  std::string remote;      // the peer's address, for logs and rate limits
-  std::string cookie;      // the Cookie header, as sent
-  std::string contentType; // the Content-Type header of a POST
-  std::string body;        // the raw body of a POST that is not URL-encoded (file uploads)
+  Form form;                  // the URL-encoded body of a POST
+  std::string remote;         // the peer's address, for logs and rate limits
+  std::string cookie;         // the Cookie header, as sent
+  std::string contentType;    // the Content-Type header of a POST
+  std::string body;           // the raw body of a POST that is not URL-encoded (file uploads)
+  std::string acceptEncoding; // the Accept-Encoding header, for files kept compressed
+  std::string ifNoneMatch;    // the If-None-Match header, for files the browser has cached
 };
 
 struct Reply {

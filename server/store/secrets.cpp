@@ -31,6 +31,21 @@ std::string RandomToken(std::size_t bytes) {
   return hex;
 }
 
+std::string TokenHash(std::string_view secret, std::string_view token) {
+  constexpr std::string_view kContext = "durak token key v1";
+  unsigned char key[crypto_generichash_KEYBYTES];
+  crypto_generichash(key, sizeof key, reinterpret_cast<const unsigned char*>(secret.data()),
+                     secret.size(), reinterpret_cast<const unsigned char*>(kContext.data()),
+                     kContext.size());
+  unsigned char digest[kTokenHashSize / 2];
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()),
+                     token.size(), key, sizeof key);
+  sodium_memzero(key, sizeof key);
+  char hex[kTokenHashSize + 1];
+  sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+  return hex;
+}
+
 bool TokensEqual(std::string_view a, std::string_view b) {
   // Token lengths are public (every token has the same one), so only the content is protected.
   if (a.size() != b.size()) return false;

@@ -14,6 +14,11 @@ bool SecretsInit();
 // `bytes` random bytes written as lower-case hex.
 std::string RandomToken(std::size_t bytes = 16);
 
+// The form a token is kept in: BLAKE2b keyed with a key derived from `secret` (the server's
+// configured secret), as 64 lower-case hex digits. A copy of the store alone holds no token.
+std::string TokenHash(std::string_view secret, std::string_view token);
+inline constexpr std::size_t kTokenHashSize = 64;
+
 // Equal texts, compared without an early exit on the first difference.
 bool TokensEqual(std::string_view a, std::string_view b);
 

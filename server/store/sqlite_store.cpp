@@ -3,11 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
-#include "model/player.h"
-#include "platform/json.h"
 #include "server/log.h"
 #include "server/store/secrets.h"
 
@@ -204,12 +201,24 @@ CREATE TABLE web_sessions (
 CREATE INDEX web_sessions_expires ON web_sessions(expires);
 CREATE INDEX complaints_pair ON complaints(from_id, to_id, at);
 )sql",
+    R"sql(
+ALTER TABLE confirmations ADD COLUMN created INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE device_tokens (
+  token_hash TEXT PRIMARY KEY,
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  kind INTEGER NOT NULL,
+  created INTEGER NOT NULL
+);
+CREATE INDEX device_tokens_account ON device_tokens(account_id, kind, created);
+CREATE INDEX confirmations_account ON confirmations(account_id, kind, created);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
 constexpr const char* kAccountColumns =
     "id, name, COALESCE(email, ''), password_hash, activation, verify, gametoken, regtoken, "
-    "avatar, created";
+    "avatar, created, (SELECT group_concat(token_hash, ' ') FROM device_tokens d "
+    "WHERE d.account_id = accounts.id AND d.kind = 1)";
 
 Account ReadAccount(const Statement& row) {
   Account account;
@@ -223,6 +232,12 @@ Account ReadAccount(const Statement& row) {
   account.regtoken = row.Text(7);
   account.avatar = row.Text(8);
   account.created = row.Int(9);
+  const std::string devices = row.Text(10);
+  for (std::size_t at = 0; at < devices.size();) {
+    const std::size_t end = std::min(devices.find(' ', at), devices.size());
+    account.deviceRegtokens.push_back(devices.substr(at, end - at));
+    at = end + 1;
+  }
   return account;
 }
 
@@ -307,14 +322,51 @@ std::optional<Account> SqliteStore::AccountById(int64_t id) {
 
 bool SqliteStore::RegtokenMatches(int64_t id, std::string_view regtoken) {
   if (regtoken.empty()) return false;
+  const auto matches = [regtoken](const Account& account) {
+    bool found = TokensEqual(regtoken, account.regtoken);
+    for (const std::string& device : account.deviceRegtokens)
+      found = TokensEqual(regtoken, device) || found;
+    return found;
+  };
   if (cacheAccounts_) {
     std::lock_guard lock(accountsMutex_);
-    if (auto it = accounts_.find(id); it != accounts_.end()) {
-      return TokensEqual(regtoken, it->second.regtoken);
-    }
+    if (auto it = accounts_.find(id); it != accounts_.end()) return matches(it->second);
   }
   const std::optional<Account> account = AccountById(id);
-  return account && TokensEqual(regtoken, account->regtoken);
+  return account && matches(*account);
+}
+
+// A hash is the key, so the lookup's time says nothing about the token.
+bool SqliteStore::DeviceTokenKnown(int64_t id, TokenKind kind, std::string_view hash) {
+  std::lock_guard lock(mutex_);
+  Statement find(db_, "SELECT 1 FROM device_tokens WHERE token_hash = ?1 AND account_id = ?2 "
+                      "AND kind = ?3");
+  find.Bind(1, hash).Bind(2, id).Bind(3, int64_t{static_cast<int32_t>(kind)});
+  return find.Step() == SQLITE_ROW;
+}
+
+bool SqliteStore::GametokenMatches(int64_t id, std::string_view gametoken) {
+  if (gametoken.empty()) return false;
+  const std::optional<Account> account = AccountById(id);
+  if (!account) return false;
+  return TokensEqual(gametoken, account->gametoken) ||
+         DeviceTokenKnown(id, TokenKind::Game, gametoken);
+}
+
+bool SqliteStore::AddDeviceToken(int64_t id, TokenKind kind, std::string_view hash, int64_t now,
+                                 int keep) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!tx.Open()) return false;
+  ForgetAccount(id);
+  const int64_t k = static_cast<int32_t>(kind);
+  Statement add(db_, "INSERT INTO device_tokens (token_hash, account_id, kind, created) "
+                     "VALUES (?1, ?2, ?3, ?4)");
+  if (!add.Bind(1, hash).Bind(2, id).Bind(3, k).Bind(4, now).Run()) return false;
+  Statement trim(db_, "DELETE FROM device_tokens WHERE account_id = ?1 AND kind = ?2 AND "
+                      "token_hash NOT IN (SELECT token_hash FROM device_tokens WHERE "
+                      "account_id = ?1 AND kind = ?2 ORDER BY created DESC, rowid DESC LIMIT ?3)");
+  return trim.Bind(1, id).Bind(2, k).Bind(3, int64_t{keep}).Run() && tx.Commit();
 }
 
 void SqliteStore::ForgetAccount(int64_t id) {
@@ -351,6 +403,14 @@ bool SqliteStore::RenameAccount(int64_t id, std::string_view name) {
   return stmt.Bind(1, id).Bind(2, name).Run();
 }
 
+bool SqliteStore::SetTokens(int64_t id, std::string_view regtoken, std::string_view gametoken) {
+  std::lock_guard lock(mutex_);
+  ForgetAccount(id);
+  Statement stmt(db_, "UPDATE accounts SET regtoken = CASE WHEN ?2 = '' THEN regtoken ELSE ?2 END, "
+                      "gametoken = CASE WHEN ?3 = '' THEN gametoken ELSE ?3 END WHERE id = ?1");
+  return stmt.Bind(1, id).Bind(2, regtoken).Bind(3, gametoken).Run() && sqlite3_changes(db_) == 1;
+}
+
 bool SqliteStore::RecordSignIn(int64_t id, std::string_view version, std::string_view gamename,
                                int64_t now) {
   std::lock_guard lock(mutex_);
@@ -375,17 +435,52 @@ bool SqliteStore::CloseSession(int64_t id, int64_t now) {
   return stmt.Bind(1, id).Bind(2, now).Run();
 }
 
-bool SqliteStore::AddConfirmation(const Confirmation& confirmation) {
-  std::lock_guard lock(mutex_);
-  Statement stmt(db_, "INSERT INTO confirmations (token, account_id, kind, password_hash, expires) "
-                      "VALUES (?1, ?2, ?3, ?4, ?5)");
+bool SqliteStore::InsertConfirmation(const Confirmation& confirmation) {
+  Statement stmt(db_, "INSERT INTO confirmations (token, account_id, kind, password_hash, "
+                      "expires, created) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
   stmt.Bind(1, confirmation.token).Bind(2, confirmation.accountId);
   stmt.Bind(3, int64_t{static_cast<int32_t>(confirmation.kind)});
-  return stmt.Bind(4, confirmation.passwordHash).Bind(5, confirmation.expires).Run();
+  return stmt.Bind(4, confirmation.passwordHash)
+      .Bind(5, confirmation.expires)
+      .Bind(6, confirmation.created)
+      .Run();
+}
+
+bool SqliteStore::AddConfirmation(const Confirmation& confirmation) {
+  std::lock_guard lock(mutex_);
+  return InsertConfirmation(confirmation);
+}
+
+bool SqliteStore::ReplaceConfirmation(const Confirmation& confirmation) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!tx.Open()) return false;
+  Statement end(db_, "UPDATE confirmations SET used = 1 WHERE account_id = ?1 AND kind = ?2");
+  end.Bind(1, confirmation.accountId).Bind(2, int64_t{static_cast<int32_t>(confirmation.kind)});
+  return end.Run() && InsertConfirmation(confirmation) && tx.Commit();
+}
+
+std::optional<Confirmation> SqliteStore::FindConfirmation(std::string_view token, int64_t now) {
+  std::lock_guard lock(mutex_);
+  Statement find(db_, "SELECT account_id, kind, password_hash, expires, created FROM "
+                      "confirmations WHERE token = ?1 AND used = 0 AND expires > ?2");
+  find.Bind(1, token).Bind(2, now);
+  if (find.Step() != SQLITE_ROW) return std::nullopt;
+  return Confirmation{std::string(token), find.Int(0), static_cast<ConfirmationKind>(find.Int(1)),
+                      find.Text(2),       find.Int(3), find.Int(4)};
+}
+
+std::optional<int64_t> SqliteStore::LastConfirmation(int64_t accountId, ConfirmationKind kind) {
+  std::lock_guard lock(mutex_);
+  Statement find(db_, "SELECT MAX(created) FROM confirmations WHERE account_id = ?1 AND kind = ?2");
+  find.Bind(1, accountId).Bind(2, int64_t{static_cast<int32_t>(kind)});
+  if (find.Step() != SQLITE_ROW || find.Text(0).empty()) return std::nullopt;
+  return find.Int(0);
 }
 
 std::optional<ConfirmationKind> SqliteStore::Confirm(std::string_view token, int64_t now,
-                                                     std::string_view newRegtoken) {
+                                                     std::string_view newRegtoken,
+                                                     std::string_view newGametoken) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
   if (!tx.Open()) return std::nullopt;
@@ -405,9 +500,14 @@ std::optional<ConfirmationKind> SqliteStore::Confirm(std::string_view token, int
     if (!activate.Bind(1, account).Run()) return std::nullopt;
   } else if (kind == ConfirmationKind::PasswordReset) {
     // Opening the reset link also proves the address, so an unconfirmed account is confirmed.
-    Statement reset(db_, "UPDATE accounts SET password_hash = ?2, regtoken = ?3, "
+    Statement reset(db_, "UPDATE accounts SET password_hash = ?2, regtoken = ?3, gametoken = ?4, "
                          "activation = MAX(activation, 2) WHERE id = ?1");
-    if (!reset.Bind(1, account).Bind(2, hash).Bind(3, newRegtoken).Run()) return std::nullopt;
+    if (!reset.Bind(1, account).Bind(2, hash).Bind(3, newRegtoken).Bind(4, newGametoken).Run())
+      return std::nullopt;
+    Statement signOut(db_, "DELETE FROM web_sessions WHERE account_id = ?1");
+    if (!signOut.Bind(1, account).Run()) return std::nullopt;
+    Statement devices(db_, "DELETE FROM device_tokens WHERE account_id = ?1");
+    if (!devices.Bind(1, account).Run()) return std::nullopt;
   } else {
     return std::nullopt;
   }
@@ -415,19 +515,27 @@ std::optional<ConfirmationKind> SqliteStore::Confirm(std::string_view token, int
   return kind;
 }
 
-std::optional<std::string> SqliteStore::Statistics(int64_t id, std::string_view scorename) {
-  std::lock_guard lock(mutex_);
+std::optional<std::string> SqliteStore::ReadStatistics(int64_t id, std::string_view scorename) {
   Statement stmt(db_, "SELECT data FROM statistics WHERE account_id = ?1 AND scorename = ?2");
   stmt.Bind(1, id).Bind(2, scorename);
   if (stmt.Step() != SQLITE_ROW) return std::nullopt;
   return stmt.Text(0);
 }
 
-bool SqliteStore::PutStatistics(int64_t id, std::string_view scorename, std::string_view json) {
-  std::lock_guard lock(mutex_);
+bool SqliteStore::WriteStatistics(int64_t id, std::string_view scorename, std::string_view json) {
   Statement stmt(db_, "INSERT INTO statistics (account_id, scorename, data) VALUES (?1, ?2, ?3) "
                       "ON CONFLICT(account_id, scorename) DO UPDATE SET data = excluded.data");
   return stmt.Bind(1, id).Bind(2, scorename).Bind(3, json).Run();
+}
+
+std::optional<std::string> SqliteStore::Statistics(int64_t id, std::string_view scorename) {
+  std::lock_guard lock(mutex_);
+  return ReadStatistics(id, scorename);
+}
+
+bool SqliteStore::PutStatistics(int64_t id, std::string_view scorename, std::string_view json) {
+  std::lock_guard lock(mutex_);
+  return WriteStatistics(id, scorename, json);
 }
 
 std::vector<int32_t> SqliteStore::IdList(const char* sql, int64_t id) {
@@ -441,7 +549,10 @@ std::vector<int32_t> SqliteStore::IdList(const char* sql, int64_t id) {
 }
 
 std::vector<int32_t> SqliteStore::Friends(int64_t id) {
-  return IdList("SELECT friend_id FROM friends WHERE account_id = ?1 ORDER BY created, friend_id",
+  // A row (a, f) is f's request to a.
+  return IdList("SELECT f.friend_id FROM friends f JOIN friends back ON back.account_id = "
+                "f.friend_id AND back.friend_id = f.account_id WHERE f.account_id = ?1 "
+                "ORDER BY MAX(f.created, back.created), f.friend_id",
                 id);
 }
 
@@ -482,36 +593,6 @@ WHERE exp > 0 ORDER BY exp DESC, id ASC LIMIT ?3)sql");
   return rows;
 }
 
-bool SqliteStore::CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
-                              std::optional<bool> won, std::string_view date) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  if (!tx.Open()) return false;
-  DataTopScore stats;
-  {
-    Statement read(db_, "SELECT data FROM statistics WHERE account_id = ?1 AND scorename = ?2");
-    read.Bind(1, id).Bind(2, scorename);
-    // A record that does not parse is replaced rather than left blocking every later credit.
-    if (read.Step() == SQLITE_ROW && !json::FromText(read.Text(0), stats)) stats = {};
-  }
-  auto row = std::find_if(stats.datalist.begin(), stats.datalist.end(),
-                          [field](const DataTopScore::Data& d) { return d.field == field; });
-  if (row == stats.datalist.end()) {
-    DataTopScore::Data fresh;
-    fresh.field = field;
-    stats.datalist.push_back(fresh);
-    row = stats.datalist.end() - 1;
-  }
-  const int64_t exp = int64_t{row->exp} + points;
-  row->exp = static_cast<int32_t>(std::clamp<int64_t>(exp, INT32_MIN, INT32_MAX));
-  if (won) (*won ? row->win : row->lose) += 1;
-  row->date = std::string(date);
-  Statement write(db_, "INSERT INTO statistics (account_id, scorename, data) VALUES (?1, ?2, ?3) "
-                       "ON CONFLICT(account_id, scorename) DO UPDATE SET data = excluded.data");
-  if (!write.Bind(1, id).Bind(2, scorename).Bind(3, json::ToText(stats)).Run()) return false;
-  return tx.Commit();
-}
-
 bool SqliteStore::SetAvatar(int64_t id, std::string_view file) {
   std::lock_guard lock(mutex_);
   ForgetAccount(id);
@@ -534,7 +615,8 @@ Store::Added SqliteStore::AddFriend(int64_t id, int64_t friendId, int64_t now) {
 
 bool SqliteStore::RemoveFriend(int64_t id, int64_t friendId) {
   std::lock_guard lock(mutex_);
-  Statement stmt(db_, "DELETE FROM friends WHERE account_id = ?1 AND friend_id = ?2");
+  Statement stmt(db_, "DELETE FROM friends WHERE (account_id = ?1 AND friend_id = ?2) OR "
+                      "(account_id = ?2 AND friend_id = ?1)");
   return stmt.Bind(1, id).Bind(2, friendId).Run();
 }
 
@@ -650,10 +732,17 @@ SqliteStore::CreateGame(std::string_view gamename, int64_t now,
   return id;
 }
 
-bool SqliteStore::SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history) {
+bool SqliteStore::SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+                           const std::vector<StatisticsChange>& statistics) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  return tx.Open() && WriteGame(game, history) && tx.Commit();
+  if (!tx.Open() || !WriteGame(game, history)) return false;
+  for (const StatisticsChange& s : statistics) {
+    if (!WriteStatistics(s.accountId, s.scorename,
+                         s.change(ReadStatistics(s.accountId, s.scorename))))
+      return false;
+  }
+  return tx.Commit();
 }
 
 std::vector<Store::GameRecord> SqliteStore::GamesWhere(const char* where, int64_t id) {
@@ -711,6 +800,39 @@ std::vector<Store::HistoryRow> SqliteStore::GameHistory(int64_t id) {
     row.at = stmt.Int(2);
   }
   return rows;
+}
+
+int64_t SqliteStore::PruneHistory(int64_t before) {
+  std::lock_guard lock(mutex_);
+  // Status 2 finished, 3 closed.
+  Statement prune(db_, "DELETE FROM game_history WHERE game_id IN (SELECT id FROM games "
+                       "WHERE status IN (2, 3) AND turn_started < ?1)");
+  if (!prune.Bind(1, before).Run()) return 0;
+  return sqlite3_changes(db_);
+}
+
+std::vector<int64_t> SqliteStore::RemoveIdleGuests(int64_t idleSince) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!tx.Open()) return {};
+  Statement find(db_, R"sql(
+SELECT id FROM accounts a WHERE activation = 0 AND created < ?1
+  AND NOT EXISTS (SELECT 1 FROM sessions s WHERE s.account_id = a.id AND s.last_seen >= ?1)
+  AND NOT EXISTS (SELECT 1 FROM game_seats gs JOIN games g ON g.id = gs.game_id
+                  WHERE gs.account_id = a.id AND (g.created >= ?1 OR g.status IN (0, 1))))sql");
+  find.Bind(1, idleSince);
+  std::vector<int64_t> ids;
+  while (find.Step() == SQLITE_ROW)
+    ids.push_back(find.Int(0));
+  for (const int64_t id : ids) {
+    // Their statistics, lists, sign-ins, sessions and tokens go with them (ON DELETE CASCADE).
+    Statement remove(db_, "DELETE FROM accounts WHERE id = ?1");
+    if (!remove.Bind(1, id).Run()) return {};
+  }
+  if (!tx.Commit()) return {};
+  for (const int64_t id : ids)
+    ForgetAccount(id);
+  return ids;
 }
 
 } // namespace durak::server

@@ -29,28 +29,34 @@ public:
   ~SqliteStore() override;
 
   // The schema version this build writes (PRAGMA user_version).
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   std::optional<Account> AccountById(int64_t id) override;
   bool RegtokenMatches(int64_t id, std::string_view regtoken) override;
+  bool AddDeviceToken(int64_t id, TokenKind kind, std::string_view hash, int64_t now,
+                      int keep) override;
+  bool GametokenMatches(int64_t id, std::string_view gametoken) override;
   std::optional<Account> AccountByEmail(std::string_view email) override;
   std::optional<int64_t> CreateAccount(const NewAccount& account) override;
   bool RenameAccount(int64_t id, std::string_view name) override;
+  bool SetTokens(int64_t id, std::string_view regtoken, std::string_view gametoken) override;
   bool RecordSignIn(int64_t id, std::string_view version, std::string_view gamename,
                     int64_t now) override;
   bool TouchSession(int64_t id, std::string_view gameId, int64_t now) override;
   bool CloseSession(int64_t id, int64_t now) override;
   bool AddConfirmation(const Confirmation& confirmation) override;
+  bool ReplaceConfirmation(const Confirmation& confirmation) override;
+  std::optional<Confirmation> FindConfirmation(std::string_view token, int64_t now) override;
+  std::optional<int64_t> LastConfirmation(int64_t accountId, ConfirmationKind kind) override;
   std::optional<ConfirmationKind> Confirm(std::string_view token, int64_t now,
-                                          std::string_view newRegtoken) override;
+                                          std::string_view newRegtoken,
+                                          std::string_view newGametoken) override;
   std::optional<std::string> Statistics(int64_t id, std::string_view scorename) override;
   bool PutStatistics(int64_t id, std::string_view scorename, std::string_view json) override;
   std::vector<int32_t> Friends(int64_t id) override;
   std::vector<int32_t> Likers(int64_t id) override;
   bool InActiveGame(int64_t id) override;
   std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field, int limit) override;
-  bool CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
-                   std::optional<bool> won, std::string_view date) override;
   bool SetAvatar(int64_t id, std::string_view file) override;
   Added AddFriend(int64_t id, int64_t friendId, int64_t now) override;
   bool RemoveFriend(int64_t id, int64_t friendId) override;
@@ -64,20 +70,28 @@ public:
   std::optional<int64_t>
   CreateGame(std::string_view gamename, int64_t now,
              const std::function<std::optional<GameRecord>(int64_t id)>& make) override;
-  bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history) override;
+  bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+                const std::vector<StatisticsChange>& statistics) override;
   std::vector<GameRecord> OpenGames() override;
   std::optional<GameRecord> GameById(int64_t id) override;
   std::vector<HistoryRow> GameHistory(int64_t id) override;
+  int64_t PruneHistory(int64_t before) override;
+  std::vector<int64_t> RemoveIdleGuests(int64_t idleSince) override;
 
 private:
   explicit SqliteStore(sqlite3* db) : db_(db) {}
   bool Migrate(std::string& error);
+  bool InsertConfirmation(const Confirmation& confirmation); // under mutex_
+  bool DeviceTokenKnown(int64_t id, TokenKind kind, std::string_view hash);
   std::optional<Account> AccountWhere(const char* sql, auto bind); // under mutex_
   std::vector<int32_t> IdList(const char* sql, int64_t id);
   Added InsertPair(const char* sql, int64_t a, int64_t b, int64_t now);
 
   bool WriteGame(const GameRecord& game, const std::vector<HistoryRow>& history);
   std::vector<GameRecord> GamesWhere(const char* where, int64_t id);
+  // Under mutex_.
+  std::optional<std::string> ReadStatistics(int64_t id, std::string_view scorename);
+  bool WriteStatistics(int64_t id, std::string_view scorename, std::string_view json);
 
   void ForgetAccount(int64_t id); // under mutex_
   std::optional<Account> CachedAccount(int64_t id);

@@ -22,9 +22,10 @@ struct Account {
   std::string passwordHash;
   int32_t activation = 0;
   int32_t verify = 0;
-  std::string gametoken;
+  std::string gametoken; // kept forms (hashes), see StoredToken
   std::string regtoken;
   std::string avatar; // file name in the avatar directory, empty for the default picture
+  std::vector<std::string> deviceRegtokens; // kept forms of further devices' regtokens
   int64_t created = 0;
 };
 
@@ -46,6 +47,7 @@ struct Confirmation {
   ConfirmationKind kind = ConfirmationKind::Registration;
   std::string passwordHash; // the new password of a reset
   int64_t expires = 0;      // seconds since the epoch
+  int64_t created = 0;
 };
 
 class Store {
@@ -53,14 +55,26 @@ public:
   virtual ~Store() = default;
 
   virtual std::optional<Account> AccountById(int64_t id) = 0;
-  // Whether `regtoken` is the token of account `id` (in time independent of where they differ):
-  // AccountById and a comparison, without copying the account, for requests that need no more.
+  // Whether `regtoken` is the kept form of one of the tokens of account `id`: its own, or one
+  // handed to a further device (in time independent of where they differ). For requests that
+  // need no more than that, without copying the account.
   virtual bool RegtokenMatches(int64_t id, std::string_view regtoken) = 0;
+  enum class TokenKind : int32_t { Reg = 1, Game = 2 };
+  // A token of `kind` for a further device of the account (one that signed in with the
+  // password, or holds no account-page token); the account keeps its `keep` newest of each kind
+  // besides its own. A reset ends them all.
+  virtual bool AddDeviceToken(int64_t id, TokenKind kind, std::string_view hash, int64_t now,
+                              int keep) = 0;
+  // Whether `gametoken` is the kept form of the account's own account-page token or of one handed
+  // to a further device.
+  virtual bool GametokenMatches(int64_t id, std::string_view gametoken) = 0;
   // `email` as stored: trimmed and lower case.
   virtual std::optional<Account> AccountByEmail(std::string_view email) = 0;
   // The new account's id; nullopt when the e-mail address is already taken or the write failed.
   virtual std::optional<int64_t> CreateAccount(const NewAccount& account) = 0;
   virtual bool RenameAccount(int64_t id, std::string_view name) = 0;
+  // Replaces the kept forms (hashes) of the account's tokens; an empty one stays as it was.
+  virtual bool SetTokens(int64_t id, std::string_view regtoken, std::string_view gametoken) = 0;
 
   // One row per sign-in (guest login), for support and for spotting shared accounts.
   virtual bool RecordSignIn(int64_t id, std::string_view version, std::string_view gamename,
@@ -70,16 +84,26 @@ public:
   virtual bool CloseSession(int64_t id, int64_t now) = 0;
 
   virtual bool AddConfirmation(const Confirmation& confirmation) = 0;
+  // Adds the link and ends the account's earlier unused links of its kind, in one transaction:
+  // only the newest works.
+  virtual bool ReplaceConfirmation(const Confirmation& confirmation) = 0;
+  // The link while it may still be used; nullopt for an unknown, used or expired token.
+  virtual std::optional<Confirmation> FindConfirmation(std::string_view token, int64_t now) = 0;
+  // When the account's newest link of `kind` was made, used or not.
+  virtual std::optional<int64_t> LastConfirmation(int64_t accountId, ConfirmationKind kind) = 0;
   // Applies the link's effect once: confirms the registration, or sets the reset's password and
-  // the fresh `newRegtoken` (which signs out every other device). nullopt for an unknown, used
-  // or expired token.
+  // the fresh tokens (which sign out every other device and every account page session). nullopt
+  // for an unknown, used or expired token.
   virtual std::optional<ConfirmationKind> Confirm(std::string_view token, int64_t now,
-                                                  std::string_view newRegtoken) = 0;
+                                                  std::string_view newRegtoken,
+                                                  std::string_view newGametoken) = 0;
 
   // The player's statistics for a score table, as DataTopScore JSON; nullopt when none yet.
   virtual std::optional<std::string> Statistics(int64_t id, std::string_view scorename) = 0;
   virtual bool PutStatistics(int64_t id, std::string_view scorename, std::string_view json) = 0;
 
+  // Friends are pairs who each asked the other (AddFriend both ways); a request alone is pending
+  // and counts nowhere.
   virtual std::vector<int32_t> Friends(int64_t id) = 0;
   virtual std::vector<int32_t> Likers(int64_t id) = 0;
 
@@ -97,17 +121,13 @@ public:
   // Confirmed accounts with a positive `exp` in `field`, best first (ties: the older account).
   virtual std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field,
                                              int limit) = 0;
-  // Adds `points` to the `exp` of the account's row for `field` (made when missing) and sets its
-  // date; a win or a loss is counted when `won` is set. For the game side, which credits scores
-  // from refereed games only.
-  virtual bool CreditScore(int64_t id, std::string_view scorename, int32_t field, int32_t points,
-                           std::optional<bool> won, std::string_view date) = 0;
   // The avatar file name in the avatar directory ("" for the default picture).
   virtual bool SetAvatar(int64_t id, std::string_view file) = 0;
 
   enum class Added { New, Already, Failed };
-  // `friendId` enters the friends list of `id`.
+  // `friendId` asks `id` for friendship; they are friends once `id` has asked back.
   virtual Added AddFriend(int64_t id, int64_t friendId, int64_t now) = 0;
+  // Ends the friendship and the requests either way.
   virtual bool RemoveFriend(int64_t id, int64_t friendId) = 0;
   // `likerId` enters the likers list of `id`.
   virtual Added AddLike(int64_t id, int64_t likerId, int64_t now) = 0;
@@ -159,12 +179,27 @@ public:
   virtual std::optional<int64_t>
   CreateGame(std::string_view gamename, int64_t now,
              const std::function<std::optional<GameRecord>(int64_t id)>& make) = 0;
-  // Writes the game's row and seats and appends `history`, in one transaction.
-  virtual bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history) = 0;
+  // A player's statistics text for a score table, rewritten from what is stored (nullopt when
+  // none yet) by `change`.
+  struct StatisticsChange {
+    int64_t accountId = 0;
+    std::string scorename;
+    std::function<std::string(const std::optional<std::string>& stored)> change;
+  };
+  // Writes the game's row and seats, appends `history` and applies `statistics`, in one
+  // transaction: a step and what it earns its players are stored together or not at all.
+  virtual bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+                        const std::vector<StatisticsChange>& statistics) = 0;
   // Every game that is not closed, oldest first.
   virtual std::vector<GameRecord> OpenGames() = 0;
   virtual std::optional<GameRecord> GameById(int64_t id) = 0;
   virtual std::vector<HistoryRow> GameHistory(int64_t id) = 0;
+
+  // Drops the history of games finished (or closed) before `before`; the turns dropped.
+  virtual int64_t PruneHistory(int64_t before) = 0;
+  // Removes, with all their data, the guests made before `idleSince` who have neither been seen
+  // nor sat at a game made since then; their ids.
+  virtual std::vector<int64_t> RemoveIdleGuests(int64_t idleSince) = 0;
 };
 
 } // namespace durak::server

@@ -14,6 +14,7 @@
 #include "server/log.h"
 #include "server/store/secrets.h"
 #include "server/web/avatar_image.h"
+#include "server/web/cookies.h"
 #include "server/web/html.h"
 #include "server/web/multipart.h"
 
@@ -29,6 +30,9 @@ struct Text {
 };
 
 constexpr Text kTitle{"Личный кабинет", "Your account"};
+// The sign-in page's CSRF token, which its button's POST must bring back.
+constexpr const char* kSignInCookie = "durak_signin";
+constexpr int64_t kSignInLifetime = 600;
 constexpr Text kStatistics{"Статистика", "Statistics"};
 constexpr Text kTotal{"Всего очков", "Total score"};
 constexpr Text kWins{"Победы", "Wins"};
@@ -50,6 +54,8 @@ constexpr Text kNotSignedIn{"Откройте личный кабинет из �
                             "Open the account page from the game."};
 constexpr Text kLinkInvalid{"Ссылка недействительна. Откройте личный кабинет из игры снова.",
                             "This link is not valid. Open the account page from the game again."};
+constexpr Text kSignInAs{"Войти в кабинет игрока", "Sign in to the account of"};
+constexpr Text kSignIn{"Войти", "Sign in"};
 constexpr Text kFormExpired{"Форма устарела. Обновите страницу и попробуйте снова.",
                             "This form has expired. Reload the page and try again."};
 
@@ -111,21 +117,6 @@ std::string Hash(std::string_view token) {
   return hex;
 }
 
-std::optional<std::string> CookieValue(std::string_view header, std::string_view name) {
-  while (!header.empty()) {
-    const std::size_t end = header.find(';');
-    std::string_view item = header.substr(0, end);
-    while (!item.empty() && item.front() == ' ')
-      item.remove_prefix(1);
-    if (item.size() > name.size() && item.starts_with(name) && item[name.size()] == '=') {
-      return std::string(item.substr(name.size() + 1));
-    }
-    if (end == std::string_view::npos) break;
-    header.remove_prefix(end + 1);
-  }
-  return std::nullopt;
-}
-
 int Language(const Request& r) {
   return r.query.Text("lang") == "1" ? 1 : 0;
 }
@@ -184,7 +175,9 @@ public:
 
   Reply Handle(const Request& r) {
     const int language = Language(r);
-    if (r.method != "POST" && r.query.Has("token")) return SignIn(r, language);
+    if (r.method != "POST" && r.query.Has("token"))
+      return SignInPage(r.query.Text("token"), language);
+    if (r.method == "POST" && r.form.Has("signin")) return SignIn(r, language);
     const std::optional<std::string> cookie = CookieValue(r.cookie, kCabinetCookie);
     std::optional<Store::WebSession> session;
     if (cookie && cookie->size() == 64) session = c_.store.FindWebSession(Hash(*cookie), c_.now());
@@ -196,20 +189,47 @@ public:
   }
 
 private:
-  Reply SignIn(const Request& r, int language) {
-    const std::string token = r.query.Text("token");
+  // The account the app's link names ("netindex_gametoken"), or nullopt.
+  std::optional<Account> LinkAccount(std::string_view token) {
     const std::size_t cut = token.find('_');
-    std::optional<Account> account;
-    if (cut != std::string::npos) {
-      auto id = ParseId(std::string_view(token).substr(0, cut));
-      if (id) account = c_.store.AccountById(*id);
-      const std::string_view gametoken = std::string_view(token).substr(cut + 1);
-      if (account && (gametoken.empty() || !TokensEqual(gametoken, account->gametoken))) {
-        account.reset();
-      }
+    if (cut == std::string_view::npos) return std::nullopt;
+    auto id = ParseId(token.substr(0, cut));
+    std::optional<Account> account = id ? c_.store.AccountById(*id) : std::nullopt;
+    const std::string_view gametoken = token.substr(cut + 1);
+    if (account && !GametokenMatches(c_, *account, gametoken)) {
+      account.reset();
     }
+    return account;
+  }
+
+  // The app's link only asks: signing in takes the button's POST, so a link that somebody else
+  // sends cannot sign a browser in to his account unseen.
+  Reply SignInPage(const std::string& token, int language) {
+    const std::optional<Account> account = LinkAccount(token);
     if (!account) {
       LogEvent("cabinet_refused", {{"reason", "token"}});
+      return MessagePage(language, kLinkInvalid, 403);
+    }
+    const std::string csrf = RandomToken(16);
+    Reply reply = Reply::Html(
+        Document(language, kTitle.In(language),
+                 "<section><p>" + HtmlEscape(kSignInAs.In(language)) + " <b>" +
+                     HtmlEscape(account->name) + "</b>?</p><form method=\"post\" action=\"" +
+                     PageAddress(language) + "\"><input type=\"hidden\" name=\"signin\" value=\"" +
+                     HtmlEscape(token) + "\"><input type=\"hidden\" name=\"csrf\" value=\"" + csrf +
+                     "\"><button type=\"submit\">" + HtmlEscape(kSignIn.In(language)) +
+                     "</button></form></section>\n"));
+    Harden(reply);
+    reply.headers.emplace_back("Set-Cookie", Cookie(kSignInCookie, csrf, kSignInLifetime));
+    return reply;
+  }
+
+  Reply SignIn(const Request& r, int language) {
+    const std::optional<std::string> expected = CookieValue(r.cookie, kSignInCookie);
+    const std::string csrf = r.form.Text("csrf");
+    std::optional<Account> account = LinkAccount(r.form.Text("signin"));
+    if (!account || csrf.size() != 32 || !expected || !TokensEqual(csrf, *expected)) {
+      LogEvent("cabinet_refused", {{"reason", account ? "csrf" : "token"}});
       return MessagePage(language, kLinkInvalid, 403);
     }
     const std::string cookie = RandomToken(32);
@@ -218,11 +238,16 @@ private:
     LogEvent("cabinet_signin", {{"account", std::to_string(account->id)}});
     Reply reply = Redirect(PageAddress(language));
     reply.headers.emplace_back("Set-Cookie", CookieHeader(cookie, kCabinetSessionLifetime));
+    reply.headers.emplace_back("Set-Cookie", Cookie(kSignInCookie, "", 0));
     return reply;
   }
 
   std::string CookieHeader(std::string_view value, int64_t maxAge) const {
-    std::string header = std::string(kCabinetCookie) + "=" + std::string(value) +
+    return Cookie(kCabinetCookie, value, maxAge);
+  }
+
+  std::string Cookie(std::string_view name, std::string_view value, int64_t maxAge) const {
+    std::string header = std::string(name) + "=" + std::string(value) +
                          "; Path=/multiv3/multilogin/; Max-Age=" + std::to_string(maxAge) +
                          "; HttpOnly; SameSite=Strict";
     if (c_.config.publicUrl.starts_with("https://")) header += "; Secure";

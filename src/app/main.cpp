@@ -10,22 +10,16 @@
 // can, under a virtual display.
 
 #include "app/app_paths.h"
-#include "app/table_screen.h"
-#include "effects/text_effects.h"
+#include "app/app_setup.h"
 #include "model/core_controller.h"
-#include "online/deployment_settings.h"
 #include "online/net_controller.h"
 #include "platform/canvas.h"
-#include "platform/credential_store.h"
 #include "platform/http/curl_http_client.h"
 #include "platform/loop.h"
-#include "platform/preference_store.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/window.h"
-#include "sound/audio_controller.h"
-#include "sound/audio_source.h"
 #include "sound/sdl_audio_device.h"
 #include "text/localization.h"
 
@@ -48,25 +42,6 @@ namespace fs = std::filesystem;
 using namespace durak;
 
 namespace {
-
-void OpenStores(CoreController& core) {
-  const fs::path data = app::DataDirectory();
-  if (data.empty()) {
-    core.log().Write("no data directory: settings and saved games are kept until the app ends");
-    return;
-  }
-  std::string error;
-  if (auto prefs = SqlitePreferenceStore::Open((data / "preferences.sqlite").string(), &error)) {
-    core.SetPreferences(std::move(prefs));
-  } else {
-    core.log().Write("preference store not opened: " + error);
-  }
-  if (auto secrets = OpenCredentialStore(data.string(), &error)) {
-    core.SetCredentials(std::move(secrets));
-  } else {
-    core.log().Write("credential store not opened: " + error);
-  }
-}
 
 bool SaveWindowPicture(SDL_Renderer* renderer, const std::string& path) {
   int width = 0;
@@ -109,20 +84,6 @@ int RunToSnapshot(sdl::Window& window, Loop& loop, Canvas& canvas, sdl::PictureS
   return 0;
 }
 
-// The window as FPSAction sets it up.
-class WindowDisplay : public DisplaySettings {
-public:
-  explicit WindowDisplay(sdl::Window& window) : window_(window) {}
-  void SetMultiTouch(bool enabled) override { window_.SetMultiTouch(enabled); }
-  void SetVSync(bool enabled) override { window_.SetVSync(enabled); }
-  void SetKeepScreenOn(bool keepOn) override { window_.SetKeepScreenOn(keepOn); }
-  // The app never asks for a frame rate of its own: the main loop keeps its 60 a second.
-  void SetTargetFrameRate(int) override {}
-
-private:
-  sdl::Window& window_;
-};
-
 } // namespace
 
 int main() {
@@ -138,7 +99,7 @@ int main() {
   core.log().SetSink([](std::string_view line) {
     std::fprintf(stderr, "durak: %.*s\n", static_cast<int>(line.size()), line.data());
   });
-  OpenStores(core);
+  app::OpenStores(core);
 
   sdl::PictureStore pictures(*assets);
   sdl::FontSet fonts;
@@ -155,20 +116,9 @@ int main() {
   CurlHttpClient curl(loop);
   Canvas canvas(loop);
 
-  Element& audio = canvas.AddChild("Audio");
-  for (int i = 0; i < 3; ++i)
-    audio.AddComponent<AudioSource>(sound);
-  audio.AddComponent<AudioController>(sound).AssignGeneratedClips();
-  AppServices services;
-  services.metrics = &fonts;
-  services.deployment = LoadDeploymentSettings(core.log());
-  if (!services.deployment.advert_unit.empty())
-    services.advertUnit = services.deployment.advert_unit;
-  services.http = &curl;
-  WindowDisplay display(window);
-  services.display = &display;
-  TableScreen& screen = TableScreen::Build(canvas, core, localization, &pictures, services);
-  pictures.SetNetPictures(&screen.net->netpictures);
+  app::WindowDisplay display(window);
+  TableScreen& screen =
+      app::BuildAppScreen(canvas, core, localization, pictures, fonts, sound, curl, display);
 
   int result = 0;
   if (const char* snapshot = std::getenv("DURAK_SNAPSHOT"); snapshot && *snapshot) {

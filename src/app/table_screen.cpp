@@ -49,6 +49,17 @@ std::string Say(const TextPair& text, int32_t language) {
   return std::string(text.In(language));
 }
 
+// A game picked up where it was left (a resumed one) is no new start: a card has left the deal
+// for the table or the discard pile, or the hands are no longer all alike.
+bool ResumedGame(const CardsOnField& field) {
+  if (!field.beatoff.Empty()) return true;
+  for (const Cards& line : field.fieldlist)
+    if (!line.Empty()) return true;
+  for (const Cards& hand : field.cardshandlist)
+    if (hand.Count() != field.cardshandlist.front().Count()) return true;
+  return false;
+}
+
 // The frame's plain plates get the rounded corners of the screens' buttons; the plate's own image
 // stays, clear, to take the presses.
 void RoundPlate(Element& element, float radius) {
@@ -137,7 +148,6 @@ TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localizati
   auto& tap = surface.AddComponent<TapController>();
   auto& action = surface.AddComponent<ActionController>(core);
   action.tapController = &tap;
-  action.guiController = &gui;
 
   PopupMessage& popups = AddPopupMessage(screen, core);
   popups.content->anchoredPosition = {0, -kPopupTop};
@@ -290,7 +300,8 @@ void TableScreen::ShowOnlinePictures() {
 }
 
 void TableScreen::OpeningMessages(bool underFool) {
-  popups->SetTextFast(Say(LocalizationText::index49, Language()), 2);
+  if (!ResumedGame(coreController->gameState.cardsonfield))
+    popups->SetTextFast(Say(LocalizationText::index49, Language()), 2);
   if (underFool) popups->SetTextFast(Say(LocalizationText::index50_5, Language()), 2);
 }
 
@@ -299,6 +310,8 @@ void TableScreen::UpdateField() {
 }
 
 void TableScreen::TimerTick(int32_t seconds, const TimerController::DataTimer& timer) {
+  // A counted turn shows its clock on every device, so that the end of the time is foreseen.
+  if (seconds >= 0) gui->timer->SetActive(true);
   if (timer.flagEndTimer) {
     popups->SetTextFast(Say(LocalizationText::index12, Language()), 0);
     menu->HideAskPanel();

@@ -58,8 +58,9 @@ inline constexpr float kPersonBadgeX = -280;
 inline constexpr float kFieldWidth = 520;
 inline constexpr float kFieldDrop = 16;
 inline constexpr Vec2 kCenterArea{380, 420};
-// The pop-ups' stack, and the results at the end, start just under the opponents' row.
-inline constexpr float kPopupTop = 418;
+// The pop-ups' stack starts under the opponents' bunches of backs and their counts, above the
+// table lines.
+inline constexpr float kPopupTop = 446;
 // Pass and take: right, above the person's fan.
 inline constexpr float kPlayButtonsBottom = 275;
 // The timer ("Game over" at the end) above the person's badge, below the results.

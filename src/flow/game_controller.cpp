@@ -75,24 +75,10 @@ void GameController::UpdateServerDataOnceTurn() {
   }
 
   // Online, the round steps move cards this device may not see: the server takes them.
-  if (!Online()) {
-    switch (state.gameTurn.gameturnevent) {
-    case GameTurnEvent::endcircle:
-      turn::EndCircle(core);
-      delayServerSendTurn();
-      return;
-    case GameTurnEvent::dealcards:
-      turn::DealCards(core, &positions_);
-      CheckOutPlayerHuman();
-      delayServerSendTurn();
-      return;
-    case GameTurnEvent::preparecards:
-      PrepareFirstTurn();
-      delayServerSendTurn();
-      return;
-    default:
-      break;
-    }
+  if (!Online() && turn::RoundStep(core, &positions_)) {
+    CheckOutPlayerHuman();
+    delayServerSendTurn();
+    return;
   }
   if (state.gameTurn.gameturnevent == GameTurnEvent::turnplayers) SetOpenPlayer();
 }
@@ -110,10 +96,7 @@ void GameController::UpdateGUI() {
     core.flagslocal.anyeventcards = GameHistoryEnyEvent::prepare;
   }
   if (view) view->UpdatePlayers();
-  CardsOnField& field = core.gameState.cardsonfield;
-  if (Cards* hand = field.Hand(LocalSeat())) {
-    CardsController::SortCardsRank(hand->cardslist, field.trump);
-  }
+  turn::SortHand(core, LocalSeat());
   if (view) {
     view->UpdateField();
     view->UpdateScores();
@@ -170,6 +153,15 @@ void GameController::ActionSetTurn(bool delay) {
   } else {
     coreController->serverController.ServerSendTurn();
   }
+}
+
+void GameController::ActionPlayCard(const turn::CardMove& move) {
+  Player* player = coreController->playersController.GetCurrentlyTurnPlayer();
+  if (!player) return;
+  turn::PlayCardMove(*coreController, *player, move);
+  if (view) view->CardPlayed();
+  const int32_t turntype = player->datagamescore.turntype;
+  if (turntype == PlayerTurnType::Cover || turntype == PlayerTurnType::Throw) ActionSetTurn(true);
 }
 
 void GameController::ActionPass() {
@@ -243,12 +235,8 @@ void GameController::ActionSetGUIBeginGame() {
   if (view) view->BeginGame();
   if (OnlineClient* client = coreController->serverController.netController)
     client->DropOnlineSenderCounter();
-  const int32_t gametype = coreController->gameState.gameSettings.indexgametype;
-  if (gametype == GameType::Single || gametype == GameType::Net) {
-    // After a game with a fool the first move goes under him, which is told once.
-    GameTurn& turn = coreController->gameState.gameTurn;
-    if (view) view->OpeningMessages(turn.playerinfoolindex != -1);
-    turn.playerinfoolindex = -1;
+  if (const std::optional<bool> underFool = turn::BeginGame(*coreController); underFool && view) {
+    view->OpeningMessages(*underFool);
   }
   if (Online()) timerController->dataTimer.isTimer = true;
 }
@@ -259,12 +247,16 @@ void GameController::TimerControllerLocalData(int32_t _timer) {
   const TimerController::DataTimer& timer = timerController->SetFlagsAtTimer(_timer);
   if (timer.flagEndDelayTimer) {
     timerController->StopTimer();
-    const Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
-    if (onMove && (LocalSeatOnMove() || !Online())) {
-      if (onMove->datagamescore.turntype == PlayerTurnType::Cover) {
+    if (LocalSeatOnMove() || !Online()) {
+      switch (turn::ExpiryOf(core)) {
+      case turn::Expiry::Take:
         ActionTake();
-      } else if (onMove->datagamescore.turntype == PlayerTurnType::Throw) {
+        break;
+      case turn::Expiry::Pass:
         ActionPass();
+        break;
+      case turn::Expiry::None:
+        break;
       }
     }
     return;
@@ -292,14 +284,9 @@ void GameController::SetOnlyOnline() {
 
 void GameController::ShowCalculateEndGame() {
   CoreController& core = *coreController;
-  core.scoreController.CheckDurak();
-  if (Online()) {
-    if (core.serverController.netController) core.serverController.netController->StopTiks();
-  } else {
-    if (core.saveController.enabled) {
-      core.scoreController.UpdateLocalListBestPlayers(core.gameState.players.playerslist);
-    }
-    core.saveController.GameStateErase();
+  turn::EndGame(core);
+  if (Online() && core.serverController.netController) {
+    core.serverController.netController->StopTiks();
   }
   gameover_ = true;
   if (view) {

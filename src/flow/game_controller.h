@@ -39,6 +39,9 @@ public:
   void UpdateServerData();
   void SetOpenPlayer();
   void ActionSetTurn(bool delay);
+  // The person on move plays a card picked on his hand: it goes onto the table, the view shows
+  // it, and the turn moves on after `speednext`.
+  void ActionPlayCard(const turn::CardMove& move);
   void ActionPass();
   void ActionTake();
   void PrepareFirstTurn();

@@ -1,8 +1,8 @@
 #pragma once
 // What the turn loop shows and plays: the table, its buttons and input, sounds and the menus it
-// reaches. Every call has a do-nothing default (a question is answered at once), so with no view
-// attached the loop runs headless (the simulator, the tests); the table screen attaches the real
-// one.
+// reaches. Every call has a default that does nothing beyond other calls (a question is answered
+// at once), so with no view attached the loop runs headless (the simulator, the tests); the table
+// screen attaches the real one.
 
 #include <cstdint>
 #include <functional>
@@ -41,6 +41,9 @@ public:
   virtual void PlayCardsPrepare() {}
   virtual void UpdatePlayers() {}
   virtual void UpdateField() {}
+  // A person's card has gone onto the table: it flies to its line, and the pass or take button
+  // that now applies shows.
+  virtual void CardPlayed() { UpdateField(); }
   virtual void TurnEnabled(const Player& /*player*/) {}
   virtual void FreshGuiData(const Player& /*player*/) {}
 

@@ -17,11 +17,7 @@ HeadlessTable::~HeadlessTable() = default;
 
 void HeadlessTable::StartGame(bool allBots) {
   setup::PrepareGame(core_);
-  if (allBots) {
-    for (Player& seat : core_.gameState.players.playerslist) {
-      seat.dataplayer.playertype = PlayerType::CPU;
-    }
-  }
+  if (allBots) setup::AllBots(core_);
   core_.serverController.ServerSendBegin();
 }
 

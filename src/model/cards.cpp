@@ -31,10 +31,12 @@ void CardsOnField::ClearCardsPlayers() {
 }
 
 void CardsOnField::PrepareFieldlist() {
-  fieldlist.clear();
+  // The attack line's storage is kept for the next round.
+  fieldlist.resize(1);
+  fieldlist.front().flag = 0;
+  fieldlist.front().cardslist.clear();
   throwline = 0;
   coverline = 1;
-  fieldlist.emplace_back();
 }
 
 void CardsOnField::AddFieldlistLine() {
@@ -51,21 +53,6 @@ Cards* CardsOnField::GetAnyListWhereCard(const Card& card) {
     if (line.Contains(card.cardindex)) return &line;
   }
   return nullptr;
-}
-
-Cards* CardsOnField::Hand(int32_t seat) {
-  return seat >= 0 && seat < static_cast<int32_t>(cardshandlist.size()) ? &cardshandlist[seat]
-                                                                        : nullptr;
-}
-const Cards* CardsOnField::Hand(int32_t seat) const {
-  return const_cast<CardsOnField*>(this)->Hand(seat);
-}
-
-Cards* CardsOnField::Line(int32_t index) {
-  return index >= 0 && index < static_cast<int32_t>(fieldlist.size()) ? &fieldlist[index] : nullptr;
-}
-const Cards* CardsOnField::Line(int32_t index) const {
-  return const_cast<CardsOnField*>(this)->Line(index);
 }
 
 } // namespace durak

@@ -75,15 +75,21 @@ struct CardsOnField {
   Cards* GetAnyListWhereCard(const Card& card);
 
   // Hand of a seat; nullptr when the seat has none.
-  Cards* Hand(int32_t seat);
-  const Cards* Hand(int32_t seat) const;
+  Cards* Hand(int32_t seat) {
+    return seat >= 0 && seat < static_cast<int32_t>(cardshandlist.size()) ? &cardshandlist[seat]
+                                                                          : nullptr;
+  }
+  const Cards* Hand(int32_t seat) const { return const_cast<CardsOnField*>(this)->Hand(seat); }
   int32_t HandCount(int32_t seat) const {
     const Cards* hand = Hand(seat);
     return hand ? hand->Count() : 0;
   }
   // Line `index` of the table; nullptr when the table has no such line.
-  Cards* Line(int32_t index);
-  const Cards* Line(int32_t index) const;
+  Cards* Line(int32_t index) {
+    return index >= 0 && index < static_cast<int32_t>(fieldlist.size()) ? &fieldlist[index]
+                                                                        : nullptr;
+  }
+  const Cards* Line(int32_t index) const { return const_cast<CardsOnField*>(this)->Line(index); }
   // The trump suit, -1 when there is none.
   int32_t TrumpSuit() const { return trump ? trump->suit : -1; }
   bool IsTrump(const Card& card) const { return card.suit != -1 && card.suit == TrumpSuit(); }

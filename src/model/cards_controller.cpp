@@ -1,6 +1,7 @@
 #include "model/cards_controller.h"
 
 #include <algorithm>
+#include <array>
 
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -15,25 +16,55 @@ CardsOnField& CardsController::Field() const {
   return coreController->gameState.cardsonfield;
 }
 
-int CardsController::SortCards::Compare(const Card& card_a, const Card& card_b) const {
-  auto value = [this](const Card& c) {
-    return c.rank + (trump != -1 && c.suit == trump ? 10000 : 0);
-  };
-  int a = value(card_a), b = value(card_b);
-  if (a != b) return a < b ? -1 : 1;
-  if (card_a.suit != card_b.suit) return card_a.suit > card_b.suit ? -1 : 1;
-  return 0;
-}
-
 void CardsController::SortCardsRank(std::vector<Card>& groupcardsarray,
                                     const std::optional<Card>& trump) {
-  std::sort(groupcardsarray.begin(), groupcardsarray.end(), SortCards(trump));
+  // The dispatcher sorts the shown hand at every turn, and it mostly is sorted already: an
+  // insertion sort on the cards' keys, each computed once, checks that in one pass. The order is
+  // total, so any sort gives the same list.
+  const SortCards order(trump);
+  std::vector<Card>& cards = groupcardsarray;
+  if (cards.size() > 52) {
+    std::sort(cards.begin(), cards.end(), order);
+    return;
+  }
+  std::array<int32_t, 52> keys;
+  for (size_t i = 0; i < cards.size(); ++i) {
+    const int32_t key = order.Key(cards[i]);
+    if (i > 0 && key < keys[i - 1]) {
+      const Card card = cards[i];
+      size_t j = i;
+      for (; j > 0 && keys[j - 1] > key; --j) {
+        keys[j] = keys[j - 1];
+        cards[j] = cards[j - 1];
+      }
+      keys[j] = key;
+      cards[j] = card;
+    } else {
+      keys[i] = key;
+    }
+  }
 }
 
 // ---- Deck, dealing and trump ----------------------------------------------------------------
 
+void CardsController::Spare(std::vector<Card>& cards) {
+  cards.clear();
+  // Six hands and a cover line are in use at most; more would only be kept for nothing.
+  constexpr size_t kKept = 8;
+  if (cards.capacity() > 0 && spare_.size() < kKept) spare_.push_back(std::move(cards));
+}
+
+std::vector<Card> CardsController::Reuse() {
+  if (spare_.empty()) return {};
+  std::vector<Card> cards = std::move(spare_.back());
+  spare_.pop_back();
+  return cards;
+}
+
 void CardsController::PrepareDeck(Shuffle shuffle) {
   CardsOnField& field = Field();
+  for (Cards& hand : field.cardshandlist)
+    Spare(hand.cardslist);
   field.ClearAll();
   const int32_t n = coreController->gameState.gameSettings.MaxCardsDeck();
   field.deck.cardslist.reserve(n);
@@ -55,20 +86,30 @@ void CardsController::PrepareDeck(Shuffle shuffle) {
 void CardsController::ShuffleDeck() {
   // Each pick is drawn from a fixed range of 18 values rather than from the cards left, so
   // while more than 18 remain only the top 18 can be picked.
+  // The cards left to pick are kept as positions into the old order: small to shift, and the
+  // deck's own storage is reused for the new order.
   std::vector<Card>& deck = Field().deck.cardslist;
-  std::vector<Card> shuffled;
-  shuffled.reserve(deck.size());
+  std::array<Card, 52> old;
+  std::array<uint8_t, 52> left;
+  const size_t n = std::min(deck.size(), old.size());
+  std::copy_n(deck.begin(), n, old.begin());
+  for (size_t k = 0; k < n; ++k)
+    left[k] = static_cast<uint8_t>(k);
+  size_t remaining = n, placed = 0;
   Random& random = coreController->random();
   for (int32_t a = coreController->gameState.gameSettings.MaxCardsDeck(); a >= 1; --a) {
-    if (deck.empty()) break;
+    if (remaining == 0) break;
     int32_t v = random.Range(0, 18);
     auto i = static_cast<size_t>(v % a);
-    if (i >= deck.size()) i %= deck.size();
-    shuffled.push_back(deck[i]);
-    deck.erase(deck.begin() + static_cast<std::ptrdiff_t>(i));
+    if (i >= remaining) i %= remaining;
+    deck[placed++] = old[left[i]];
+    std::copy(left.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+              left.begin() + static_cast<std::ptrdiff_t>(remaining),
+              left.begin() + static_cast<std::ptrdiff_t>(i));
+    --remaining;
   }
-  shuffled.insert(shuffled.end(), deck.begin(), deck.end());
-  deck = std::move(shuffled);
+  for (size_t k = 0; k < remaining; ++k)
+    deck[placed++] = old[left[k]];
 }
 
 void CardsController::ShuffleDeckUniform() {
@@ -82,9 +123,13 @@ void CardsController::ShuffleDeckUniform() {
 
 void CardsController::PrepareCardsPlayers() {
   CardsOnField& field = Field();
+  for (Cards& hand : field.cardshandlist)
+    Spare(hand.cardslist);
   field.ClearCardsPlayers();
   field.cardshandlist.resize(
       static_cast<size_t>(std::max(0, coreController->gameState.gameSettings.MaxPlayers())));
+  for (Cards& hand : field.cardshandlist)
+    hand.cardslist = Reuse();
 }
 
 std::optional<Card> CardsController::GetCard(int32_t index) const {
@@ -114,7 +159,9 @@ void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t
   int32_t start = state.gameTurn.playerfirstturnindex;
   if (start < 0 || start >= seats) start = 0;
 
-  while (!deck.empty()) {
+  // Cards are drawn from the top by position and removed from the deck once, after the run.
+  size_t top = 0;
+  while (top < deck.size()) {
     int32_t handedOut = 0;
     for (int32_t step = 0, seat = start; step < seats;
          ++step, seat = PlayersController::MoveNextIndex(seat, seats)) {
@@ -125,14 +172,14 @@ void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t
         continue;
       }
       for (int32_t drawn = 0;
-           drawn < maxcardsdistribution && hand->Count() < maxhand && !deck.empty(); ++drawn) {
-        hand->cardslist.push_back(deck.front());
-        deck.erase(deck.begin());
+           drawn < maxcardsdistribution && hand->Count() < maxhand && top < deck.size(); ++drawn) {
+        hand->cardslist.push_back(deck[top++]);
         ++handedOut;
       }
     }
     if (handedOut == 0) break; // every served seat is full
   }
+  deck.erase(deck.begin(), deck.begin() + static_cast<std::ptrdiff_t>(top));
 }
 
 void CardsController::SetTrump() {
@@ -213,9 +260,7 @@ int32_t CardsController::DifferenceLines() const {
 }
 
 bool CardsController::Beats(const Card& card, const Card& attack) const {
-  const CardsOnField& field = Field();
-  if (field.IsTrump(attack)) return field.IsTrump(card) && card.rank > attack.rank;
-  return (card.suit == attack.suit && card.rank > attack.rank) || field.IsTrump(card);
+  return Beats(card, attack, Field().TrumpSuit());
 }
 
 bool CardsController::RankOnTable(const std::vector<Card>& cards) const {
@@ -229,30 +274,56 @@ bool CardsController::RankOnTable(const std::vector<Card>& cards) const {
   return false;
 }
 
-void CardsController::SetThrowCardsByTurnType(const Player& player,
-                                              const std::vector<Card>& combocardslist) {
+uint32_t CardsController::RanksOnTable() const {
+  uint32_t ranks = 0;
+  for (const Cards& line : Field().fieldlist) {
+    for (const Card& onTable : line.cardslist) {
+      if (onTable.rank >= 0 && onTable.rank < 32) ranks |= uint32_t{1} << onTable.rank;
+    }
+  }
+  return ranks;
+}
+
+void CardsController::PlayOnTable(const Player& player, std::span<const Card> combocardslist) {
+  // A card lies in exactly one place, so finding it in the hand first finds the same card.
+  Cards* hand = Field().Hand(player.dataplayer.playerindex);
   switch (player.datagamescore.turntype) {
   case PlayerTurnType::Throw:
-    ThrowCardByIndexLine(combocardslist, Field().throwline);
+    ThrowCardByIndexLine(combocardslist, Field().throwline, hand);
     break;
   case PlayerTurnType::Cover:
-    ThrowCardByIndexLine(combocardslist, Field().coverline);
+    ThrowCardByIndexLine(combocardslist, Field().coverline, hand);
     break;
   default:
     break;
   }
 }
 
-void CardsController::ThrowCardByIndexLine(const std::vector<Card>& combocardslist,
-                                           int32_t indexline) {
+void CardsController::ThrowCardByIndexLine(std::span<const Card> combocardslist, int32_t indexline,
+                                           Cards* from) {
   CardsOnField& field = Field();
   Cards* line = field.Line(indexline);
   if (!line) return;
-  for (const Card& card : combocardslist)
+  for (const Card& card : combocardslist) {
+    if (from && from != line) {
+      std::vector<Card>& source = from->cardslist;
+      auto it = std::find_if(source.begin(), source.end(),
+                             [&card](const Card& c) { return c.cardindex == card.cardindex; });
+      if (it != source.end()) {
+        line->cardslist.push_back(*it);
+        source.erase(it);
+        continue;
+      }
+    }
     line->TakeCardFrom(field, card);
+  }
 }
 
 bool CardsController::CheckCardOfReverce(const std::vector<Card>& cardhands) const {
+  return ReverceOpen() && RankOnTable(cardhands);
+}
+
+bool CardsController::ReverceOpen() const {
   PlayersController& players = coreController->playersController;
   const Player* defender = players.GetCoverPlayer();
   if (!GetCoverline().Empty() || !defender ||
@@ -260,8 +331,7 @@ bool CardsController::CheckCardOfReverce(const std::vector<Card>& cardhands) con
     return false;
   }
   const int32_t next = players.LookNextPlayerInGame();
-  if (next < 0 || DifferenceLines() >= Field().HandCount(next)) return false;
-  return RankOnTable(cardhands);
+  return next >= 0 && DifferenceLines() < Field().HandCount(next);
 }
 
 bool CardsController::CheckCardOfReverceTrump(const std::vector<Card>& cardhands) const {
@@ -279,7 +349,7 @@ void CardsController::ThrowAnyCard() {
   if (!player) return;
   std::vector<Card> candidates = coreController->logic.GetThrowCardsByTurnType(*player);
   if (candidates.empty()) return;
-  SetThrowCardsByTurnType(*player, {candidates.front()});
+  PlayOnTable(*player, std::span(candidates.data(), 1));
 }
 
 void CardsController::SetCardsToPlayerTrickOrBeatoffFromFieldList() {
@@ -303,7 +373,15 @@ void CardsController::SetCardsToPlayerTrickOrBeatoffFromFieldList() {
     target->cardslist.insert(target->cardslist.end(), line.cardslist.rbegin(),
                              line.cardslist.rend());
   }
+  for (size_t line = 1; line < field.fieldlist.size(); ++line)
+    Spare(field.fieldlist[line].cardslist);
   field.PrepareFieldlist();
+}
+
+void CardsController::AddFieldlistLine() {
+  CardsOnField& field = Field();
+  field.AddFieldlistLine();
+  field.fieldlist.back().cardslist = Reuse();
 }
 
 bool CardsController::CheckEpaulettes() const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "model/cards.h"
@@ -22,8 +23,17 @@ public:
     int32_t trump = -1;
     explicit SortCards(const std::optional<Card>& _trump) : trump(_trump ? _trump->suit : -1) {}
     // Negative when card_a comes first, positive when card_b does, 0 for the same card.
-    int Compare(const Card& card_a, const Card& card_b) const;
-    bool operator()(const Card& a, const Card& b) const { return Compare(a, b) < 0; }
+    int Compare(const Card& card_a, const Card& card_b) const {
+      const int32_t a = Key(card_a), b = Key(card_b);
+      return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    bool operator()(const Card& a, const Card& b) const { return Key(a) < Key(b); }
+    // The card's place in the order: its value (the rank, 10000 more for a trump), and of equal
+    // values the higher suit first.
+    int32_t Key(const Card& card) const {
+      const int32_t value = card.rank + (trump != -1 && card.suit == trump ? 10000 : 0);
+      return value * 8 + (3 - card.suit);
+    }
   };
   static void SortCardsRank(std::vector<Card>& groupcardsarray, const std::optional<Card>& trump);
 
@@ -43,13 +53,33 @@ public:
   int32_t DifferenceLines() const;
   // Does `card` beat the attack card `attack` under the current trump.
   bool Beats(const Card& card, const Card& attack) const;
+  // The same under the trump suit `trump` (-1 for none).
+  static bool Beats(const Card& card, const Card& attack, int32_t trump) {
+    const bool cardTrump = trump != -1 && card.suit == trump;
+    if (trump != -1 && attack.suit == trump) return cardTrump && card.rank > attack.rank;
+    return (card.suit == attack.suit && card.rank > attack.rank) || cardTrump;
+  }
   // Is some card of `cards` of a rank that lies on the table.
   bool RankOnTable(const std::vector<Card>& cards) const;
-  void SetThrowCardsByTurnType(const Player& player, const std::vector<Card>& combocardslist);
+  // The ranks that lie on the table, bit `rank` set for each.
+  uint32_t RanksOnTable() const;
+  static bool RankIn(uint32_t ranks, int32_t rank) {
+    return rank >= 0 && rank < 32 && (ranks >> rank & 1) != 0;
+  }
+  void SetThrowCardsByTurnType(const Player& player, const std::vector<Card>& combocardslist) {
+    PlayOnTable(player, combocardslist);
+  }
+  // The same for cards held anywhere (a move's one card needs no list).
+  void PlayOnTable(const Player& player, std::span<const Card> combocardslist);
   bool CheckCardOfReverce(const std::vector<Card>& cardhands) const;
+  // The conditions of the transfer test that do not depend on the cards: nothing covered yet,
+  // the defender has not taken, and the next seat can face the attack.
+  bool ReverceOpen() const;
   bool CheckCardOfReverceTrump(const std::vector<Card>& cardhands) const;
   void ThrowAnyCard();
   void SetCardsToPlayerTrickOrBeatoffFromFieldList();
+  // CardsOnField::AddFieldlistLine, on the storage of the last round's cover line.
+  void AddFieldlistLine();
   bool CheckEpaulettes() const;
   void NetDroptRobotCardsToBeatoff();
 
@@ -59,8 +89,16 @@ private:
   void GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype);
   void FindTrump();
   void CheckTrump();
-  void ThrowCardByIndexLine(const std::vector<Card>& combocardslist, int32_t indexline);
+  // `from` is where the cards normally lie (the player's hand); a card found there moves
+  // straight from it.
+  void ThrowCardByIndexLine(std::span<const Card> combocardslist, int32_t indexline,
+                            Cards* from = nullptr);
   struct CardsOnField& Field() const;
+  // Storage of emptied hands and cover lines, kept for the next deal and round so that a game
+  // once warmed up allocates no card lists. Never part of the game state.
+  void Spare(std::vector<Card>& cards);
+  std::vector<Card> Reuse();
+  std::vector<std::vector<Card>> spare_;
 };
 
 } // namespace durak

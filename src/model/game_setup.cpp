@@ -15,7 +15,10 @@ void ResetCounters(CoreController& core) {
   GameTurn& turn = core.gameState.gameTurn;
   turn.gameturnindex = 0;
   turn.gameFinishStatus.finishgame = 0;
-  turn.gameHistory = GameHistory{};
+  // A new history, field by field, so that the list keeps its storage from game to game.
+  GameHistory& history = turn.gameHistory;
+  history = GameHistory{.outindexorder = std::move(history.outindexorder)};
+  history.outindexorder.clear();
   core.logic.ActiveLogic();
   turn.rubber = 1;
   turn.playerfirstturnindex = -1;
@@ -66,6 +69,11 @@ void PrepareGame(CoreController& core) {
   default:
     break;
   }
+}
+
+void AllBots(CoreController& core) {
+  for (Player& seat : core.gameState.players.playerslist)
+    seat.dataplayer.playertype = PlayerType::CPU;
 }
 
 } // namespace durak::setup

@@ -16,5 +16,8 @@ void ResetCounters(CoreController& core);
 // game through the server.
 void PrepareGame(CoreController& core);
 
+// Every seat is played by a bot (the simulator's games).
+void AllBots(CoreController& core);
+
 } // namespace setup
 } // namespace durak

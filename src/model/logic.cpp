@@ -1,35 +1,138 @@
 #include "model/logic.h"
 
 #include <algorithm>
+#include <climits>
+#include <random>
 
 #include "model/core_controller.h"
 #include "model/enums.h"
+#include "model/seat_view.h"
+#include "model/turn_steps.h"
 
 namespace durak {
 
 void Logic::RunLogicTurn(Player& player, ActionType /*_actionType*/, const Response& response) {
   if (stopaction) return;
-  CardsController& cards = coreController->cardsController;
-  std::vector<Card> list = GetThrowCardsByTurnType(player);
-  CardsController::SortCardsRank(list, coreController->gameState.cardsonfield.trump);
+  // The report's list is kept from move to move, so a bot's move allocates nothing.
+  played_.clear();
+  if (const std::optional<Card> card = PlayBotMove(player)) played_.push_back(*card);
+  response(played_);
+}
+
+BotLevel Logic::LevelOf(const Player& player) const {
+  const auto seat = static_cast<size_t>(player.dataplayer.playerindex);
+  return seat < botlevels.size() ? botlevels[seat] : BotLevel::Normal;
+}
+
+std::optional<Card> Logic::PlayBotMove(Player& player) {
+  if (LevelOf(player) == BotLevel::Strong) {
+    // The search draws from a generator of its own, seeded from the game's random source.
+    Random& source = coreController->random();
+    std::mt19937_64 random((uint64_t(uint32_t(source.Range(0, INT32_MAX))) << 32) |
+                           uint32_t(source.Range(0, INT32_MAX)));
+    const strong::Decision decision = strong::ChooseMove(
+        ViewOf(coreController->gameState, player.dataplayer.playerindex), random, strongbudget);
+    switch (decision.kind) {
+    case strong::Decision::Kind::Pass:
+      turn::Pass(*coreController);
+      return std::nullopt;
+    case strong::Decision::Kind::Take:
+      turn::Take(*coreController);
+      return std::nullopt;
+    case strong::Decision::Kind::Card:
+      break;
+    }
+    if (decision.move.card.IsBlank()) return std::nullopt;
+    turn::PlayCardMove(*coreController, player, decision.move);
+    return decision.move.card;
+  }
+  const std::optional<turn::CardMove> move = BotMove(player);
+  if (!move) return std::nullopt;
+  turn::PlayCardMove(*coreController, player, *move);
+  return move->card;
+}
+
+std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
+  const CardsController& cards = coreController->cardsController;
+  const int32_t turntype = player.datagamescore.turntype;
+  if (turntype != PlayerTurnType::Throw && turntype != PlayerTurnType::Cover) return std::nullopt;
+  const Candidates candidates = CandidatesOf(player);
+  const Cards* hand = candidates.hand;
+  if (turntype == PlayerTurnType::Cover && coreController->gameState.gameSettings.reverce &&
+      cards.ReverceOpen()) {
+    // A bot always transfers when it can. The transfer makes it an attacker, and it plays the
+    // first of its throw candidates: the first card of its hand of a rank on the table, found
+    // table card by table card.
+    const bool leading = cards.GetThrowline().Empty();
+    const uint32_t ranks = leading ? cards.RanksOnTable() : candidates.throwRanks;
+    if (AnyCandidate(candidates,
+                     [ranks](const Card& c) { return CardsController::RankIn(ranks, c.rank); })) {
+      if (!hand) return std::nullopt;
+      if (leading) {
+        if (hand->Empty()) return std::nullopt;
+        return turn::CardMove{hand->cardslist.front(), true};
+      }
+      for (const Cards& line : coreController->gameState.cardsonfield.fieldlist) {
+        for (const Card& onTable : line.cardslist) {
+          for (const Card& card : hand->cardslist) {
+            if (card.rank == onTable.rank) return turn::CardMove{card, true};
+          }
+        }
+      }
+      return std::nullopt;
+    }
+  }
+  // Otherwise the lowest candidate in the card order.
+  const CardsController::SortCards order(coreController->gameState.cardsonfield.trump);
+  const Card* lowest = nullptr;
+  int32_t lowestKey = 0;
+  AnyCandidate(candidates, [&](const Card& card) {
+    const int32_t key = order.Key(card);
+    if (!lowest || key < lowestKey) {
+      lowest = &card;
+      lowestKey = key;
+    }
+    return false;
+  });
+  if (!lowest) return std::nullopt;
+  return turn::CardMove{*lowest, false};
+}
+
+Logic::Candidates Logic::CandidatesOf(const Player& player) const {
+  const CardsOnField& field = coreController->gameState.cardsonfield;
+  const CardsController& cards = coreController->cardsController;
+  Candidates candidates;
+  candidates.hand = field.Hand(player.dataplayer.playerindex);
+  candidates.trump = field.TrumpSuit();
   switch (player.datagamescore.turntype) {
   case PlayerTurnType::Throw:
+    candidates.throwHand = candidates.hand;
     break;
   case PlayerTurnType::Cover:
-    // A bot always transfers when it can; the transfer makes it an attacker, and it plays the
-    // first of its throw candidates, in their own order.
-    if (coreController->gameState.gameSettings.reverce && cards.CheckCardOfReverce(list)) {
-      coreController->playersController.SetTurntypeFirstPlayers();
-      list = GetThrowCardsByTurnType(player);
-    }
+    candidates.target = FirstUncovered();
+    if (const Player* defender = ReverceDefender())
+      candidates.throwHand = field.Hand(defender->dataplayer.playerindex);
     break;
   default:
-    response({});
-    return;
+    return Candidates{};
   }
-  if (list.size() > 1) list.resize(1);
-  cards.SetThrowCardsByTurnType(player, list);
-  response(list);
+  // Every card while the attack line is empty, else the cards of a rank on the table.
+  candidates.throwRanks = cards.GetThrowline().Empty() ? ~0u : cards.RanksOnTable();
+  return candidates;
+}
+
+template <class Visit> bool Logic::AnyCandidate(const Candidates& candidates, Visit&& visit) const {
+  if (candidates.hand && candidates.target) {
+    for (const Card& card : candidates.hand->cardslist) {
+      if (CardsController::Beats(card, *candidates.target, candidates.trump) && visit(card))
+        return true;
+    }
+  }
+  if (!candidates.throwHand) return false;
+  for (const Card& card : candidates.throwHand->cardslist) {
+    if (CardsController::RankIn(candidates.throwRanks, card.rank) && visit(card)) return true;
+  }
+  return false;
 }
 
 std::vector<Card> Logic::GetThrowCardsByTurnType(const Player& player) const {
@@ -45,6 +148,10 @@ std::vector<Card> Logic::GetThrowCardsByTurnType(const Player& player) const {
   default:
     return {};
   }
+}
+
+bool Logic::HasThrowCards(const Player& player) const {
+  return AnyCandidate(CandidatesOf(player), [](const Card&) { return true; });
 }
 
 std::vector<Card> Logic::ThrowCards(const Player& player) const {
@@ -66,15 +173,21 @@ std::vector<Card> Logic::ThrowCards(const Player& player) const {
   return list;
 }
 
-std::vector<Card> Logic::CoverCards(const Player& player) const {
+const Card* Logic::FirstUncovered() const {
   const CardsController& cards = coreController->cardsController;
-  const Cards* hand = coreController->gameState.cardsonfield.Hand(player.dataplayer.playerindex);
-  std::vector<Card> uncovered = cards.GetThrowlineNoCover();
-  if (!hand || uncovered.empty()) return {};
-  const Card& target = uncovered.front();
+  const std::vector<Card>& attack = cards.GetThrowline().cardslist;
+  const size_t covered = cards.GetCoverline().cardslist.size();
+  return covered < attack.size() ? &attack[covered] : nullptr;
+}
+
+std::vector<Card> Logic::CoverCards(const Player& player) const {
+  const CardsOnField& field = coreController->gameState.cardsonfield;
+  const Cards* hand = field.Hand(player.dataplayer.playerindex);
+  const Card* target = FirstUncovered();
+  if (!hand || !target) return {};
   std::vector<Card> list;
   for (const Card& card : hand->cardslist) {
-    if (cards.Beats(card, target)) list.push_back(card);
+    if (CardsController::Beats(card, *target, field.TrumpSuit())) list.push_back(card);
   }
   return list;
 }
@@ -83,29 +196,54 @@ bool Logic::CheckCover(const Player& player) const {
   const CardsController& cards = coreController->cardsController;
   const CardsOnField& field = coreController->gameState.cardsonfield;
   const Cards* hand = field.Hand(player.dataplayer.playerindex);
-  std::vector<Card> spare = hand ? hand->cardslist : std::vector<Card>{};
-  CardsController::SortCardsRank(spare, field.trump);
-  // Greedy: each uncovered card takes the lowest spare beater in card order.
-  for (const Card& attack : cards.GetThrowlineNoCover()) {
-    auto beater = std::find_if(spare.begin(), spare.end(),
-                               [&](const Card& card) { return cards.Beats(card, attack); });
-    if (beater == spare.end()) return false;
-    spare.erase(beater);
+  const std::vector<Card>& attack = cards.GetThrowline().cardslist;
+  const int32_t trump = field.TrumpSuit();
+  const CardsController::SortCards order(field.trump);
+  // Greedy: each uncovered card, in attack order, takes the lowest spare beater in card order.
+  uint64_t used = 0; // a bit per hand position; a game has at most 52 cards
+  for (size_t i = cards.GetCoverline().cardslist.size(); i < attack.size(); ++i) {
+    int32_t beater = -1;
+    const int32_t count = hand ? hand->Count() : 0;
+    for (int32_t j = 0; j < count; ++j) {
+      const Card& card = hand->cardslist[static_cast<size_t>(j)];
+      if ((used >> j & 1) == 0 && CardsController::Beats(card, attack[i], trump) &&
+          (beater < 0 || order.Compare(card, hand->cardslist[static_cast<size_t>(beater)]) < 0)) {
+        beater = j;
+      }
+    }
+    if (beater < 0) return false;
+    used |= uint64_t{1} << beater;
   }
   return true;
 }
 
-std::vector<Card> Logic::GetReverceCard() const {
+const Player* Logic::ReverceDefender() const {
   const GameState& state = coreController->gameState;
   const CardsController& cards = coreController->cardsController;
   const PlayersController& players = coreController->playersController;
-  if (!state.gameSettings.reverce || !cards.GetCoverline().Empty()) return {};
+  if (!state.gameSettings.reverce || !cards.GetCoverline().Empty()) return nullptr;
   const Player* defender = players.GetCoverPlayer();
   const int32_t next = players.LookNextPlayerInGame();
   if (!defender || next < 0 || state.cardsonfield.HandCount(next) <= cards.DifferenceLines()) {
-    return {};
+    return nullptr;
   }
-  return ThrowCards(*defender);
+  return defender;
+}
+
+std::vector<Card> Logic::GetReverceCard() const {
+  const Player* defender = ReverceDefender();
+  return defender ? ThrowCards(*defender) : std::vector<Card>{};
+}
+
+bool Logic::CanReverce() const {
+  const Player* defender = ReverceDefender();
+  if (!defender) return false;
+  Candidates candidates;
+  candidates.throwHand =
+      coreController->gameState.cardsonfield.Hand(defender->dataplayer.playerindex);
+  const CardsController& cards = coreController->cardsController;
+  candidates.throwRanks = cards.GetThrowline().Empty() ? ~0u : cards.RanksOnTable();
+  return AnyCandidate(candidates, [](const Card&) { return true; });
 }
 
 } // namespace durak

@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "model/card_move.h"
 #include "model/cards.h"
 #include "model/player.h"
+#include "model/strong_bot.h"
 
 namespace durak {
 
@@ -26,13 +29,30 @@ public:
   using Response = std::function<void(const std::vector<Card>&)>;
 
   CoreController* coreController = nullptr;
+  // The level of each seat's bot, by seat; a seat beyond the list plays Normal.
+  std::vector<BotLevel> botlevels;
+  strong::Budget strongbudget;
 
   // Plays the bot's move for `player` (the seat on move) and reports the cards played.
   // Does nothing, and does not report, while bot moves are stopped.
   void RunLogicTurn(Player& player, ActionType _actionType, const Response& response);
+  // What the bot on move plays, decided without playing it: its lowest candidate, or, when it
+  // defends and can transfer, a transfer with the first card of its hand of the rank under
+  // attack. None when it has no candidate.
+  std::optional<turn::CardMove> BotMove(const Player& player) const;
+  // Plays the move of the seat on move: BotMove at the Normal level, the search's choice at the
+  // Strong level. The card played, none when it played none (it passed or took).
+  std::optional<Card> PlayBotMove(Player& player);
+
   std::vector<Card> GetThrowCardsByTurnType(const Player& player) const;
+  // Whether GetThrowCardsByTurnType would offer any card, without building the list.
+  bool HasThrowCards(const Player& player) const;
   bool CheckCover(const Player& player) const;
   std::vector<Card> GetReverceCard() const;
+  // Whether GetReverceCard would offer any card.
+  bool CanReverce() const;
+
+  BotLevel LevelOf(const Player& player) const;
 
   void StopLogic() { stopaction = true; }
   void ActiveLogic() { stopaction = false; }
@@ -41,7 +61,26 @@ public:
 private:
   std::vector<Card> ThrowCards(const Player& player) const;
   std::vector<Card> CoverCards(const Player& player) const;
+  // What the candidates of a seat are made of, worked out once for several walks: an attacker's
+  // are the throw candidates of his hand; a defender's the cards of his hand that beat the
+  // target, then the throw candidates of the hand of a defender who could transfer.
+  struct Candidates {
+    const Cards* hand = nullptr;
+    const Card* target = nullptr;
+    int32_t trump = -1;
+    const Cards* throwHand = nullptr;
+    uint32_t throwRanks = 0; // the ranks a throw candidate may have
+  };
+  Candidates CandidatesOf(const Player& player) const;
+  // Calls `visit` with every card of GetThrowCardsByTurnType, in no particular order and
+  // possibly twice; stops when `visit` returns true, and returns whether it did.
+  template <class Visit> bool AnyCandidate(const Candidates& candidates, Visit&& visit) const;
+  // The uncovered attack card the defender must beat next, nullptr when there is none.
+  const Card* FirstUncovered() const;
+  // The defender who could transfer now, nullptr when no transfer is possible.
+  const Player* ReverceDefender() const;
   bool stopaction = true;
+  std::vector<Card> played_; // what RunLogicTurn reports
 };
 
 } // namespace durak

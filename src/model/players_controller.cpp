@@ -21,11 +21,13 @@ bool PlayersController::InGame(const Player& player) {
 
 void PlayersController::PreparePlayers() {
   Players& players = State().players;
-  players.RemoveAll();
-  const int32_t count = State().gameSettings.MaxPlayers();
-  players.playerslist.reserve(static_cast<size_t>(std::max(0, count)));
+  const int32_t count = std::max(0, State().gameSettings.MaxPlayers());
+  // New seats, made by copying a fresh one over the old records rather than by new records.
+  fresh_.datagamescore.date = datetime::NowText();
+  players.playerslist.resize(static_cast<size_t>(count));
   for (int32_t seat = 0; seat < count; ++seat) {
-    Player& player = players.AddNew();
+    Player& player = players.playerslist[static_cast<size_t>(seat)];
+    player = fresh_;
     player.dataplayer.playerindex = seat;
     player.dataplayer.playertype = PlayerType::Human;
     player.netdatalogin.netindex = std::to_string(seat);
@@ -132,7 +134,7 @@ bool PlayersController::MoreCover() {
   Player* defender = GetCoverPlayer();
   if (!defender) return false;
   Logic& logic = coreController->logic;
-  if (!logic.GetReverceCard().empty()) return CheckRobotTurn(*defender);
+  if (logic.CanReverce()) return CheckRobotTurn(*defender);
   if (logic.CheckCover(*defender) && CheckRobotTurn(*defender)) return true;
   // Someone who can neither beat everything nor transfer takes, without being asked.
   defender->datagamescore.turnevent = PlayerTurnEvent::Trick;
@@ -159,8 +161,7 @@ bool PlayersController::MoreThrow() {
   const int32_t defenderHand =
       defender ? state.cardsonfield.HandCount(defender->dataplayer.playerindex) : 0;
   if (CheckRobotTurn(*candidate) && defenderHand > 0 &&
-      !coreController->logic.GetThrowCardsByTurnType(*candidate).empty() &&
-      cards.DifferenceLines() < defenderHand &&
+      coreController->logic.HasThrowCards(*candidate) && cards.DifferenceLines() < defenderHand &&
       cards.GetThrowline().Count() < state.gameSettings.maxcardsinhand &&
       candidate->datagamescore.turnevent != PlayerTurnEvent::Pass) {
     return true;

@@ -51,6 +51,9 @@ public:
   static bool InGame(const Player& player);
 
 private:
+  // A seat with every default, copied over the seats of the last game so that their records
+  // keep their storage; only its date changes.
+  Player fresh_;
   GameState& State() const;
   int32_t SeatCount() const;
   // The first seat after `seat`, going forward or backward, that is in the game and is not

@@ -2,11 +2,13 @@
 
 #include <bitset>
 
+#include "model/settings_rules.h"
+
 namespace durak {
 
 namespace {
 
-constexpr int32_t kMaxSeats = tables::offsetindexplayer + 4;
+constexpr int32_t kMaxSeats = settings_rules::kMaxPlayers;
 
 std::optional<std::string> CardFault(const Card& card, const std::string& where) {
   if (card.suit < 0 || card.suit > 3 || card.rank < 2 || card.rank > 14 ||

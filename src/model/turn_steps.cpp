@@ -10,22 +10,30 @@ namespace durak {
 int32_t RepeatedPositions::Remember(const CoreController& core) {
   const GameState& state = core.gameState;
   const CardsOnField& field = state.cardsonfield;
-  std::string key;
-  key.reserve(96);
-  auto put = [&key](const Cards& cards) {
-    for (const Card& card : cards.cardslist)
-      key.push_back(static_cast<char>(card.cardindex));
-    key.push_back('|');
+  uint64_t hash = 0x9e3779b97f4a7c15ull;
+  auto put = [&hash](int64_t value) {
+    hash = (hash ^ static_cast<uint64_t>(value)) * 0x100000001b3ull;
+    hash ^= hash >> 29;
   };
-  for (const Cards& hand : field.cardshandlist)
-    put(hand);
-  put(field.deck);
-  key.push_back(static_cast<char>(field.beatoff.Count()));
-  for (const Player& player : state.players.playerslist) {
-    key.push_back(static_cast<char>(player.datagamescore.turntype + 2));
+  // Hands and deck card by card, each list closed by a mark no card has.
+  constexpr int64_t kEndOfList = 1000;
+  for (const Cards& hand : field.cardshandlist) {
+    for (const Card& card : hand.cardslist)
+      put(card.cardindex);
+    put(kEndOfList);
   }
-  key.push_back(static_cast<char>(state.gameTurn.playerturnindex + 2));
-  return ++seen_[key];
+  for (const Card& card : field.deck.cardslist)
+    put(card.cardindex);
+  put(kEndOfList);
+  put(field.beatoff.Count());
+  for (const Player& player : state.players.playerslist)
+    put(player.datagamescore.turntype);
+  put(state.gameTurn.playerturnindex);
+  for (std::pair<uint64_t, int32_t>& entry : seen_) {
+    if (entry.first == hash) return ++entry.second;
+  }
+  seen_.emplace_back(hash, 1);
+  return 1;
 }
 
 namespace turn {
@@ -41,13 +49,13 @@ void PrepareFirstTurn(CoreController& core, CardsController::Shuffle shuffle) {
   core.gameState.gameTurn.gameturnevent = GameTurnEvent::turnplayers;
 }
 
-void PlayCards(CoreController& core, Player& player, const std::vector<Card>& cards) {
-  core.cardsController.SetThrowCardsByTurnType(player, cards);
+void PlayCards(CoreController& core, Player& player, std::span<const Card> cards) {
+  core.cardsController.PlayOnTable(player, cards);
 }
 
-void Transfer(CoreController& core, Player& player, const std::vector<Card>& cards) {
+void Transfer(CoreController& core, Player& player, std::span<const Card> cards) {
   core.playersController.SetTurntypeFirstPlayers();
-  core.cardsController.SetThrowCardsByTurnType(player, cards);
+  core.cardsController.PlayOnTable(player, cards);
 }
 
 void Pass(CoreController& core) {
@@ -64,38 +72,55 @@ void Take(CoreController& core) {
   }
 }
 
-void TimeOut(CoreController& core) {
+Expiry ExpiryOf(const CoreController& core) {
   const Player* player = core.playersController.GetCurrentlyTurnPlayer();
-  if (!player) return;
-  if (player->datagamescore.turntype == PlayerTurnType::Cover) {
-    Take(core);
-  } else if (player->datagamescore.turntype == PlayerTurnType::Throw) {
-    Pass(core);
+  if (!player) return Expiry::None;
+  switch (player->datagamescore.turntype) {
+  case PlayerTurnType::Cover:
+    return Expiry::Take;
+  case PlayerTurnType::Throw:
+    return Expiry::Pass;
+  default:
+    return Expiry::None;
   }
 }
 
-std::vector<CardMove> CardMoves(const CoreController& core, const Player& player) {
+void TimeOut(CoreController& core) {
+  switch (ExpiryOf(core)) {
+  case Expiry::Take:
+    Take(core);
+    break;
+  case Expiry::Pass:
+    Pass(core);
+    break;
+  case Expiry::None:
+    break;
+  }
+}
+
+CardChoice ChoiceOfCard(const CoreController& core, const Card& card) {
   const CardsController& cards = core.cardsController;
-  const bool reverce = core.gameState.gameSettings.reverce;
+  const std::vector<Card> one{card};
+  if (!core.gameState.gameSettings.reverce || !cards.CheckCardOfReverce(one)) return {};
+  return {.transfer = true, .plain = cards.CheckCardOfReverceTrump(one)};
+}
+
+std::vector<CardMove> CardMoves(const CoreController& core, const Player& player) {
   std::vector<CardMove> moves;
   std::vector<int32_t> seen;
   for (const Card& card : core.logic.GetThrowCardsByTurnType(player)) {
     // A trump of the attacked rank is both a cover and a transfer candidate.
     if (std::find(seen.begin(), seen.end(), card.cardindex) != seen.end()) continue;
     seen.push_back(card.cardindex);
-    const std::vector<Card> one{card};
-    if (reverce && cards.CheckCardOfReverce(one)) {
-      moves.push_back({card, true});
-      if (cards.CheckCardOfReverceTrump(one)) moves.push_back({card, false});
-    } else {
-      moves.push_back({card, false});
-    }
+    const CardChoice choice = ChoiceOfCard(core, card);
+    if (choice.transfer) moves.push_back({card, true});
+    if (choice.plain) moves.push_back({card, false});
   }
   return moves;
 }
 
 void PlayCardMove(CoreController& core, Player& player, const CardMove& move) {
-  const std::vector<Card> one{move.card};
+  const std::span<const Card> one(&move.card, 1);
   if (move.transfer) {
     Transfer(core, player, one);
   } else {
@@ -108,7 +133,7 @@ void SetTurn(CoreController& core) {
   core.playersController.MoveTurnToNextPlayer();
   CardsOnField& field = core.gameState.cardsonfield;
   if (field.fieldlist.size() <= 1) {
-    field.AddFieldlistLine();
+    core.cardsController.AddFieldlistLine();
     field.coverline = static_cast<int32_t>(field.fieldlist.size()) - 1;
   }
 }
@@ -141,6 +166,45 @@ void DealCards(CoreController& core, RepeatedPositions* positions) {
 
 void PrepareCards(CoreController& core) {
   PrepareFirstTurn(core);
+}
+
+bool RoundStep(CoreController& core, RepeatedPositions* positions) {
+  switch (core.gameState.gameTurn.gameturnevent) {
+  case GameTurnEvent::endcircle:
+    EndCircle(core);
+    return true;
+  case GameTurnEvent::dealcards:
+    DealCards(core, positions);
+    return true;
+  case GameTurnEvent::preparecards:
+    PrepareCards(core);
+    return true;
+  default:
+    return false;
+  }
+}
+
+void SortHand(CoreController& core, int32_t seat) {
+  CardsOnField& field = core.gameState.cardsonfield;
+  if (Cards* hand = field.Hand(seat)) CardsController::SortCardsRank(hand->cardslist, field.trump);
+}
+
+std::optional<bool> BeginGame(CoreController& core) {
+  const int32_t gametype = core.gameState.gameSettings.indexgametype;
+  if (gametype != GameType::Single && gametype != GameType::Net) return std::nullopt;
+  GameTurn& turn = core.gameState.gameTurn;
+  const bool underFool = turn.playerinfoolindex != -1;
+  turn.playerinfoolindex = -1;
+  return underFool;
+}
+
+void EndGame(CoreController& core) {
+  core.scoreController.CheckDurak();
+  if (core.gameState.gameSettings.indexgametype == GameType::Net) return;
+  if (core.saveController.enabled) {
+    core.scoreController.UpdateLocalListBestPlayers(core.gameState.players.playerslist);
+  }
+  core.saveController.GameStateErase();
 }
 
 } // namespace turn

@@ -4,10 +4,12 @@
 // check online turns, so this is the only place the sequence of each step is written down.
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
+#include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
+#include "model/card_move.h"
 #include "model/cards.h"
 #include "model/cards_controller.h"
 #include "model/player.h"
@@ -26,7 +28,9 @@ public:
   void Clear() { seen_.clear(); }
 
 private:
-  std::unordered_map<std::string, int32_t> seen_;
+  // A 64-bit hash of each position and how often it was seen; a game has a few dozen rounds, so
+  // a flat list is the fastest table, and its storage outlives Clear().
+  std::vector<std::pair<uint64_t, int32_t>> seen_;
 };
 
 namespace turn {
@@ -39,28 +43,32 @@ void PrepareFirstTurn(CoreController& core,
                       CardsController::Shuffle shuffle = CardsController::Shuffle::Passes);
 
 // `player` plays `cards`: an attacker's go onto the attack line, a defender's onto the cover line.
-void PlayCards(CoreController& core, Player& player, const std::vector<Card>& cards);
+void PlayCards(CoreController& core, Player& player, std::span<const Card> cards);
 // The defender passes the attack on with `cards`: he becomes the attacker, the next seat with
 // cards defends.
-void Transfer(CoreController& core, Player& player, const std::vector<Card>& cards);
+void Transfer(CoreController& core, Player& player, std::span<const Card> cards);
 // The person's Pass: a leading attacker facing an empty table must play, so a card is played for
 // him; anyone else declares Pass.
 void Pass(CoreController& core);
 // The person's Take: the defender declares that he takes the table.
 void Take(CoreController& core);
-// The turn time ran out: the defender takes, an attacker passes.
+// What the seat on move does when his time runs out: the defender takes, an attacker passes.
+enum class Expiry { None, Take, Pass };
+Expiry ExpiryOf(const CoreController& core);
+// The turn time ran out: that action is taken.
 void TimeOut(CoreController& core);
-// A card a person on move may play, and whether it transfers the attack. The same card may be
-// offered twice: a trump that can transfer while the defender could also beat everything either
-// transfers or covers, as the person chooses.
-struct CardMove {
-  Card card;
-  bool transfer = false;
-  friend bool operator==(const CardMove&, const CardMove&) = default;
+// How the person on move may play one of his candidate cards: a card of the rank under attack
+// that may transfer does transfer, unless it is a trump while he could also beat everything;
+// then he chooses between transfer and cover (a bot always transfers, Logic::BotMove).
+struct CardChoice {
+  bool transfer = false; // it may transfer
+  bool plain = true;     // it may go onto the line of his role (attack or cover)
 };
-// Every card move open to `player` (the seat on move), in the order of his candidate cards.
+CardChoice ChoiceOfCard(const CoreController& core, const Card& card);
+// Every card move open to `player` (the seat on move), in the order of his candidate cards; a
+// card that may either transfer or cover is offered twice.
 std::vector<CardMove> CardMoves(const CoreController& core, const Player& player);
-// Plays one of those moves: PlayCards, or Transfer when it transfers.
+// Plays a card move: PlayCards, or Transfer when it transfers.
 void PlayCardMove(CoreController& core, Player& player, const CardMove& move);
 
 // After an action: the turn moves on, and the cover line exists from the round's first move on.
@@ -74,6 +82,20 @@ void EndCircle(CoreController& core);
 void DealCards(CoreController& core, RepeatedPositions* positions);
 // `preparecards`: a fresh deal.
 void PrepareCards(CoreController& core);
+// Runs the pending round step, if one is pending; false when a player is to move.
+bool RoundStep(CoreController& core, RepeatedPositions* positions);
+
+// The hand of the seat shown face up at the bottom, sorted in the card order as the table shows
+// it. The turn loop does this at every dispatch, before anyone acts, so the order counts: it is
+// the order in which that seat's candidates are offered.
+void SortHand(CoreController& core, int32_t seat);
+// A game begins on the table. A Single or online game opens with messages, telling whether the
+// first move goes under the last game's fool, who is then forgotten: the returned value; none
+// for other games.
+std::optional<bool> BeginGame(CoreController& core);
+// The game is over: the fool is found, and a local game enters the best players (when the
+// stores are kept) and leaves no saved state behind.
+void EndGame(CoreController& core);
 
 } // namespace turn
 } // namespace durak

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <regex>
 
 #include "model/core_controller.h"
@@ -169,8 +170,14 @@ std::string NetController::AvatarAddress(const std::string& netindex) const {
   // The frame's duration only makes the address differ from one fetch to the next.
   char duration[32];
   const float dt = static_cast<float>(loop().DeltaTime());
+#if __cpp_lib_to_chars
   const auto [end, ec] = std::to_chars(duration, duration + sizeof duration, dt);
   const std::string dtText = ec == std::errc() ? std::string(duration, end) : "0";
+#else
+  // The browser build's standard library cannot write floating-point numbers with to_chars.
+  std::snprintf(duration, sizeof duration, "%g", static_cast<double>(dt));
+  const std::string dtText = duration;
+#endif
   return host + "/image/users/av" + UrlEncode(netindex) + ".png?" + dtText;
 }
 

@@ -13,7 +13,7 @@ std::string Format(std::time_t moment) {
   return text;
 }
 
-std::string NowText() {
+const std::string& NowText() {
   thread_local std::time_t cachedSecond = -1;
   thread_local std::string cachedText;
   std::time_t now = std::time(nullptr);

@@ -9,8 +9,9 @@
 namespace durak::datetime {
 
 // The current moment as text. Formatting is cached per second and per thread, because every
-// new player record is stamped with it.
-std::string NowText();
+// new player record is stamped with it; the text is this thread's cache, valid until its next
+// call.
+const std::string& NowText();
 
 std::string Format(std::time_t moment);
 

@@ -7,7 +7,9 @@
 // default of a missing key and ignores keys it does not know. An absent optional is `null`.
 // A text that is not JSON of the expected shape reports failure and leaves the target untouched.
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,7 +101,10 @@ template <class T> void Read(const Json& in, T& value) {
     value = static_cast<int32_t>(wide);
   } else if constexpr (std::is_same_v<T, float>) {
     if (!in.is_number()) throw detail::ShapeError{};
-    value = in.get<float>();
+    // Beyond float's range a number would read as infinity, which JSON writes back as null.
+    const double wide = in.get<double>();
+    if (!(std::fabs(wide) <= std::numeric_limits<float>::max())) throw detail::ShapeError{};
+    value = static_cast<float>(wide);
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!in.is_string()) throw detail::ShapeError{};
     value = in.get<std::string>();

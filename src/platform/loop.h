@@ -7,7 +7,7 @@
 // deferred destructions. A routine that waits again while being resumed never runs twice in one
 // frame.
 
-#include <coroutine>
+#include "platform/coroutine.h"
 #include <cstddef>
 #include <cstdint>
 #include <functional>

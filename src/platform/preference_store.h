@@ -51,7 +51,7 @@ protected:
   bool Commit() override { return true; }
 };
 
-// An SQLite file. Opening a missing file creates it.
+// An SQLite file. Opening a missing file creates it. Built in the library durak_device.
 class SqlitePreferenceStore final : public PreferenceStore {
 public:
   // nullptr when the file cannot be opened or is not a preference store.

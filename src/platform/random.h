@@ -21,24 +21,27 @@ public:
 class SeededRandom final : public Random {
 public:
   explicit SeededRandom(uint64_t seed) { Seed(seed); }
-  // Seeded from the operating system.
-  SeededRandom()
-      : SeededRandom((uint64_t{std::random_device{}()} << 32) ^ std::random_device{}()) {}
+  // Seeded from the operating system at the first draw: asking it costs far more than a whole
+  // root, and many roots (the server's, one per judged turn) never draw.
+  SeededRandom() = default;
 
   void Seed(uint64_t seed) {
     s0_ = SplitMix(seed);
     s1_ = SplitMix(seed);
+    seeded_ = true;
   }
 
   int32_t Range(int32_t minInclusive, int32_t maxExclusive) override {
+    if (!seeded_) Seed((uint64_t{std::random_device{}()} << 32) ^ std::random_device{}());
     if (maxExclusive <= minInclusive) return minInclusive;
     uint64_t span = static_cast<uint64_t>(int64_t{maxExclusive} - minInclusive);
     // Lemire's multiply-shift; the bias for spans this small is far below anything observable,
-    // but reject the rare biased zone anyway to stay exactly uniform.
-    uint64_t threshold = (0 - span) % span;
+    // but reject the rare biased zone anyway to stay exactly uniform. The zone lies below `span`,
+    // so its bound (a division) is needed only for a product that low.
     for (;;) {
       unsigned __int128 product = static_cast<unsigned __int128>(Next()) * span;
-      if (static_cast<uint64_t>(product) >= threshold) {
+      const auto low = static_cast<uint64_t>(product);
+      if (low >= span || low >= (0 - span) % span) {
         return static_cast<int32_t>(minInclusive + static_cast<int64_t>(product >> 64));
       }
     }
@@ -60,6 +63,7 @@ private:
     return s1_ + b;
   }
   uint64_t s0_ = 0, s1_ = 0;
+  bool seeded_ = false;
 };
 
 } // namespace durak

@@ -1,6 +1,68 @@
 #include "platform/routine.h"
 
+#include <array>
+#include <new>
+
 namespace durak {
+
+namespace {
+
+// Freed frames by size class, each list linked through the frames' first word.
+class FramePool {
+public:
+  static constexpr size_t kGrain = 64;
+  static constexpr size_t kClasses = 16; // frames up to 1 KiB are kept
+
+  FramePool() = default;
+  FramePool(const FramePool&) = delete;
+  FramePool& operator=(const FramePool&) = delete;
+  ~FramePool() {
+    for (void* frame : free_) {
+      while (frame) {
+        void* next = *static_cast<void**>(frame);
+        ::operator delete(frame);
+        frame = next;
+      }
+    }
+  }
+
+  static size_t Class(size_t size) { return (size + kGrain - 1) / kGrain; }
+
+  void* Take(size_t size) {
+    const size_t c = Class(size);
+    if (c >= kClasses) return ::operator new(size);
+    if (void* frame = free_[c]) {
+      free_[c] = *static_cast<void**>(frame);
+      return frame;
+    }
+    return ::operator new(c* kGrain);
+  }
+
+  void Give(void* frame, size_t size) noexcept {
+    const size_t c = Class(size);
+    if (c >= kClasses) {
+      ::operator delete(frame);
+      return;
+    }
+    *static_cast<void**>(frame) = free_[c];
+    free_[c] = frame;
+  }
+
+private:
+  std::array<void*, kClasses> free_{};
+};
+
+thread_local FramePool framePool;
+
+} // namespace
+
+void* RoutinePromise::operator new(std::size_t size) {
+  return framePool.Take(size);
+}
+
+void RoutinePromise::operator delete(void* frame, std::size_t size) noexcept {
+  framePool.Give(frame, size);
+}
 
 std::coroutine_handle<>
 RoutinePromise::FinalAwaiter::await_suspend(Routine::Handle handle) const noexcept {

@@ -11,7 +11,7 @@
 
 #include "platform/loop.h"
 
-#include <coroutine>
+#include "platform/coroutine.h"
 #include <exception>
 #include <string>
 #include <string_view>
@@ -65,6 +65,11 @@ public:
     std::coroutine_handle<> await_suspend(Routine::Handle handle) const noexcept;
     void await_resume() const noexcept {}
   };
+
+  // Frames come from a per-thread pool: a turn loop starts routines turn after turn, and the
+  // frames of one body all have the same size.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* frame, std::size_t size) noexcept;
 
   RoutinePromise() = default;
   RoutinePromise(const RoutinePromise&) = delete;

@@ -52,9 +52,9 @@ void ActionController::PrepareAction() {
   if (tapController) tapController->UnTap();
 }
 
-GuiCard* ActionController::CardUnderPointer(Vec2 tappos) const {
+GuiCard* ActionController::CardUnderPointer(Vec2 tappos, const GuiCard* picked) const {
   if (!guifield || !player) return nullptr;
-  return guifield->GetGuiCard(canvas().FromPixels(tappos), listguicard, Seat(*player));
+  return guifield->GetGuiCard(canvas().FromPixels(tappos), listguicard, Seat(*player), picked);
 }
 
 void ActionController::ShowPick() {
@@ -87,13 +87,13 @@ void ActionController::toCard(const TapController::ResultatTurn& resultat) {
         listguicard.push_back(gui);
       }
     }
-    selectedcard = CardUnderPointer(resultat.tappos);
+    selectedcard = CardUnderPointer(resultat.tappos, nullptr);
     if (!selectedcard) return;
     ShowPick();
     return;
   }
   case TapController::Phase::Moved:
-    selectedcard = CardUnderPointer(resultat.tappos);
+    selectedcard = CardUnderPointer(resultat.tappos, oldselectedcard);
     if (!selectedcard) {
       // Out of the hand's band: a release now plays nothing.
       oldselectedcard = nullptr;
@@ -126,41 +126,28 @@ void ActionController::Release() {
   const std::optional<Card> card = core.cardsController.GetCard(picked->cardindex);
   if (!card) return;
   const std::vector<Card> one{*card};
-  const CardsController& cards = core.cardsController;
-  if (!core.gameState.gameSettings.reverce || !cards.CheckCardOfReverce(one)) {
-    FromVeerCards(one, false);
-  } else if (!cards.CheckCardOfReverceTrump(one) || !askPanel) {
-    FromVeerCards(one, true);
-  } else {
-    const int32_t seat = Seat(*player);
-    const int32_t cardindex = card->cardindex;
-    askPanel->AskReverceOrCover([this, seat, cardindex, one](int32_t answer) {
-      if (answer != kAnswerReverce && answer != kAnswerCover) return;
-      // The answer counts only while the question's move is still open.
-      player = coreController->playersController.GetCurrentlyTurnPlayer();
-      const Cards* hand = coreController->gameState.cardsonfield.Hand(seat);
-      if (!player || Seat(*player) != seat || !hand || !hand->Contains(cardindex)) return;
-      FromVeerCards(one, answer == kAnswerReverce);
-    });
+  const turn::CardChoice choice = turn::ChoiceOfCard(core, *card);
+  if (!choice.transfer || !choice.plain || !askPanel) {
+    FromVeerCards(one, choice.transfer);
+    return;
   }
+  const int32_t seat = Seat(*player);
+  const int32_t cardindex = card->cardindex;
+  askPanel->AskReverceOrCover([this, seat, cardindex, one](int32_t answer) {
+    if (answer != kAnswerReverce && answer != kAnswerCover) return;
+    // The answer counts only while the question's move is still open.
+    player = coreController->playersController.GetCurrentlyTurnPlayer();
+    const Cards* hand = coreController->gameState.cardsonfield.Hand(seat);
+    if (!player || Seat(*player) != seat || !hand || !hand->Contains(cardindex)) return;
+    FromVeerCards(one, answer == kAnswerReverce);
+  });
 }
 
 void ActionController::FromVeerCards(const std::vector<Card>& cards, bool reverce) {
-  if (!player) return;
-  if (reverce) {
-    turn::Transfer(*coreController, *player, cards);
-  } else {
-    turn::PlayCards(*coreController, *player, cards);
-  }
-  if (guifield) {
-    guifield->issoundmove = false;
-    guifield->UpdateField();
-  }
-  if (guiController) guiController->OpenButtonPlayer();
-  const int32_t turntype = player->datagamescore.turntype;
-  if ((turntype == PlayerTurnType::Cover || turntype == PlayerTurnType::Throw) && gameController) {
-    gameController->ActionSetTurn(true);
-  }
+  if (!player || cards.empty() || !gameController) return;
+  // The played card's flight is heard, even after the pick has moved the hand.
+  if (guifield) guifield->issoundmove = false;
+  gameController->ActionPlayCard({cards.front(), reverce});
 }
 
 } // namespace durak

@@ -21,7 +21,6 @@ class CoreController;
 class GameController;
 class GUIField;
 class GuiCard;
-class TableFrame;
 struct Player;
 
 // The transfer-or-cover question. The dialog shows the title "Reverce or cover?" with the answers
@@ -45,7 +44,6 @@ public:
   TapController* tapController = nullptr;
   GameController* gameController = nullptr;
   GUIField* guifield = nullptr;
-  TableFrame* guiController = nullptr;
   Ask* askPanel = nullptr;
 
   GuiCard* selectedcard = nullptr;
@@ -57,8 +55,8 @@ public:
   // The pick dropped and the current press forgotten; called whenever input closes.
   void PrepareAction();
   void toCard(const TapController::ResultatTurn& resultat);
-  // `player` plays the cards (transferring the attack with them when `reverce`), the table shows
-  // it and the turn moves on.
+  // `player` plays the card (transferring the attack with it when `reverce`) through the turn
+  // loop: the table shows it and the turn moves on.
   void FromVeerCards(const std::vector<Card>& cards, bool reverce);
 
 protected:
@@ -68,7 +66,9 @@ protected:
 private:
   void RestoreColors();
   void ShowPick();
-  GuiCard* CardUnderPointer(Vec2 tappos) const;
+  // Among the playable cards; `picked` is the pick shown, which keeps the finger its lift left
+  // below it.
+  GuiCard* CardUnderPointer(Vec2 tappos, const GuiCard* picked) const;
   void Release();
 
   TapController* listening_ = nullptr;

@@ -46,20 +46,35 @@ void Lines(const std::vector<Cards>& fieldlist, const FieldGeometry& geometry,
   const float h = geometry.cardSize.y;
   const float areaW = geometry.centerArea.x;
   const float areaH = geometry.centerArea.y;
-  const auto n = static_cast<float>(fieldlist.front().cardslist.size());
+  const auto pairs = static_cast<int32_t>(fieldlist.front().cardslist.size());
   // A fresh, still empty cover line takes no room in the vertical centring.
   const auto e = static_cast<float>(lines - (fieldlist.back().Empty() ? 1 : 0));
 
-  float column = w + 5;
-  if (column * n > areaW && n > 1) column = (areaW - w) / (n - 1);
   float row = h / 3;
   if (h + h * (e - 1) / 3 > areaH && e > 1) row = (areaH - h) / (e - 1);
+  const float pairHeight = h + row * (e - 1);
+  // As many pairs side by side as fit with the gap between them, the others in rows below, as
+  // many rows as fit; only a table too full for that overlaps the pairs of a row evenly.
+  const float column = w + kPairGap;
+  const int32_t fit = std::max(1, static_cast<int32_t>((areaW + kPairGap) / column));
+  const int32_t rowsFit =
+      std::max(1, static_cast<int32_t>((areaH + kPairGap) / (pairHeight + kPairGap)));
+  const int32_t rows = std::clamp((pairs + fit - 1) / fit, 1, rowsFit);
+  const int32_t perRow = std::max(1, (pairs + rows - 1) / rows);
+  float step = column;
+  if (step * static_cast<float>(perRow) > areaW && perRow > 1)
+    step = (areaW - w) / static_cast<float>(perRow - 1);
+  const float block =
+      static_cast<float>(rows) * pairHeight + static_cast<float>(rows - 1) * kPairGap;
 
   for (int32_t i = 0; i < lines; ++i) {
     const Cards& line = fieldlist[i];
     for (int32_t j = 0; j < line.Count(); ++j) {
-      const float x = column * static_cast<float>(j) - (column * n - 1) / 2 + column / 2;
-      const float y = -row * static_cast<float>(i) + (row * e - 1) / 2 - row / 2;
+      const int32_t k = j / perRow;
+      const auto inRow = static_cast<float>(std::min(perRow, pairs - k * perRow));
+      const float x = step * static_cast<float>(j % perRow) - (step * inRow - 1) / 2 + step / 2;
+      const float y = (block - 1) / 2 - h / 2 - static_cast<float>(k) * (pairHeight + kPairGap) -
+                      row * static_cast<float>(i);
       out.push_back({line.cardslist[j].cardindex,
                      Layer::Center,
                      {x, y},

@@ -47,8 +47,11 @@ void Deck(const Cards& deck, const FieldGeometry& geometry, std::vector<CardTarg
 // cards. Cards that are not given (absent or blank) are left out.
 void Trump(const CardsOnField& field, const FieldGeometry& geometry, std::vector<CardTarget>& out);
 
-// The table lines in the middle: columns follow the attack line, each covering card a third of a
-// card below the card it covers; too many cards overlap evenly to fill the area.
+// The table lines in the middle, as pairs: columns follow the attack line, each covering card a
+// third of a card below the card it covers. Pairs that do not fit side by side go on in rows
+// below, so that no pair overlaps another; only a table too full for the area's rows overlaps
+// the pairs of a row evenly to fill its width.
+inline constexpr float kPairGap = 5;
 void Lines(const std::vector<Cards>& fieldlist, const FieldGeometry& geometry,
            std::vector<CardTarget>& out);
 

@@ -104,6 +104,15 @@ Vec2 GuiCard::MoveTarget() const {
   return move_ ? move_->To.xy() : element().anchoredPosition;
 }
 
+Affine2 GuiCard::TargetPlacement() const {
+  const Element& object = element();
+  const float degrees = rotate_ ? rotate_->To.z : object.localRotationZ;
+  const Vec2 scale = scale_ ? scale_->To.xy() : object.localScale;
+  // The anchor's offset in the layer stays; only the anchored position travels.
+  const Vec2 anchor = object.LocalPosition() - object.anchoredPosition;
+  return Affine2::Placement(anchor + MoveTarget(), degrees, scale);
+}
+
 Element& CardTemplate(Canvas& canvas) {
   if (Element* existing = canvas.FindTemplate(kCardTemplate)) return *existing;
   Element& card = canvas.templates().AddChild(std::string(kCardTemplate));

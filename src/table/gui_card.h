@@ -50,6 +50,8 @@ public:
   void ScaleTo(Vec2 scale);
   // The move tween's last target: where the card is going (or went).
   Vec2 MoveTarget() const;
+  // How the card will sit in its layer once its tweens land: the targets of all three.
+  Affine2 TargetPlacement() const;
 
   AnimeMoveGUI* move() const { return move_; }
   AnimeRotateGUI* rotate() const { return rotate_; }

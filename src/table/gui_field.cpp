@@ -7,8 +7,10 @@
 #include "model/enums.h"
 #include "platform/canvas.h"
 #include "platform/element.h"
+#include "platform/text.h"
 #include "sound/audio_controller.h"
 #include "table/gui_card.h"
+#include "table/table_build.h"
 
 namespace durak {
 
@@ -41,6 +43,12 @@ void GUIField::Awake() {
     layercenter = &element().AddChild("layercenter");
     layercenter->sizeDelta = centerAreaSize;
   }
+  if (!layercounts) {
+    layercounts = &element().AddChild("layercounts");
+    layercounts->SetAnchors({0, 0}, {1, 1});
+    layercounts->sizeDelta = {0, 0};
+  }
+  if (!deckcount) deckcount = &table_build::CountChip(*layercounts, "deckcount", kCountChip);
   if (!TrumpImage) {
     Element& icon = element().AddChild("TrumpImage");
     // Under both layers: it shows only once the deck, which would cover it, is gone.
@@ -93,27 +101,44 @@ GuiCard* GUIField::GetGuiCard(int32_t cardindex) const {
   return nullptr;
 }
 
-GuiCard* GUIField::GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates,
-                              int32_t seat) const {
-  if (candidates.empty()) return nullptr;
+GuiCard* GUIField::GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates, int32_t seat,
+                              const GuiCard* picked) const {
+  const Cards* hand = coreController->gameState.cardsonfield.Hand(seat);
+  if (candidates.empty() || !hand) return nullptr;
   const Vec2 seatPoint = FieldToCanvas(Seat(seat));
-  float threshold = candidates.front()->element().WorldSize().x;
-  GuiCard* hit = nullptr;
-  for (GuiCard* card : candidates) {
-    const Vec2 size = card->element().WorldSize();
-    const Element* layer = card->element().parent();
-    // Where the layout puts the card, not where its tween has got to.
-    const Vec2 place = layer ? layer->WorldTransform().Apply(card->MoveTarget()) : Vec2{};
-    const float dx = std::abs(place.x - pointer.x);
-    // A zero threshold stands for a card without width yet; after an exact hit it must not
-    // reopen the search, or a tap right on a card would pick its neighbour.
-    if (threshold == 0 && !hit) threshold = size.x;
-    if (dx < threshold && std::abs(pointer.y - seatPoint.y) < size.y) {
-      threshold = dx;
-      hit = card;
-    }
+  // The hand from the card drawn on top down.
+  std::vector<GuiCard*> drawn;
+  for (const Card& card : hand->cardslist) {
+    if (GuiCard* gui = GetGuiCard(card); gui && gui->element().parent()) drawn.push_back(gui);
   }
-  return hit;
+  std::sort(drawn.begin(), drawn.end(), [](const GuiCard* a, const GuiCard* b) {
+    return a->element().SiblingIndex() > b->element().SiblingIndex();
+  });
+  // Whether the pointer is on the card (or, `columnOnly`, within its width along its own tilt),
+  // where the layout puts it rather than where its tweens have got to, so that a hand still
+  // moving (a lift, a new card) is picked where it will be.
+  auto under = [&pointer, picked](const GuiCard& card, bool columnOnly) {
+    const Element& object = card.element();
+    const Affine2 world = object.parent()->WorldTransform() * card.TargetPlacement();
+    const Vec2 size = object.RectSize();
+    const Vec2 at = world.Inverse().Apply(pointer) + size * (object.pivot - Vec2{0.5f, 0.5f});
+    // A lift leaves the finger that made the pick below the card; it keeps the pick there.
+    const bool below = &card == picked && at.y < 0;
+    return std::abs(at.x) <= size.x / 2 && (columnOnly || below || std::abs(at.y) <= size.y / 2);
+  };
+  auto topmost = [&](bool columnOnly) -> GuiCard* {
+    for (GuiCard* card : drawn) {
+      if (under(*card, columnOnly)) return card;
+    }
+    return nullptr;
+  };
+  // Off the cards but in the hand's band (above a low card of the arc, say), the column the
+  // pointer is in, so that a finger sliding along the hand keeps a pick.
+  GuiCard* seen = topmost(false);
+  if (!seen) seen = topmost(true);
+  if (!seen || std::abs(pointer.y - seatPoint.y) >= seen->element().WorldSize().y) return nullptr;
+  // A card that may not be played hides the ones under it.
+  return std::find(candidates.begin(), candidates.end(), seen) != candidates.end() ? seen : nullptr;
 }
 
 void GUIField::ClearField() {
@@ -284,6 +309,40 @@ void GUIField::UpdateField() {
     // frame that dealt) leaves the piles gathered; the deal fans them out.
     Cardstoplayerplaces();
   }
+  UpdateCounts();
+}
+
+void GUIField::UpdateCounts() {
+  if (!layercounts) return;
+  const CardsOnField& field = coreController->gameState.cardsonfield;
+  const table::FieldGeometry geometry = Geometry();
+  const Vec2 card = geometry.cardSize;
+  auto show = [](Text* chip, int32_t count, Vec2 at) {
+    if (!chip) return;
+    Element& holder = *chip->element().parent();
+    holder.SetActive(count > 0);
+    holder.anchoredPosition = at;
+    chip->text = std::to_string(count);
+  };
+  const auto seats = static_cast<int32_t>(field.cardshandlist.size());
+  for (int32_t seat = 0; seat < seats; ++seat) {
+    if (seat >= static_cast<int32_t>(handcounts.size())) {
+      handcounts.push_back(
+          &table_build::CountChip(*layercounts, "handcount" + std::to_string(seat), kCountChip));
+    }
+    // At the lower right corner of the small bunch of backs; the open hands show their cards.
+    const Vec2 bunch = Seat(seat) - Vec2{0, table::kSmallFan.offset};
+    const Vec2 corner = card * (table::kSmallFan.scale / 2);
+    show(handcounts[seat], OpenSeat(seat) ? 0 : field.HandCount(seat),
+         bunch + Vec2{corner.x, -corner.y});
+  }
+  for (size_t seat = static_cast<size_t>(seats); seat < handcounts.size(); ++seat)
+    handcounts[seat]->element().parent()->SetActive(false);
+  // At the lower right corner of the deck's top card, clear of the trump beside it.
+  const GuiCard* top = field.deck.Empty() ? nullptr : GetGuiCard(field.deck.cardslist.front());
+  const float inset = kCountChip / 2;
+  show(deckcount, top ? field.deck.Count() : 0,
+       (top ? top->MoveTarget() : Vec2{}) + Vec2{card.x / 2 - inset, -card.y / 2 + inset});
 }
 
 void GUIField::Cardstoplayerplaces() {

@@ -19,6 +19,7 @@ namespace durak {
 class CoreController;
 class Element;
 class GuiCard;
+class Text;
 struct GameSettings;
 
 // What the card layout needs of the seats: where seat n sits, in the field's coordinates (origin
@@ -82,6 +83,12 @@ public:
   std::vector<GuiCard*> guicardslist;
   // The card sound has played in the current layout.
   bool issoundmove = false;
+  // Over the cards: how many cards each closed hand and the deck hold, by the counts of the
+  // game state (online the cards themselves may be hidden). Made in Awake unless given.
+  Element* layercounts = nullptr;
+  std::vector<Text*> handcounts; // by seat, made as seats come
+  Text* deckcount = nullptr;
+  static constexpr float kCountChip = 36;
 
   // How long the closed piles of a deal stay at the seats before they fan out.
   static constexpr double kDealPause = 0.3;
@@ -93,9 +100,13 @@ public:
   void UpdateCardsToPlayerPlace(const Cards& hand, int32_t seat, bool faceUp, int32_t selected);
   GuiCard* GetGuiCard(const Card& card) const { return GetGuiCard(card.cardindex); }
   GuiCard* GetGuiCard(int32_t cardindex) const;
-  // The candidate horizontally nearest the pointer (canvas units) within a card's width, while
-  // the pointer is within a card's height of the seat; null when none is.
-  GuiCard* GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates, int32_t seat) const;
+  // The card of the seat's hand seen under the pointer (canvas units), if it is a candidate:
+  // the top-most one drawn there once the cards have landed; off the cards, the top-most whose
+  // column (along its own tilt) holds the pointer. The current pick, which the layout may have
+  // lifted off the finger, reaches down its column to the band's edge. Only while the pointer is
+  // within a card's height of the seat; null otherwise.
+  GuiCard* GetGuiCard(Vec2 pointer, const std::vector<GuiCard*>& candidates, int32_t seat,
+                      const GuiCard* picked = nullptr) const;
   void ClearField();
 
   // The seat shown at the bottom: the local player's in an online game, seat 0 otherwise.
@@ -115,6 +126,7 @@ private:
   void ShowCard(GuiCard& card, int32_t cardindex);
   void Apply(const std::vector<table::CardTarget>& targets, bool turnOverCheck, bool resetTint);
   void Cardstoplayerplaces();
+  void UpdateCounts();
   // Seats shown face up: the local one and every human's.
   bool OpenSeat(int32_t seat) const;
   Vec2 Seat(int32_t seat) const;

@@ -208,7 +208,8 @@ Element& PlayerGUI::BuildTemplate(Canvas& canvas) {
   // name dark on it.
   Element& name = Box(seat, "namebg", {0, -34}, {kWidth, 30});
   Decoration(name, {}, kOnlineTint);
-  Label(name, "text", "", 22, kDarkText, true);
+  // A long name shrinks to stay on its plate (names have at most 20 characters).
+  Label(name, "text", "", 22, kDarkText, true).minFontSize = kNameMinFont;
 
   Pill(seat, "score", {0, -66}, {kScoreWidth, 28}, look::kPrimary, kDarkText, 22, true)
       .SetActive(false);

@@ -64,6 +64,7 @@ public:
   static Element& BuildTemplate(Canvas& canvas);
   static constexpr float kWidth = 130;
   static constexpr float kHeight = 214;
+  static constexpr float kNameMinFont = 10;
   static constexpr float kScoreWidth = 64;
   static constexpr float kNoteWidth = 86;
 

@@ -50,4 +50,12 @@ inline Text& Label(Element& parent, std::string name, std::string_view text, flo
   return label;
 }
 
+// A round dark chip with a white number, legible on every board colour; the text child is named
+// "text".
+inline Text& CountChip(Element& parent, std::string name, float diameter) {
+  Element& chip = Box(parent, std::move(name), {}, {diameter, diameter});
+  Decoration(chip, Picture{"userempty"}, Color{0.08f, 0.08f, 0.08f, 0.88f});
+  return Label(chip, "text", "", diameter * 0.56f, kTableText, true);
+}
+
 } // namespace durak::table_build

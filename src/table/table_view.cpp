@@ -84,6 +84,11 @@ void TableView::UpdateField() {
   if (cards) cards->UpdateField();
 }
 
+void TableView::CardPlayed() {
+  gui->OpenButtonPlayer();
+  if (cards) cards->CardPlayed();
+}
+
 void TableView::TurnEnabled(const Player& player) {
   if (PlayerGUI* seat = seats ? seats->GetPlayerGui(player) : nullptr) seat->TurnEnabled();
   if (cards) cards->TurnEnabled(player);

@@ -34,6 +34,7 @@ public:
   void PlayCardsPrepare() override;
   void UpdatePlayers() override;
   void UpdateField() override;
+  void CardPlayed() override;
   void TurnEnabled(const Player& player) override;
   void FreshGuiData(const Player& player) override;
   void TimerTick(int32_t seconds, const TimerController::DataTimer& timer) override;

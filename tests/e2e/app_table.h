@@ -32,6 +32,7 @@
 #include "table/player_gui.h"
 #include "table/player_icon_gui.h"
 #include "table/tap_controller.h"
+#include "table/visible_card.h"
 #include "text/localization.h"
 #include "text/localization_text.h"
 
@@ -168,7 +169,13 @@ public:
     const Element* layer = object->element().parent();
     return layer ? layer->WorldTransform().Apply(object->MoveTarget()) : Vec2{};
   }
-  void TapCard(const Card& card) { InputSystem::Of(canvas).Tap(CardPlace(card)); }
+  // Where a finger sees the card (its layout place if it is covered all over).
+  Vec2 CardSeen(const Card& card) const {
+    const GuiCard* object = screen->field->GetGuiCard(card);
+    if (!object) return {};
+    return test::VisibleCentre(object->element()).value_or(CardPlace(card));
+  }
+  void TapCard(const Card& card) { InputSystem::Of(canvas).Tap(CardSeen(card)); }
 
   // The texts of the pop-up chips shown since the game began, oldest first.
   std::vector<std::string> Popups() const {

@@ -92,6 +92,9 @@ TEST(LeavingTheTable, YesStopsTheGameKeepsItsSavedStateAndTheMenuResumesIt) {
   EXPECT_FALSE(table.model().flagslocal.stopgame);
   EXPECT_EQ(table.state().cardsonfield.cardshandlist, leftWith.cardshandlist);
   EXPECT_EQ(table.state().cardsonfield.deck, leftWith.deck);
+  // A game picked up again is no new start.
+  for (const std::string& told : table.Popups())
+    EXPECT_NE(told, table.Ru(LocalizationText::index49));
   ASSERT_TRUE(PlayToResults(table, person));
 }
 

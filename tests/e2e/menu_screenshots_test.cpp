@@ -1,8 +1,7 @@
 // Pictures of the menu's screens as a player meets them, in Russian and in English, drawn by the
 // software renderer from the build's own art into <build>/screenshots: the main menu, the game
-// setup with a drop-down open, the settings, the looks, the online panel waiting, a question, the
-// results, the best players, the help topics and a page, the coin panel and the advert. Look at
-// them.
+// setup with a drop-down open, the settings, the looks, a question, the results, the best players,
+// the help topics and a page, the coin panel and the advert. Look at them.
 
 #include "app_table.h"
 
@@ -77,10 +76,6 @@ TEST_P(MenuPictures, MainMenuSetupAndSettings) {
   Render("menu_settings");
   Press(Find(*menu().PanelConfig, "Card/Rows/RowLooks/ButLooks"));
   Render("menu_looks");
-  menu().ShowPanelLooks(false);
-  menu().ShowPanelConfig(false);
-  Press(Find(*menu().PanelMenu, "ToggleSelectGame/ButOnlineGame"));
-  Render("menu_online_waiting");
 }
 
 TEST_P(MenuPictures, QuestionResultsAndBestPlayers) {

@@ -78,6 +78,10 @@ TEST_F(OnlineChatTest, PhrasesAndPlayerActionsReachTheOtherPhoneAndTheServer) {
   ASSERT_TRUE(OpenPlayerMenu(host, guestSeat, &text::index56));
   EXPECT_EQ(host.net->senderCounter.sendfriend, 1);
   ASSERT_TRUE(PumpPhones(both, [&] { return Bubble(guest) == "We are friends..."; }));
+  // ...which makes friends only once the other side asks back.
+  const int32_t hostSeat = host.model().localplayer.dataplayer.playerindex;
+  ASSERT_TRUE(OpenPlayerMenu(guest, hostSeat, &text::index56));
+  ASSERT_TRUE(PumpPhones(both, [&] { return Bubble(host) == text::index58.ru; }));
   ASSERT_TRUE(OpenPlayerMenu(host, guestSeat, &text::index76));
   EXPECT_EQ(host.net->senderCounter.sendlike, 1);
   ASSERT_TRUE(PumpPhones(both, [&] { return Bubble(guest) == "Like..."; }));
@@ -91,13 +95,16 @@ TEST_F(OnlineChatTest, PhrasesAndPlayerActionsReachTheOtherPhoneAndTheServer) {
   EXPECT_EQ(host.net->senderCounter.sendclaim, 1);
   ASSERT_TRUE(PumpPhones(both, [&] { return Complaints(hostId, guestId) == 1; }));
 
-  // The server's account data of the Russian player now lists the English one among his
-  // friends and his likers.
+  // The server's account data of the Russian player now list the English one among his
+  // friends and his likers, and the friendship goes both ways.
   const std::optional<Player> account = AccountData(guest);
   ASSERT_TRUE(account.has_value());
   const std::vector<int32_t> host_{std::stoi(hostId)};
   EXPECT_EQ(account->netparameters.friendslistindex, host_);
   EXPECT_EQ(account->netparameters.likerslistindex, host_);
+  const std::optional<Player> hostAccount = AccountData(host);
+  ASSERT_TRUE(hostAccount.has_value());
+  EXPECT_EQ(hostAccount->netparameters.friendslistindex, std::vector<int32_t>{std::stoi(guestId)});
 }
 
 } // namespace

@@ -77,13 +77,23 @@ WebPage Fetch(uint16_t port, const std::string& method, const std::string& targe
   return page;
 }
 
-// The account page as a browser uses it: the address the app opened signs in and hands a
-// cookie; the page's avatar form is posted as multipart/form-data with the form's own fields and
-// the picture file. The page that comes back after the upload.
+// The account page as a browser uses it: the address the app opened asks to sign in, and its
+// button signs in and hands a cookie; the page's avatar form is posted as multipart/form-data with
+// the form's own fields and the picture file. The page that comes back after the upload.
 WebPage UploadAvatar(uint16_t port, const std::string& address, const std::string& png) {
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
   if (!address.starts_with(origin)) return {};
-  const WebPage signin = Fetch(port, "GET", address.substr(origin.size()));
+  // The address the app opened asks first; its button signs in.
+  const WebPage ask = Fetch(port, "GET", address.substr(origin.size()));
+  std::smatch button;
+  static const std::regex signinForm("<form method=\"post\" action=\"([^\"]+)\">"
+                                     "<input type=\"hidden\" name=\"signin\" value=\"([^\"]+)\">"
+                                     "<input type=\"hidden\" name=\"csrf\" value=\"([^\"]+)\">");
+  if (!std::regex_search(ask.body, button, signinForm)) return ask;
+  const WebPage signin = Fetch(port, "POST", button[1], ask.cookie,
+                               "signin=" + server::testing::Encode(std::string(button[2])) +
+                                   "&csrf=" + std::string(button[3]),
+                               "application/x-www-form-urlencoded");
   if (signin.status != 303 || signin.cookie.empty()) return signin;
   const WebPage page = Fetch(port, "GET", signin.location, signin.cookie);
   // The avatar form: its action, its hidden fields.
@@ -353,6 +363,8 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
   // Anna offers Boris her friendship, then a like; each is announced to him as she wrote it.
   ASSERT_REPLY(ChooseInPlayerMenu(anna, id[&boris], std::string(text::index56.ru)));
   EXPECT_TRUE(Shows(boris, std::string(text::index58.ru))) << boris.Do("bubbles")["bubbles"];
+  // A request makes friends only once it is answered with one.
+  ASSERT_REPLY(ChooseInPlayerMenu(boris, id[&anna], std::string(text::index56.en)));
   ASSERT_REPLY(ChooseInPlayerMenu(anna, id[&boris], std::string(text::index76.ru), &menu));
   const std::vector<std::string> offered = menu.List("buttons");
   EXPECT_EQ(std::count(offered.begin(), offered.end(), std::string(text::index56.ru)), 0)
@@ -373,12 +385,14 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
     results = end.List("results");
   }
 
-  // Back in the lobby the server's account data have Anna among Boris's friends and likers.
+  // Back in the lobby the server's account data have Anna among Boris's friends and likers, and
+  // Boris among Anna's friends.
   for (const PhoneReply& lobby : Together(all, "endgame", 15))
     ASSERT_REPLY(lobby);
   const PhoneReply borisData = boris.Do("account");
   EXPECT_EQ(borisData.List("friends"), std::vector<std::string>{id[&anna]});
   EXPECT_EQ(borisData.List("likers"), std::vector<std::string>{id[&anna]});
+  EXPECT_EQ(anna.Do("account").List("friends"), std::vector<std::string>{id[&boris]});
   EXPECT_TRUE(anna.Do("account").List("likers").empty());
 
   // Every confirmed player who finished with points sent his score to the server, and the online

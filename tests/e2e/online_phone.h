@@ -141,8 +141,9 @@ public:
     const Card card = playable[random_() % playable.size()];
     const GuiCard* object = screen->field->GetGuiCard(card);
     ASSERT_NE(object, nullptr);
-    const Element* layer = object->element().parent();
-    InputSystem::Of(canvas).Tap(layer->WorldTransform().Apply(object->MoveTarget()));
+    const std::optional<Vec2> seen = test::VisibleCentre(object->element());
+    ASSERT_TRUE(seen.has_value());
+    InputSystem::Of(canvas).Tap(*seen);
     ++cards;
     if (ask().IsShown()) {
       loop.RunFor(0.3, kFrame);

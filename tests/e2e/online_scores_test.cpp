@@ -8,6 +8,7 @@
 #include "screens/results/net_score_gui.h"
 #include "screens/results/score_board.h"
 #include "screens/results/text_field_result.h"
+#include "server/api/score_credit.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "table/player_icon_gui.h"
@@ -77,8 +78,9 @@ protected:
     }
     const GuiCard* object = phone.screen->field->GetGuiCard(playable.front());
     ASSERT_NE(object, nullptr);
-    InputSystem::Of(phone.canvas)
-        .Tap(object->element().parent()->WorldTransform().Apply(object->MoveTarget()));
+    const std::optional<Vec2> seen = test::VisibleCentre(object->element());
+    ASSERT_TRUE(seen.has_value());
+    InputSystem::Of(phone.canvas).Tap(*seen);
     if (phone.ask().IsShown()) {
       phone.loop.RunFor(0.3, OnlinePhone::kFrame);
       if (Element* cover = FindButton(phone.ask().element(), LocalizationText::index98_2.ru))
@@ -146,7 +148,10 @@ protected:
     account.gametoken = server::RandomToken();
     account.regtoken = server::RandomToken();
     const int64_t id = store_->CreateAccount(account).value_or(0);
-    EXPECT_TRUE(store_->CreditScore(id, "durak", 0, exp, true, "2025/01/02 10:00:00"));
+    EXPECT_TRUE(
+        store_->PutStatistics(id, "durak",
+                              server::CreditedStatistics(store_->Statistics(id, "durak"), 0, exp,
+                                                         true, "2025/01/02 10:00:00")));
     const std::filesystem::path avatars = server_.Dir() / "avatars";
     std::filesystem::create_directories(avatars);
     std::ofstream(avatars / ("av" + std::to_string(id) + ".png"), std::ios::binary)

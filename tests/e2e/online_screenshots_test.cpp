@@ -1,6 +1,7 @@
 // Pictures of the online screens as a player meets them, in Russian and in English, drawn by the
-// software renderer from the build's own art into <build>/screenshots: the lobby with an open
-// game, the login dialog, the waiting dialog with its seats, and the online table. Look at them.
+// software renderer from the build's own art into <build>/screenshots: the online panel waiting
+// for the server, the lobby with an open game, the login dialog, the waiting dialog with its seats,
+// and the online table. Look at them.
 
 #include "online/online_rig.h"
 #include "online_phone.h"
@@ -11,6 +12,7 @@
 #include "platform/sdl/renderer.h"
 #include "screens/results/net_score_gui.h"
 #include "screens/results/score_board.h"
+#include "server/api/score_credit.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "table/player_icon_gui.h"
@@ -58,6 +60,10 @@ TEST_P(OnlinePictures, LobbyLoginWaitingAndTable) {
   std::vector<OnlinePhone*> both{&host, &guest};
   host.StoreOnlineSettings(4, true);
   host.OpenOnline();
+  // The online panel as it opens, waiting for the server's first answer.
+  host.loop.RunFor(AppTable::kPanelFade, OnlinePhone::kFrame);
+  ASSERT_TRUE(host.Shown(host.online->blockcontent));
+  Render(host, "menu_online_waiting");
   guest.OpenOnline();
   ASSERT_TRUE(PumpPhones(both, [&] { return host.InLobby() && guest.InLobby(); }));
   host.Press(*host.online->ButMakeGame);
@@ -160,7 +166,10 @@ TEST_P(OnlinePictures, OnlineTopTableAndPlayerStatistics) {
   const auto credit = [&](int64_t id, int32_t exp, int32_t wins) {
     for (int32_t k = 0; k < wins; ++k) {
       const int32_t points = exp / wins + (k == 0 ? exp % wins : 0);
-      ASSERT_TRUE(store->CreditScore(id, "durak", 0, points, true, "2025/03/08 19:30:00"));
+      ASSERT_TRUE(
+          store->PutStatistics(id, "durak",
+                               server::CreditedStatistics(store->Statistics(id, "durak"), 0, points,
+                                                          true, "2025/03/08 19:30:00")));
     }
   };
   const auto picture = [&](int64_t id, Color ground, Color figure) {

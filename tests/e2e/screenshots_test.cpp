@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace durak::e2e {
 namespace {
@@ -86,12 +87,55 @@ TEST_F(TablePictures, SixPlayersTransferGameWithACrowdedHandAndALiftedCard) {
   ASSERT_NE(pick, nullptr);
   const Card lifted = *pick;
   const Vec2 resting = table->CardPlace(lifted);
-  table->Pointer(PointerPhase::Down, resting);
+  table->Pointer(PointerPhase::Down, table->CardSeen(lifted));
   table->Run(kCardTravel + 0.1);
   ASSERT_EQ(table->screen->action->selectedcard, table->screen->field->GetGuiCard(lifted));
   EXPECT_GT(table->CardPlace(lifted).y, resting.y + 50);
   Render(*table, "e2e_six_players_crowded_hand.png");
-  table->Pointer(PointerPhase::Up, table->CardPlace(lifted));
+  table->Pointer(PointerPhase::Up, table->CardSeen(lifted));
+}
+
+// Six attacks on the table, five of them covered, with four players: the pairs in two rows of
+// three, none over another; every closed hand and the deck with its count.
+TEST_F(TablePictures, SixPairsOnTheTable) {
+  auto table = Table(27, {4, 2, PlayerTrumpCount::One, PlayerTurnCount::All, false});
+  ASSERT_TRUE(table->WaitForPerson());
+  CardsOnField& field = table->state().cardsonfield;
+  ASSERT_GE(field.fieldlist.size(), 2u);
+  auto take = [&](Cards& from) {
+    const Card card = from.cardslist.back();
+    from.cardslist.pop_back();
+    return card;
+  };
+  for (Cards& line : field.fieldlist) {
+    for (const Card& card : line.cardslist)
+      field.beatoff.cardslist.push_back(card);
+    line.cardslist.clear();
+  }
+  for (int i = 0; i < 6; ++i)
+    field.fieldlist[0].cardslist.push_back(take(field.deck));
+  for (int i = 0; i < 5; ++i)
+    field.fieldlist[1].cardslist.push_back(take(i % 2 ? field.deck : field.cardshandlist[1]));
+  table->screen->field->UpdateField();
+  // The opening pop-ups gone.
+  table->Run(4);
+  Render(*table, "e2e_six_pairs.png");
+}
+
+// A Single game given a turn time: the person's move in its last ten seconds, the clock red and
+// the ring running out.
+TEST_F(TablePictures, TheCountdownOfTheLastTenSeconds) {
+  auto table = Table(28, {4, 2, PlayerTrumpCount::One, PlayerTurnCount::All, false});
+  Person person(*table, 28, 0);
+  ASSERT_TRUE(table->WaitForPerson());
+  table->state().gameSettings.indextimerstarted = 1;
+  ASSERT_TRUE(person.Act());
+  std::optional<int32_t> left;
+  table->game().timerController->TimerControllerLocalData.Add([&](int32_t seconds) {
+    if (table->InputOpen()) left = seconds;
+  });
+  ASSERT_TRUE(table->RunUntil([&] { return left && *left == 6; }, 120));
+  Render(*table, "e2e_countdown.png");
 }
 
 TEST_F(TablePictures, DeckWithTheTrumpAndTheHiddenSecondTrump) {

@@ -289,12 +289,38 @@ TEST_F(AccountTest, HandedOverLoginIsUsedOnceAndOnlyWithBothKeys) {
 
 TEST_F(AccountTest, PasswordResetAndMissingCredentials) {
   RegisterAndConfirm("reset@mail.ru", "old-password");
+  codes.clear();
+  rig.net.ActionTryEnter();
+  ASSERT_TRUE(WaitFor("reg_2")) << Codes();
+  const NetDataLogin before = rig.core.localplayer.netdatalogin;
   const size_t mails = server_->Mails().size();
   rig.core.configSystem.password = "new-password";
   codes.clear();
   rig.net.ActionDropPassword();
   ASSERT_TRUE(WaitFor("400")) << Codes();
-  EXPECT_EQ(server_->Mails().size(), mails + 1);
+  ASSERT_EQ(server_->Mails().size(), mails + 1);
+
+  // The player presses the button of the mail's page; the app's next e-mail login takes the
+  // new password and comes back with fresh tokens for the same account.
+  std::smatch match;
+  const std::string mail = server_->Mails().back();
+  ASSERT_TRUE(std::regex_search(mail, match, std::regex(R"(http://127\.0\.0\.1:\d+(/\S+))")));
+  const std::string link = match[1];
+  Client browser(server_->Port());
+  const server::testing::HttpResult page = browser.Get(link);
+  ASSERT_TRUE(std::regex_search(page.body, match, std::regex(R"re(name="csrf" value="(\w+)")re")));
+  browser.cookie = page.setCookie;
+  ASSERT_EQ(browser
+                .Post("/multiv3/multilogin/confirm.php",
+                      {{"token", link.substr(link.find("token=") + 6)}, {"csrf", match[1]}})
+                .status,
+            200);
+  codes.clear();
+  rig.net.ActionTryEnter();
+  ASSERT_TRUE(WaitFor("reg_2")) << Codes();
+  EXPECT_EQ(rig.core.localplayer.netdatalogin.netindex, before.netindex);
+  EXPECT_NE(rig.core.localplayer.netdatalogin.regtoken, before.regtoken);
+  EXPECT_NE(rig.core.localplayer.netdatalogin.gametoken, before.gametoken);
 
   rig.core.configSystem.login.clear();
   rig.core.configSystem.password.clear();
@@ -321,11 +347,17 @@ TEST_F(AccountTest, AccountPageWebPagesAndTheLeavePost) {
   EXPECT_EQ(opened[0], rig.net.host + "/multiv3/multilogin/cabinet.php?token=" + me.netindex + "_" +
                            me.gametoken + "&lang=1");
   EXPECT_EQ(codes, std::vector<std::string>{"5"});
-  // The server signs the player in to his page at that address.
+  // At that address the server asks to sign the player in to his page, and its button does.
   Client browser(server_->Port());
   const auto page = browser.Get(opened[0].substr(rig.net.host.size()));
-  EXPECT_GE(page.status, 300);
-  EXPECT_LT(page.status, 400);
+  EXPECT_EQ(page.status, 200);
+  std::smatch csrf;
+  ASSERT_TRUE(std::regex_search(page.body, csrf, std::regex(R"re(name="csrf" value="(\w+)")re")));
+  browser.cookie = page.setCookie;
+  const auto signedIn =
+      browser.Post("/multiv3/multilogin/cabinet.php?lang=1",
+                   {{"signin", me.netindex + "_" + me.gametoken}, {"csrf", csrf[1]}});
+  EXPECT_EQ(signedIn.status, 303);
   EXPECT_NE(server_->Log().find("cabinet_signin"), std::string::npos);
 
   rig.net.ButtonStandartEULA();

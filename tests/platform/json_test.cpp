@@ -207,6 +207,11 @@ TEST(JsonTest, FailedReadLeavesTheTargetUnchanged) {
            R"({"gameTurn":{"netindex":5}})",
            R"({"gameTurn":{"gameHistory":{"outindexorder":[1,"a"]}}})",
            R"({"players":{"playerslist":[{"datatopscore":{"datalist":[{"elo":"1"}]}}]}})",
+           // Beyond float's range: read as infinity, it would be written back as null.
+           R"({"players":{"playerslist":[{"datatopscore":{"datalist":[{"elo":1e39}]}}]}})",
+           R"({"players":{"playerslist":[{"datatopscore":{"datalist":[{"rating":-4e38}]}}]}})",
+           R"({"players":{"playerslist":[{"datatopscore":{"datalist":[{"elo":)"
+           R"(1000000000000000000000000000000000000000}]}}]}})",
        }) {
     GameState state = MidGame();
     const GameState before = state;

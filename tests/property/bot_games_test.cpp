@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "flow/headless_table.h"
+#include "model/bot_game.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
+#include "model/game_setup.h"
 
 namespace durak {
 namespace {
@@ -76,8 +78,7 @@ struct Totals {
 };
 
 // One game through the real turn loop; the invariants are checked at every sent turn.
-void PlayOneGame(const Rules& rules, uint64_t seed, Totals& totals) {
-  CoreController core;
+void SetUpRoot(CoreController& core, const Rules& rules, uint64_t seed) {
   core.SetRandom(std::make_unique<SeededRandom>(seed));
   core.saveController.enabled = false;
   GameSettings& settings = core.gameState.gameSettings;
@@ -87,6 +88,12 @@ void PlayOneGame(const Rules& rules, uint64_t seed, Totals& totals) {
   settings.throwall = rules.throwall;
   settings.reverce = rules.reverce;
   settings.indexgametype = GameType::Single;
+}
+
+void PlayOneGame(const Rules& rules, uint64_t seed, Totals& totals) {
+  CoreController core;
+  SetUpRoot(core, rules, seed);
+  const GameSettings& settings = core.gameState.gameSettings;
 
   const std::string about = Describe(rules, seed);
   GameState& state = core.gameState;
@@ -162,6 +169,44 @@ TEST(BotGames, InvariantsHoldOverEveryRuleCombination) {
             << ", without a fool " << totals.noFool << ", average turns "
             << totals.turns / std::max<int64_t>(1, totals.games) << "\n";
   EXPECT_EQ(totals.games, kGames);
+}
+
+// The record dates are the moments the seats were made, which two runs cannot share.
+GameState WithoutDates(GameState state) {
+  for (Player& player : state.players.playerslist) {
+    player.datagamescore.date.clear();
+    for (DataTopScore::Data& row : player.datatopscore.datalist)
+      row.date.clear();
+  }
+  return state;
+}
+
+// The simulator plays its games with the turn loop's steps and no loop; the real frame loop must
+// come to the very same end, game after game on one root (the fool of one game defends first in
+// the next), over every rule combination.
+TEST(BotGames, WithoutTheFrameLoopEveryGameEndsAsInIt) {
+  for (const Rules& rules : AllRuleCombinations()) {
+    for (uint64_t seed : {11u, 12u}) {
+      CoreController looped, direct;
+      SetUpRoot(looped, rules, seed);
+      SetUpRoot(direct, rules, seed);
+      HeadlessTable table(looped);
+      int64_t loopDispatches = 0, directDispatches = 0;
+      looped.serverController.ServerDataOnceTurn.Add([&] { ++loopDispatches; });
+      RepeatedPositions positions;
+      for (int game = 0; game < 4; ++game) {
+        const std::string about = Describe(rules, seed) + ", game " + std::to_string(game);
+        table.StartGame(/*allBots=*/true);
+        ASSERT_TRUE(table.RunToEnd(200000)) << about;
+        setup::PrepareGame(direct);
+        setup::AllBots(direct);
+        direct.serverController.ServerSendBegin();
+        ASSERT_TRUE(turn::PlayBotGame(direct, positions, 0, [&] { ++directDispatches; })) << about;
+        ASSERT_EQ(WithoutDates(direct.gameState), WithoutDates(looped.gameState)) << about;
+        ASSERT_EQ(directDispatches, loopDispatches) << about;
+      }
+    }
+  }
 }
 
 } // namespace

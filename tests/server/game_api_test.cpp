@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "platform/json.h"
 #include "platform/random.h"
 #include "server/api/game_api.h"
+#include "server/api/history_codec.h"
 #include "server/api/text_rules.h"
 #include "server/store/sqlite_store.h"
 #include "server_process.h"
@@ -90,26 +92,36 @@ protected:
     return login;
   }
 
-  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay, bool reverce = false,
-                   int32_t trumpcount = 0, int32_t deckIndex = 2) {
+  HttpResult MakeRaw(const NetDataLogin& host, const GameSettings& settings) {
     GameState made;
-    made.gameSettings.trumpcount = trumpcount;
-    made.gameSettings.indexmaxcardsindeck = deckIndex;
-    made.gameSettings.indexgametype = GameType::Net;
-    made.gameSettings.indexmaxplayers = seats - 2;
-    made.gameSettings.indextimerstarted = 2;
-    made.gameSettings.robotplay = robotplay;
-    made.gameSettings.reverce = reverce;
-    for (int32_t seat = 0; seat < seats; ++seat) {
+    made.gameSettings = settings;
+    for (int32_t seat = 0; seat < settings.MaxPlayers(); ++seat) {
       Player& player = made.players.AddNew();
       player.dataplayer.playerindex = seat;
       player.dataplayer.playername = seat == 0 ? "Host" : "...";
       player.netdatalogin.netindex = seat == 0 ? host.netindex : "none";
     }
     made.players.playerslist[0].netdatalogin = host;
-    HttpResult r =
-        Post(kGame + "gamemake.php",
-             {{"gamename", "durak"}, {"data", json::ToText(made)}, {"clientseed", SeedOf(host)}});
+    return Post(kGame + "gamemake.php",
+                {{"gamename", "durak"}, {"data", json::ToText(made)}, {"clientseed", SeedOf(host)}});
+  }
+
+  static GameSettings Settings(int32_t seats, bool robotplay, bool reverce = false,
+                               int32_t trumpcount = 0, int32_t deckIndex = 2) {
+    GameSettings settings;
+    settings.indexgametype = GameType::Net;
+    settings.indexmaxplayers = seats - 2;
+    settings.indextimerstarted = 2;
+    settings.robotplay = robotplay;
+    settings.reverce = reverce;
+    settings.trumpcount = trumpcount;
+    settings.indexmaxcardsindeck = deckIndex;
+    return settings;
+  }
+
+  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay, bool reverce = false,
+                   int32_t trumpcount = 0, int32_t deckIndex = 2) {
+    HttpResult r = MakeRaw(host, Settings(seats, robotplay, reverce, trumpcount, deckIndex));
     DataConnect reply;
     EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
     return reply.dataconnect;
@@ -327,6 +339,274 @@ TEST_F(GameApiTest, MakeListJoinAndStart) {
   EXPECT_EQ(state->players.playerslist[0].netdatalogin.gametoken, "");
 }
 
+// What a client claims about itself at make and join is ignored: every seat shows the account
+// as the store holds it, and a seat stays small whatever was sent.
+TEST_F(GameApiTest, SeatsAreBuiltFromTheAccount) {
+  const NetDataLogin host = Guest();
+  const NetDataLogin guest = Guest();
+  const auto forged = [](const NetDataLogin& login, std::string name) {
+    Player p;
+    p.dataplayer.playername = std::move(name);
+    p.datatopscore.datalist.emplace_back().exp = 987654;
+    p.datatopscore.datalist[0].win = 500;
+    p.netparameters.activation = 2;
+    p.netparameters.verify = 1;
+    for (int32_t id = 1; id <= 49; ++id) {
+      p.netparameters.likerslistindex.push_back(id);
+      p.netparameters.friendslistindex.push_back(id);
+    }
+    p.netdatalogin = login;
+    return p;
+  };
+  GameState made;
+  made.gameSettings.indexgametype = GameType::Net;
+  made.gameSettings.indextimerstarted = 2;
+  made.players.playerslist = {forged(host, std::string("\u200F<b>Boss</b>\u200B") + '\0' + "x")};
+  made.players.AddNew().netdatalogin.netindex = "none";
+  DataConnect reply;
+  ASSERT_TRUE(json::FromText(
+      Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}}).body,
+      reply));
+  const std::string id = reply.dataconnect;
+  HttpResult join =
+      Post(kGame + "gamejoin.php",
+           {{"data", json::ToText(forged(guest, std::string(240000, 'A')))}, {"game_id", id}});
+  ASSERT_TRUE(json::FromText(join.body, reply)) << join.status << join.body.substr(0, 200);
+  ASSERT_EQ(reply.dataconnect, "700");
+
+  const HttpResult raw = TableRaw(host, id);
+  EXPECT_LT(raw.body.size(), 8000u);
+  std::optional<GameState> table = Table(host, id);
+  ASSERT_TRUE(table);
+  const std::vector<NetDataLogin> logins = {host, guest};
+  for (size_t seat = 0; seat < logins.size(); ++seat) {
+    SCOPED_TRACE(seat);
+    const std::optional<Player> account = AccountData(logins[seat]);
+    ASSERT_TRUE(account);
+    const Player& shown = table->players.playerslist[seat];
+    const std::string& name = shown.dataplayer.playername;
+    EXPECT_TRUE(name == account->dataplayer.playername && name == "Player" + logins[seat].netindex)
+        << name.substr(0, 40);
+    EXPECT_EQ(shown.datatopscore, account->datatopscore);
+    EXPECT_EQ(shown.netparameters, account->netparameters);
+    EXPECT_EQ(shown.netparameters.activation, 0);
+    EXPECT_TRUE(shown.netparameters.likerslistindex.empty());
+  }
+  // ...and both players' posts go through.
+  std::vector<Device> devices = {DeviceOf(host, 0, 5), DeviceOf(guest, 1, 5)};
+  int32_t accepted = 0;
+  Play(devices, id, [&](const GameState&, const HttpResult& r, const Device&) {
+    accepted += Accepted(r) ? 1 : 0;
+    return accepted >= 4;
+  });
+  EXPECT_GE(accepted, 4);
+}
+
+// Only settings the game's setup can choose make a game; anything else is refused with "1003"
+// and nothing is made.
+TEST_F(GameApiTest, SettingsOutsideTheRulesAreRefused) {
+  const NetDataLogin host = Guest();
+  struct Case {
+    const char* name;
+    std::function<void(GameSettings&)> change;
+  };
+  for (const Case& c : {
+           Case{"no cards in hand", [](GameSettings& s) { s.maxcardsinhand = 0; }},
+           Case{"seven cards in hand", [](GameSettings& s) { s.maxcardsinhand = 7; }},
+           Case{"dealt none at a time", [](GameSettings& s) { s.maxcardsdistribution = 0; }},
+           Case{"trump mode 50", [](GameSettings& s) { s.trumpcount = 50; }},
+           Case{"throw-in rule 7", [](GameSettings& s) { s.throwall = 7; }},
+           Case{"throw-in rule -1", [](GameSettings& s) { s.throwall = -1; }},
+           Case{"bot level 4", [](GameSettings& s) { s.indexlevelbot = 4; }},
+           Case{"seven players", [](GameSettings& s) { s.indexmaxplayers = 5; }},
+           Case{"deck 99", [](GameSettings& s) { s.indexmaxcardsindeck = 99; }},
+           Case{"24 cards for six players",
+                [](GameSettings& s) {
+                  s.indexmaxplayers = 4;
+                  s.indexmaxcardsindeck = 0;
+                }},
+           Case{"turn time 99", [](GameSettings& s) { s.indextimerstarted = 99; }},
+       }) {
+    GameSettings settings = Settings(2, true);
+    c.change(settings);
+    const HttpResult r = MakeRaw(host, settings);
+    EXPECT_EQ(r.body, "1003") << c.name;
+  }
+  EXPECT_TRUE(Lobby(host).empty()) << "nothing was made";
+  GameSettings largest = Settings(6, true);
+  largest.indexmaxcardsindeck = 2;
+  largest.indexlevelbot = 3;
+  largest.throwall = 2;
+  largest.trumpcount = 2;
+  DataConnect made;
+  ASSERT_TRUE(json::FromText(MakeRaw(host, largest).body, made));
+  EXPECT_NE(Listed(Lobby(host), made.dataconnect), nullptr);
+}
+
+// The store keeps only keyed hashes of tokens: no token the server handed out is in any table,
+// not in the accounts, the seats or the history. An account kept from before tokens were
+// hashed still signs in, and is hashed then.
+TEST_F(GameApiTest, NoTokenIsKeptInTheDatabase) {
+  const NetDataLogin a = Guest();
+  const NetDataLogin b = Guest();
+  const std::string id = Make(a, 2, false);
+  ASSERT_EQ(Join(b, id).dataconnect, "700");
+  std::vector<Device> devices = {DeviceOf(a, 0, 3), DeviceOf(b, 1, 3)};
+  int32_t accepted = 0;
+  Play(devices, id, [&](const GameState&, const HttpResult& r, const Device&) {
+    accepted += Accepted(r) ? 1 : 0;
+    return accepted >= 3;
+  });
+  ASSERT_GE(accepted, 3);
+
+  std::string error;
+  auto store = SqliteStore::Open((server_.Dir() / "db.sqlite").string(), error);
+  ASSERT_TRUE(store) << error;
+  NewAccount old;
+  old.regtoken = "0123456789abcdef0123456789abcdef";
+  old.gametoken = "fedcba9876543210fedcba9876543210";
+  const std::optional<int64_t> oldId = store->CreateAccount(old);
+  ASSERT_TRUE(oldId);
+  HttpResult r = Post(kLogin + "loginfree.php", {{"netindex", std::to_string(*oldId)},
+                                                 {"regtoken", old.regtoken},
+                                                 {"gametoken", old.gametoken},
+                                                 {"netversion", "1.0"},
+                                                 {"gamename", "durak"}});
+  NetDataLogin again;
+  ASSERT_TRUE(json::FromText(r.body, again)) << r.body;
+  EXPECT_EQ(again.netindex, std::to_string(*oldId));
+  EXPECT_EQ(again.gametoken, old.gametoken);
+  store.reset();
+
+  // Every value of every table, as text.
+  const std::string stored = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open((server_.Dir() / "db.sqlite").string().c_str(), &db);
+    std::vector<std::string> tables;
+    sqlite3_exec(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table'",
+        [](void* list, int, char** values, char**) {
+          static_cast<std::vector<std::string>*>(list)->push_back(values[0]);
+          return 0;
+        },
+        &tables, nullptr);
+    std::string text;
+    for (const std::string& table : tables) {
+      sqlite3_exec(
+          db, ("SELECT * FROM " + table).c_str(),
+          [](void* out, int n, char** values, char**) {
+            for (int i = 0; i < n; ++i)
+              if (values[i]) static_cast<std::string*>(out)->append(values[i]).append("|");
+            return 0;
+          },
+          &text, nullptr);
+    }
+    sqlite3_close(db);
+    return text;
+  }();
+  ASSERT_NE(stored.find("\"gameTurn\""), std::string::npos) << "the game's states are there";
+  for (const std::string& token :
+       {a.regtoken, a.gametoken, b.regtoken, b.gametoken, old.regtoken, old.gametoken}) {
+    EXPECT_EQ(stored.find(token), std::string::npos) << token;
+  }
+}
+
+// At its start (and every hour) the server drops the turns of games finished longer ago than
+// --keep-history days, and guests who have neither played nor been seen for 90 days, with their
+// data; everybody else stays.
+TEST_F(GameApiTest, OldHistoryAndIdleGuestsAreClearedAway) {
+  std::vector<NetDataLogin> players;
+  std::vector<std::string> games;
+  for (int g = 0; g < 2; ++g) {
+    const NetDataLogin a = Guest();
+    const NetDataLogin b = Guest();
+    const std::string id = Make(a, 2, false);
+    ASSERT_EQ(Join(b, id).dataconnect, "700");
+    std::vector<Device> devices = {DeviceOf(a, 0, 60 + g), DeviceOf(b, 1, 60 + g)};
+    ASSERT_GT(Play(devices, id).gameTurn.gameFinishStatus.finishgame, 0);
+    players.insert(players.end(), {a, b});
+    games.push_back(id);
+  }
+  const NetDataLogin idle = Guest();
+  const NetDataLogin fresh = Guest();
+  ASSERT_TRUE(server_.Stop(SIGTERM));
+  client_.reset();
+
+  const std::string path = (server_.Dir() / "db.sqlite").string();
+  const auto sql = [&](const std::string& statement) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, statement.c_str(), -1, &stmt, nullptr);
+    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+  };
+  const auto daysAgo = [](int days) {
+    return std::to_string(static_cast<int64_t>(std::time(nullptr)) - int64_t{days} * 86400);
+  };
+  // The first game was made 100 days ago and finished 31 days ago, the second finished 29 days
+  // ago; every guest was made 100 days ago and last seen 91 days ago but the fresh one.
+  sql("UPDATE games SET created = " + daysAgo(100) + ", turn_started = " + daysAgo(31) +
+      " WHERE id = " + games[0]);
+  sql("UPDATE games SET turn_started = " + daysAgo(29) + " WHERE id = " + games[1]);
+  sql("UPDATE accounts SET created = " + daysAgo(100) + " WHERE id <> " + fresh.netindex);
+  sql("UPDATE sessions SET last_seen = " + daysAgo(91) + " WHERE account_id <> " + fresh.netindex);
+  NewAccount confirmed;
+  confirmed.email = "old@mail.ru";
+  confirmed.activation = 2;
+  confirmed.regtoken = confirmed.gametoken = "x";
+  {
+    std::string error;
+    auto store = SqliteStore::Open(path, error);
+    ASSERT_TRUE(store) << error;
+    ASSERT_TRUE(store->CreateAccount(confirmed));
+  }
+  sql("UPDATE accounts SET created = " + daysAgo(100) + " WHERE email = 'old@mail.ru'");
+  const auto history = [&](const std::string& game) {
+    return sql("SELECT COUNT(*) FROM game_history WHERE game_id = " + game);
+  };
+  ASSERT_GT(history(games[0]), 0);
+  ASSERT_GT(sql("SELECT COUNT(*) FROM statistics WHERE account_id IN (" + players[0].netindex +
+                ", " + players[1].netindex + ")"),
+            0);
+
+  ASSERT_TRUE(server_.Start(Flags())) << server_.Log();
+  const auto kept = [&](const NetDataLogin& guest) {
+    return sql("SELECT COUNT(*) FROM accounts WHERE id = " + guest.netindex) == 1;
+  };
+  EXPECT_EQ(history(games[0]), 0) << "finished 31 days ago";
+  EXPECT_GT(history(games[1]), 0) << "finished 29 days ago";
+  struct Case {
+    const char* name;
+    const NetDataLogin& guest;
+    bool kept;
+  };
+  for (const Case& c : {
+           Case{"played 100 days ago", players[0], false},
+           Case{"also at that game", players[1], false},
+           Case{"played 29 days ago", players[2], true},
+           Case{"never played, seen 91 days ago", idle, false},
+           Case{"made today", fresh, true},
+       }) {
+    EXPECT_EQ(kept(c.guest), c.kept) << c.name;
+  }
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM accounts WHERE email = 'old@mail.ru'"), 1)
+      << "only guests go";
+  EXPECT_EQ(sql("SELECT COUNT(*) FROM statistics WHERE account_id IN (" + players[0].netindex +
+                ", " + players[1].netindex + ")"),
+            0)
+      << "with their data";
+
+  // A shorter time to keep history drops the second game's turns too.
+  ASSERT_TRUE(server_.Stop(SIGTERM));
+  std::vector<std::string> flags = Flags();
+  flags.push_back("--keep-history=20");
+  ASSERT_TRUE(server_.Start(flags)) << server_.Log();
+  EXPECT_EQ(history(games[1]), 0);
+}
+
 TEST_F(GameApiTest, RequestsNamingAGameOrAPlayerAreChecked) {
   const NetDataLogin host = Guest();
   const NetDataLogin other = Guest();
@@ -437,12 +717,18 @@ TEST_F(GameApiTest, EmailLoginFromAnotherDeviceDuringAGameIs104) {
   const std::string id = Make(seated, 2, false);
   ASSERT_EQ(Join(Guest(), id).dataconnect, "700");
   ASSERT_EQ(Table(seated, id)->gameTurn.gameturnindex, 1);
-  const NetDataLogin tablet = emailLogin("", password);
+  // The seated phone polls between the logins, as it does every second: a slow password hash
+  // must not make it count as gone.
+  const auto seatedLogin = [&](const std::string& regtoken, const std::string& pass) {
+    Table(seated, id);
+    return emailLogin(regtoken, pass);
+  };
+  const NetDataLogin tablet = seatedLogin("", password);
   EXPECT_EQ(tablet.error, "104");
   EXPECT_TRUE(tablet.netindex.empty() && tablet.regtoken.empty()) << "no tokens for the tablet";
-  EXPECT_EQ(emailLogin("0123456789abcdef0123456789abcdef", password).error, "104");
-  EXPECT_EQ(emailLogin("", "wrong").error, "103") << "the password is checked first";
-  EXPECT_EQ(emailLogin(phone.regtoken, password).error, "3") << "the seated device itself";
+  EXPECT_EQ(seatedLogin("0123456789abcdef0123456789abcdef", password).error, "104");
+  EXPECT_EQ(seatedLogin("", "wrong").error, "103") << "the password is checked first";
+  EXPECT_EQ(seatedLogin(phone.regtoken, password).error, "3") << "the seated device itself";
 
   // Once the player has left the game, the other device gets in.
   ASSERT_EQ(Post(kGame + "gameclose.php",
@@ -865,14 +1151,18 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   const std::vector<Store::HistoryRow> botRows = store->GameHistory(*ParseId(botGame));
   const auto polledTurn = static_cast<size_t>(botsBefore->gameTurn.gameturnindex);
   ASSERT_GE(botRows.size(), polledTurn);
-  GameState stored;
-  ASSERT_TRUE(json::FromText(botRows[polledTurn - 1].state, stored));
-  // The store holds every card; the poll was the person's view of it.
+  const std::optional<std::vector<GameState>> botStates = DecodeHistory(botRows);
+  ASSERT_TRUE(botStates);
+  const GameState& stored = (*botStates)[polledTurn - 1];
+  // The store holds every card and no token; the poll was the person's view of it, with his own
+  // token handed to him.
+  GameState polled = WithoutClock(*botsBefore);
+  for (Player& seat : polled.players.playerslist)
+    seat.netdatalogin.regtoken.clear();
   const std::optional<fairdeal::Seed> seed =
       fairdeal::SeedFromHex(stored.gameTurn.fairdeal.serverseed);
   ASSERT_TRUE(seed);
-  EXPECT_EQ(games::SeatView(stored, 0, games::HiddenNumbers(*seed, botGame), false),
-            WithoutClock(*botsBefore));
+  EXPECT_EQ(games::SeatView(stored, 0, games::HiddenNumbers(*seed, botGame), false), polled);
   EXPECT_GE(store->GameHistory(*ParseId(id)).size(), static_cast<size_t>(acked));
 
   // Killed at rest: the same state comes back.
@@ -899,6 +1189,57 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   const std::optional<GameState> botsEnd = Table(c, botGame);
   ASSERT_TRUE(botsEnd);
   EXPECT_GT(botsEnd->gameTurn.gameFinishStatus.finishgame, 0);
+}
+
+// A seat goes out while the game goes on; the server is stopped and started again and takes one
+// more turn. The going out was credited once, when it was stored, and never again: after a
+// restart the new step is compared with the stored state, not with an empty history.
+TEST_F(GameApiTest, GoingOutIsCreditedOnceAcrossRestarts) {
+  for (const int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+    std::vector<Device> devices;
+    std::string id;
+    int32_t out = -1;
+    for (uint64_t seed = 1; seed <= 6 && out < 0; ++seed) {
+      const std::vector<NetDataLogin> logins = {Guest(), Guest(), Guest()};
+      id = Make(logins[0], 3, false);
+      ASSERT_EQ(Join(logins[1], id).dataconnect, "700");
+      ASSERT_EQ(Join(logins[2], id).dataconnect, "700");
+      devices.clear();
+      for (int32_t seat = 0; seat < 3; ++seat)
+        devices.push_back(DeviceOf(logins[static_cast<size_t>(seat)], seat, 40 + seed));
+      Play(devices, id, [](const GameState& s, const HttpResult&, const Device&) {
+        return std::any_of(
+            s.players.playerslist.begin(), s.players.playerslist.end(),
+            [](const Player& p) { return p.datagamescore.resultat == ScoreResultat::outgame; });
+      });
+      const std::optional<GameState> now = Table(devices[0].login, id);
+      ASSERT_TRUE(now);
+      if (now->gameTurn.gameFinishStatus.finishgame > 0) continue; // both out at once: again
+      for (const Player& p : now->players.playerslist)
+        if (p.datagamescore.resultat == ScoreResultat::outgame) out = p.dataplayer.playerindex;
+    }
+    ASSERT_GE(out, 0) << "no game had a seat out before its end";
+    const NetDataLogin& winner = devices[static_cast<size_t>(out)].login;
+    const std::optional<Player> credited = AccountData(winner);
+    ASSERT_TRUE(credited);
+    ASSERT_EQ(credited->datatopscore.datalist.size(), 1u);
+    const DataTopScore::Data before = credited->datatopscore.datalist[0];
+    EXPECT_GT(before.exp, 0);
+    EXPECT_EQ(before.win, 1);
+
+    ASSERT_TRUE(server_.Stop(signal));
+    client_.reset();
+    ASSERT_TRUE(server_.Start(Flags())) << server_.Log();
+    bool accepted = false;
+    Play(devices, id, [&](const GameState&, const HttpResult& r, const Device&) {
+      return accepted = Accepted(r);
+    });
+    ASSERT_TRUE(accepted);
+    const std::optional<Player> after = AccountData(winner);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->datatopscore.datalist, std::vector{before});
+  }
 }
 
 } // namespace

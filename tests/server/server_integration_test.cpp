@@ -41,11 +41,12 @@ protected:
     return reply;
   }
 
+  // The app sends the tokens it holds, the account page's gametoken too.
   NetDataLogin Guest(const std::string& netindex = "", const std::string& regtoken = "",
-                     const std::string& version = "0.1.0") {
+                     const std::string& version = "0.1.0", const std::string& gametoken = "") {
     return LoginReply(Post("loginfree.php", {{"netindex", netindex},
                                              {"regtoken", regtoken},
-                                             {"gametoken", ""},
+                                             {"gametoken", gametoken},
                                              {"netversion", version},
                                              {"gamename", "durak"}}));
   }
@@ -184,7 +185,7 @@ TEST_F(ServerTest, GuestLoginAndReloginWithTheSameTokens) {
   EXPECT_EQ(first.gametoken.size(), 32u);
   EXPECT_NE(first.regtoken, first.gametoken);
 
-  const NetDataLogin again = Guest(first.netindex, first.regtoken);
+  const NetDataLogin again = Guest(first.netindex, first.regtoken, "0.1.0", first.gametoken);
   EXPECT_EQ(again.error, "2");
   EXPECT_EQ(again.netindex, first.netindex);
   EXPECT_EQ(again.regtoken, first.regtoken);
@@ -280,36 +281,159 @@ TEST_F(ServerTest, RegistrationConfirmationAndEmailLogin) {
   EXPECT_EQ(server_.Log().find("s3cret"), std::string::npos);
 }
 
-TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLink) {
+// Only hashes of tokens are kept, so a second phone signing in with the password gets a token of
+// its own; neither signs the other out, and both keep their account-page links.
+TEST_F(ServerTest, TwoPhonesOfOneAccountBothStaySignedIn) {
+  ASSERT_EQ(Register("two@mail.ru", "two phones"), "1");
+  Client browser(server_.Port());
+  ASSERT_EQ(browser.Get(LatestLink()).status, 200);
+  const NetDataLogin first = EmailLogin("two@mail.ru", "two phones");
+  const NetDataLogin firstGuest = Guest(first.netindex, first.regtoken);
+  const NetDataLogin second = EmailLogin("two@mail.ru", "two phones");
+  const NetDataLogin secondGuest = Guest(second.netindex, second.regtoken);
+  ASSERT_EQ(second.netindex, first.netindex);
+  EXPECT_NE(second.regtoken, first.regtoken);
+  EXPECT_EQ(EmailLogin("two@mail.ru", "two phones", first.regtoken).regtoken, first.regtoken)
+      << "a phone that proves its token keeps it";
+  for (const NetDataLogin* phone : {&firstGuest, &secondGuest}) {
+    EXPECT_EQ(phone->netindex, first.netindex);
+    EXPECT_TRUE(AccountData(*phone)) << "still signed in";
+    EXPECT_EQ(browser.Get(kLogin + "cabinet.php?token=" + phone->netindex + "_" + phone->gametoken)
+                  .status,
+              200);
+  }
+}
+
+// The reset link opens a page whose button applies the reset: whatever only fetches the link
+// (a mail scanner) changes nothing. The button's POST must carry the page's CSRF token, which
+// the page also set as a cookie; a link works once, for an hour, and only the newest one.
+TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLinksButton) {
   ASSERT_EQ(Register("olga@mail.ru", "old password"), "1");
   Client browser(server_.Port());
   ASSERT_EQ(browser.Get(LatestLink()).status, 200);
   const NetDataLogin before = EmailLogin("olga@mail.ru", "old password");
   ASSERT_EQ(before.error, "3");
+  const NetDataLogin beforeGuest = Guest(before.netindex, before.regtoken);
+  ASSERT_EQ(beforeGuest.netindex, before.netindex);
+  ASSERT_EQ(
+      browser.Get(kLogin + "cabinet.php?token=" + before.netindex + "_" + beforeGuest.gametoken)
+          .status,
+      200);
+  const auto reset = [&](const std::string& password, const std::string& email) {
+    return LoginReply(Post("passworddrop.php", {{"password", password}, {"login", email}}))
+        .error.value_or("null");
+  };
 
-  EXPECT_EQ(
-      LoginReply(Post("passworddrop.php", {{"password", ""}, {"login", "olga@mail.ru"}})).error,
-      "401");
-  // Unknown addresses get the same answer and no mail.
-  EXPECT_EQ(
-      LoginReply(Post("passworddrop.php", {{"password", "x"}, {"login", "nobody@mail.ru"}})).error,
-      "400");
+  EXPECT_EQ(reset("", "olga@mail.ru"), "401");
+  EXPECT_EQ(reset("nobody password", "nobody@mail.ru"), "400") << "the same answer, and no mail";
   EXPECT_EQ(server_.Mails().size(), 1u);
-  EXPECT_EQ(LoginReply(
-                Post("passworddrop.php", {{"password", "new password"}, {"login", "olga@mail.ru"}}))
-                .error,
-            "400");
+  EXPECT_EQ(reset("new password", "olga@mail.ru"), "400");
   ASSERT_EQ(server_.Mails().size(), 2u);
-  EXPECT_EQ(EmailLogin("olga@mail.ru", "new password").error, "103") << "not before the link";
-  EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "3");
+  const std::string link = LatestLink();
+  EXPECT_EQ(reset("other password", "olga@mail.ru"), "400");
+  EXPECT_EQ(server_.Mails().size(), 2u) << "one reset mail in ten minutes";
 
-  ASSERT_EQ(browser.Get(LatestLink()).status, 200);
+  const HttpResult page = browser.Get(link);
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(browser.Get(link).status, 200) << "opening the page applies nothing";
+  EXPECT_EQ(EmailLogin("olga@mail.ru", "new password").error, "103") << "not before the button";
+  EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "3");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(page.body, match, std::regex(R"re(name="csrf" value="(\w+)")re")));
+  const std::string csrf = match[1];
+  const std::string token = link.substr(link.find("token=") + 6);
+  ASSERT_EQ(page.setCookie, "durak_confirm=" + csrf);
+
+  struct Case {
+    const char* name;
+    std::string cookie;
+    Fields fields;
+    int status;
+  };
+  for (const Case& c : {
+           Case{"no_csrf", page.setCookie, {{"token", token}}, 403},
+           Case{"no_cookie", "", {{"token", token}, {"csrf", csrf}}, 403},
+           Case{"other_csrf",
+                page.setCookie,
+                {{"token", token}, {"csrf", std::string(32, 'a')}},
+                403},
+           Case{"other_token",
+                page.setCookie,
+                {{"token", std::string(64, 'b')}, {"csrf", csrf}},
+                404},
+       }) {
+    Client post(server_.Port());
+    post.cookie = c.cookie;
+    EXPECT_EQ(post.Post(kLogin + "confirm.php", c.fields).status, c.status) << c.name;
+  }
+  EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "3") << "nothing applied yet";
+  browser.cookie = page.setCookie;
+  EXPECT_EQ(browser.Post(kLogin + "confirm.php", {{"token", token}, {"csrf", csrf}}).status, 200);
+  EXPECT_EQ(browser.Post(kLogin + "confirm.php", {{"token", token}, {"csrf", csrf}}).status, 404)
+      << "a link works once";
+
   EXPECT_EQ(EmailLogin("olga@mail.ru", "old password").error, "103");
   const NetDataLogin after = EmailLogin("olga@mail.ru", "new password");
   EXPECT_EQ(after.error, "3");
   EXPECT_EQ(after.netindex, before.netindex);
   EXPECT_NE(after.regtoken, before.regtoken) << "a reset signs other devices out";
   EXPECT_NE(Guest(before.netindex, before.regtoken).netindex, before.netindex);
+  EXPECT_EQ(
+      browser.Get(kLogin + "cabinet.php?token=" + before.netindex + "_" + beforeGuest.gametoken)
+          .status,
+      403)
+      << "...and the account page's old link";
+
+  // Ten minutes on, a new mail; its link replaces the one before, and lasts an hour.
+  const auto sql = [&](const std::string& statement) {
+    sqlite3* db = nullptr;
+    sqlite3_open((server_.Dir() / "db.sqlite").string().c_str(), &db);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, statement.c_str(), -1, &stmt, nullptr);
+    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+  };
+  const auto tenMinutesPass = [&] {
+    sql("UPDATE confirmations SET created = created - 601, expires = expires - 601");
+  };
+  tenMinutesPass();
+  EXPECT_EQ(reset("third password", "olga@mail.ru"), "400");
+  ASSERT_EQ(server_.Mails().size(), 3u);
+  const std::string older = LatestLink();
+  tenMinutesPass();
+  EXPECT_EQ(reset("fourth password", "olga@mail.ru"), "400");
+  ASSERT_EQ(server_.Mails().size(), 4u);
+  EXPECT_EQ(browser.Get(older).status, 404) << "only the newest link works";
+  EXPECT_EQ(browser.Get(LatestLink()).status, 200);
+  EXPECT_EQ(sql("SELECT expires - created FROM confirmations WHERE kind = 2 AND used = 0"), 3600);
+}
+
+// New passwords need eight characters (letters, not bytes), and an address takes no character
+// outside ASCII, so none that looks like another or shows nothing: "103", and no mail.
+TEST_F(ServerTest, ShortPasswordsAndLookAlikeAddressesAreRefused) {
+  struct Case {
+    const char* name;
+    std::string email, password, code;
+  };
+  for (const Case& c : {
+           Case{"seven_chars", "a@mail.ru", "1234567", "103"},
+           Case{"seven_cyrillic_letters", "b@mail.ru", "пароль7", "103"},
+           Case{"cyrillic_a_in_address", "iv\u0430n@mail.ru", "long enough", "103"},
+           Case{"zero_width_space", "ivan\u200b@mail.ru", "long enough", "103"},
+           Case{"right_to_left_mark", "\u200fivan@mail.ru", "long enough", "103"},
+           Case{"eight_chars", "c@mail.ru", "12345678", "1"},
+       }) {
+    const size_t mails = server_.Mails().size();
+    EXPECT_EQ(Register(c.email, c.password), c.code) << c.name;
+    EXPECT_EQ(server_.Mails().size(), mails + (c.code == "1" ? 1 : 0)) << c.name;
+  }
+  const size_t mails = server_.Mails().size();
+  EXPECT_EQ(
+      LoginReply(Post("passworddrop.php", {{"password", "short"}, {"login", "c@mail.ru"}})).error,
+      "103");
+  EXPECT_EQ(server_.Mails().size(), mails) << "no reset to a short password";
 }
 
 TEST_F(ServerTest, MalformedRequestsAreAnsweredAndTheServerStaysUp) {
@@ -546,11 +670,13 @@ TEST_F(ServerTest, SqlInjectionInEveryFieldChangesNothing) {
     ASSERT_TRUE(Healthy()) << endpoint.path;
   }
   EXPECT_GT(requests, 300);
-  // The account page and the confirmation link take theirs in the address and the cookie.
+  // The account page and the confirmation link take theirs in the address and the cookie. A new
+  // connection: a slow run of the loop above outlasts the idle one's timeout.
+  Client page(server_.Port());
   for (const std::string& injection : injections) {
     const std::string value = Encode(injection);
-    EXPECT_EQ(browser.Get(kLogin + "cabinet.php?token=" + value + "&lang=" + value).status, 403);
-    EXPECT_EQ(browser.Get(kLogin + "confirm.php?token=" + value).status, 404);
+    EXPECT_EQ(page.Get(kLogin + "cabinet.php?token=" + value + "&lang=" + value).status, 403);
+    EXPECT_EQ(page.Get(kLogin + "confirm.php?token=" + value).status, 404);
   }
 
   // Nothing was dropped, changed or given away: every table and every row is still there (the
@@ -565,7 +691,7 @@ TEST_F(ServerTest, SqlInjectionInEveryFieldChangesNothing) {
   EXPECT_EQ(rows(kGame), gameBefore);
   EXPECT_EQ(rows(kSeats), seatsBefore);
   EXPECT_TRUE(Healthy());
-  const NetDataLogin again = Guest(host.netindex, host.regtoken);
+  const NetDataLogin again = Guest(host.netindex, host.regtoken, "0.1.0", host.gametoken);
   EXPECT_EQ(again.netindex, host.netindex);
   EXPECT_EQ(again.gametoken, host.gametoken);
   const NetDataLogin ownerAgain = EmailLogin("owner@mail.ru", "owner pass", owner.regtoken);
@@ -615,15 +741,15 @@ TEST_F(ServerTest, SigtermShutsDownCleanly) {
 
 TEST_F(ServerTest, KilledServerKeepsEveryAnsweredWrite) {
   const NetDataLogin guest = Guest();
-  ASSERT_EQ(Register("kill@mail.ru", "pw"), "1");
+  ASSERT_EQ(Register("kill@mail.ru", "pw before the kill"), "1");
   auto status = server_.Stop(SIGKILL);
   ASSERT_TRUE(status && WIFSIGNALED(*status));
 
   ASSERT_TRUE(server_.Start()) << server_.Log();
-  const NetDataLogin again = Guest(guest.netindex, guest.regtoken);
+  const NetDataLogin again = Guest(guest.netindex, guest.regtoken, "0.1.0", guest.gametoken);
   EXPECT_EQ(again.netindex, guest.netindex);
   EXPECT_EQ(again.gametoken, guest.gametoken);
-  EXPECT_EQ(EmailLogin("kill@mail.ru", "pw").error, "3");
+  EXPECT_EQ(EmailLogin("kill@mail.ru", "pw before the kill").error, "3");
   Client browser(server_.Port());
   EXPECT_EQ(browser.Get(LatestLink()).status, 200) << "the link from before the kill still works";
 }

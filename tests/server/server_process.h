@@ -59,6 +59,7 @@ struct HttpResult {
   int status = 0; // 0: no answer
   std::string body;
   std::string contentType;
+  std::string setCookie; // the first Set-Cookie header's name=value
 };
 
 // One keep-alive connection.
@@ -81,6 +82,7 @@ public:
     if (!connected_) return result;
     http::request<http::string_body> req{http::string_to_verb(method), target, 11};
     req.set(http::field::host, "127.0.0.1");
+    if (!cookie.empty()) req.set(http::field::cookie, cookie);
     req.keep_alive(true);
     if (!body.empty() || method == "POST") {
       req.set(http::field::content_type, contentType);
@@ -108,6 +110,8 @@ public:
     result.status = static_cast<int>(res.result_int());
     result.body = res.body();
     result.contentType = std::string(res[http::field::content_type]);
+    const std::string setCookie(res[http::field::set_cookie]);
+    result.setCookie = setCookie.substr(0, setCookie.find(';'));
     if (!res.keep_alive()) connected_ = false;
     return result;
   }
@@ -116,6 +120,8 @@ public:
     return Send("POST", path, FormBody(fields));
   }
   HttpResult Get(const std::string& target) { return Send("GET", target, ""); }
+
+  std::string cookie; // sent as the Cookie header when set
 
 private:
   boost::asio::io_context ioc_;
@@ -148,6 +154,7 @@ public:
 
   // Starts the binary with the standard flags plus `extra`; false when no "listening on" line
   // came within ten seconds.
+  // Bots and round steps come at a test's pace, not a player's.
   bool Start(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {DURAK_SERVER_BINARY,
                                      "--listen=127.0.0.1:0",
@@ -155,7 +162,8 @@ public:
                                      "--secret-code-file=" + (dir_ / "secret").string(),
                                      "--outbox=" + (dir_ / "outbox").string(),
                                      "--avatars=" + (dir_ / "avatars").string(),
-                                     "--threads=2"};
+                                     "--threads=2",
+                                     "--server-step-ms=50"};
     args.insert(args.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0) return false;

@@ -11,9 +11,13 @@
 #include <map>
 #include <regex>
 
+#include "model/enums.h"
+#include "model/game_state.h"
+#include "model/net_records.h"
 #include "model/player.h"
 #include "model/score_controller.h"
 #include "platform/json.h"
+#include "server/api/score_credit.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "server/web/avatar_image.h"
@@ -25,7 +29,15 @@
 namespace durak::server::testing {
 namespace {
 
+// A credit as a refereed game makes it, outside a game.
+bool Credit(Store& store, int64_t id, const std::string& table, int32_t field, int32_t points,
+            std::optional<bool> won, const std::string& date) {
+  return store.PutStatistics(
+      id, table, CreditedStatistics(store.Statistics(id, table), field, points, won, date));
+}
+
 const std::string kLogin = "/multiv3/multilogin/";
+const std::string kGame = "/multiv3/multigame/";
 const std::string kCabinet = kLogin + "cabinet.php";
 
 // A whole HTTP exchange with the headers both ways, one connection per request.
@@ -278,11 +290,14 @@ protected:
     account.name = name;
     if (activation != Activation::Guest) account.email = "p" + std::to_string(++emails_) + "@x.ru";
     account.activation = static_cast<int32_t>(activation);
-    account.gametoken = RandomToken();
-    account.regtoken = RandomToken();
+    const std::string regtoken = RandomToken();
+    const std::string gametoken = RandomToken();
+    // As the server keeps them.
+    account.gametoken = TokenHash(kSecret, gametoken);
+    account.regtoken = TokenHash(kSecret, regtoken);
     auto id = store_->CreateAccount(account);
     EXPECT_TRUE(id);
-    return {id.value_or(0), account.regtoken, account.gametoken};
+    return {id.value_or(0), regtoken, gametoken};
   }
 
   HttpResult Post(const std::string& path, Fields fields) {
@@ -341,15 +356,15 @@ TEST_F(SocialTest, TopScoresListConfirmedPlayersByExpOfTheField) {
   const Seeded negative = Account(Activation::Confirmed, "Negative");
   Account(Activation::Confirmed, "NoScore");
   const std::string date = "12/01/2026 10:00:00";
-  ASSERT_TRUE(store_->CreditScore(low.id, "durak", 0, 30, true, date));
-  ASSERT_TRUE(store_->CreditScore(low.id, "durak", 0, 20, false, date)) << "credits add up";
-  ASSERT_TRUE(store_->CreditScore(best.id, "durak", 0, 200, true, date));
-  ASSERT_TRUE(store_->CreditScore(tie.id, "durak", 0, 200, true, date));
-  ASSERT_TRUE(store_->CreditScore(unconfirmed.id, "durak", 0, 999, true, date));
-  ASSERT_TRUE(store_->CreditScore(guest.id, "durak", 0, 999, true, date));
-  ASSERT_TRUE(store_->CreditScore(otherField.id, "durak", 1, 500, true, date));
-  ASSERT_TRUE(store_->CreditScore(negative.id, "durak", 0, -5, false, date));
-  ASSERT_TRUE(store_->CreditScore(best.id, "other-table", 0, 10000, true, date));
+  ASSERT_TRUE(Credit(*store_, low.id, "durak", 0, 30, true, date));
+  ASSERT_TRUE(Credit(*store_, low.id, "durak", 0, 20, false, date)) << "credits add up";
+  ASSERT_TRUE(Credit(*store_, best.id, "durak", 0, 200, true, date));
+  ASSERT_TRUE(Credit(*store_, tie.id, "durak", 0, 200, true, date));
+  ASSERT_TRUE(Credit(*store_, unconfirmed.id, "durak", 0, 999, true, date));
+  ASSERT_TRUE(Credit(*store_, guest.id, "durak", 0, 999, true, date));
+  ASSERT_TRUE(Credit(*store_, otherField.id, "durak", 1, 500, true, date));
+  ASSERT_TRUE(Credit(*store_, negative.id, "durak", 0, -5, false, date));
+  ASSERT_TRUE(Credit(*store_, best.id, "other-table", 0, 10000, true, date));
   ASSERT_EQ(store_->AddLike(low.id, best.id, 1), Store::Added::New);
 
   EXPECT_EQ(TopIds(), (std::vector{best.netindex(), tie.netindex(), low.netindex()}))
@@ -374,8 +389,8 @@ TEST_F(SocialTest, TopScoresListConfirmedPlayersByExpOfTheField) {
 
   // More than a hundred players with points: the hundred best.
   for (int i = 0; i < 105; ++i) {
-    ASSERT_TRUE(store_->CreditScore(Account(Activation::Confirmed).id, "durak", 0, 1000 + i,
-                                    std::nullopt, date));
+    ASSERT_TRUE(Credit(*store_, Account(Activation::Confirmed).id, "durak", 0, 1000 + i,
+                       std::nullopt, date));
   }
   const auto ids = TopIds();
   ASSERT_EQ(ids.size(), 100u);
@@ -488,11 +503,14 @@ TEST_F(SocialTest, FriendLikeAndComplaintOnlyBetweenConfirmedAccounts) {
       EXPECT_EQ(result.body, c.body) << script << " " << c.name;
     }
   }
-  // The sender enters the receiver's lists, once; the other way round nothing changed.
-  EXPECT_EQ(store_->Friends(b.id), std::vector{static_cast<int32_t>(a.id)});
+  // The like counts at once, once; the friend request waits for one back.
   EXPECT_EQ(store_->Likers(b.id), std::vector{static_cast<int32_t>(a.id)});
-  EXPECT_TRUE(store_->Friends(a.id).empty());
   EXPECT_TRUE(store_->Likers(a.id).empty());
+  EXPECT_TRUE(store_->Friends(b.id).empty());
+  EXPECT_TRUE(store_->Friends(a.id).empty());
+  ASSERT_EQ(Post(kLogin + "accountaddfriend.php", fields(a.netindex(), b, b.regtoken)).body, "0");
+  EXPECT_EQ(store_->Friends(b.id), std::vector{static_cast<int32_t>(a.id)});
+  EXPECT_EQ(store_->Friends(a.id), std::vector{static_cast<int32_t>(b.id)});
   EXPECT_EQ(Count("SELECT COUNT(*) FROM complaints WHERE from_id = " + a.netindex() +
                   " AND to_id = " + b.netindex()),
             1);
@@ -509,6 +527,45 @@ TEST_F(SocialTest, FriendLikeAndComplaintOnlyBetweenConfirmedAccounts) {
   EXPECT_EQ(reply.netparameters.friendslistindex, std::vector{static_cast<int32_t>(a.id)});
   EXPECT_EQ(reply.netparameters.likerslistindex, std::vector{static_cast<int32_t>(a.id)});
   EXPECT_EQ(server_.Log().find(a.regtoken), std::string::npos);
+}
+
+// A friends-only game admits only the host's friends, and a friend request alone makes nobody
+// a friend: the host has to ask back.
+TEST_F(SocialTest, FriendsOnlyGameNeedsFriendshipFromBothSides) {
+  const Seeded host = Account(Activation::Confirmed, "Host");
+  const Seeded intruder = Account(Activation::Confirmed, "Intruder");
+  GameState made;
+  made.gameSettings.indexgametype = GameType::Net;
+  made.gameSettings.onlyfriends = true;
+  made.players.AddNew().netdatalogin.netindex = host.netindex();
+  made.players.playerslist[0].netdatalogin.regtoken = host.regtoken;
+  made.players.AddNew().netdatalogin.netindex = "none";
+  DataConnect game;
+  ASSERT_TRUE(json::FromText(
+      Post(kGame + "gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}}).body,
+      game));
+  const auto join = [&] {
+    Player me;
+    me.netdatalogin.netindex = intruder.netindex();
+    me.netdatalogin.regtoken = intruder.regtoken;
+    DataConnect reply;
+    EXPECT_TRUE(json::FromText(
+        Post(kGame + "gamejoin.php", {{"data", json::ToText(me)}, {"game_id", game.dataconnect}})
+            .body,
+        reply));
+    return reply.dataconnect;
+  };
+  const auto ask = [&](const Seeded& from, const Seeded& to) {
+    return Post(kLogin + "accountaddfriend.php", {{"tonetindex", to.netindex()},
+                                                  {"netindex", from.netindex()},
+                                                  {"regtoken", from.regtoken}})
+        .body;
+  };
+  EXPECT_EQ(join(), "701");
+  ASSERT_EQ(ask(intruder, host), "0");
+  EXPECT_EQ(join(), "701") << "his own request made him nobody's friend";
+  ASSERT_EQ(ask(host, intruder), "0");
+  EXPECT_EQ(join(), "700");
 }
 
 TEST_F(SocialTest, ChatTakesOnlyTheAppsPhrasesFromSeatedPlayers) {
@@ -558,11 +615,19 @@ TEST_F(SocialTest, ChatTakesOnlyTheAppsPhrasesFromSeatedPlayers) {
 class CabinetTest : public SocialTest {
 protected:
   // Opens the page as the app does; the session cookie ("name=value"), or "" on failure.
+  // The app's link opens a page asking to sign in; its button's POST signs in.
+  WebResult SignInReply(const Seeded& account, const std::string& lang = "1") {
+    const std::string token = account.netindex() + "_" + account.gametoken;
+    const WebResult page =
+        Exchange(server_.Port(), "GET", kCabinet + "?token=" + token + "&lang=" + lang);
+    const std::string cookie = page.Header("set-cookie");
+    return Exchange(server_.Port(), "POST", kCabinet + "?lang=" + lang,
+                    FormBody({{"signin", token}, {"csrf", Csrf(page.body)}}),
+                    "application/x-www-form-urlencoded", cookie.substr(0, cookie.find(';')));
+  }
+
   std::string SignIn(const Seeded& account, const std::string& lang = "1") {
-    auto result = Exchange(server_.Port(), "GET",
-                           kCabinet + "?token=" + account.netindex() + "_" + account.gametoken +
-                               "&lang=" + lang);
-    const std::string cookie = result.Header("set-cookie");
+    const std::string cookie = SignInReply(account, lang).Header("set-cookie");
     return cookie.substr(0, cookie.find(';'));
   }
 
@@ -597,8 +662,35 @@ protected:
 
 TEST_F(CabinetTest, TokenIsExchangedForASessionCookieAndACleanAddress) {
   const Seeded me = Account(Activation::Confirmed, "Ivan");
-  auto result = Exchange(server_.Port(), "GET",
-                         kCabinet + "?token=" + me.netindex() + "_" + me.gametoken + "&lang=1");
+  const std::string token = me.netindex() + "_" + me.gametoken;
+  // Opening the link signs nobody in: it shows whose account it is and a button.
+  const WebResult ask = Exchange(server_.Port(), "GET", kCabinet + "?token=" + token + "&lang=1");
+  EXPECT_EQ(ask.status, 200);
+  EXPECT_NE(ask.body.find("Sign in to the account of <b>Ivan</b>"), std::string::npos);
+  EXPECT_TRUE(ask.Header("set-cookie").starts_with("durak_signin="));
+  const std::string askCookie =
+      ask.Header("set-cookie").substr(0, ask.Header("set-cookie").find(';'));
+  struct Refusal {
+    const char* name;
+    Fields fields;
+    std::string cookie;
+  };
+  for (const Refusal& c : {
+           Refusal{"no_csrf", {{"signin", token}}, askCookie},
+           Refusal{"no_cookie", {{"signin", token}, {"csrf", Csrf(ask.body)}}, ""},
+           Refusal{"other_csrf", {{"signin", token}, {"csrf", std::string(32, '0')}}, askCookie},
+           Refusal{
+               "other_token",
+               {{"signin", me.netindex() + "_" + std::string(32, '0')}, {"csrf", Csrf(ask.body)}},
+               askCookie},
+       }) {
+    const WebResult refused =
+        Exchange(server_.Port(), "POST", kCabinet + "?lang=1", FormBody(c.fields),
+                 "application/x-www-form-urlencoded", c.cookie);
+    EXPECT_EQ(refused.status, 403) << c.name;
+    EXPECT_FALSE(refused.Header("set-cookie").starts_with("durak_cabinet=")) << c.name;
+  }
+  auto result = SignInReply(me);
   EXPECT_EQ(result.status, 303);
   EXPECT_EQ(result.Header("location"), kCabinet + "?lang=1");
   const std::string cookie = result.Header("set-cookie");
@@ -712,6 +804,7 @@ TEST_F(CabinetTest, EveryStoredTextIsEscaped) {
   const Seeded me = Account(Activation::Confirmed, "<script>alert(1)</script>");
   const Seeded pal = Account(Activation::Confirmed, "\"><img src=x onerror=alert(2)>");
   ASSERT_EQ(store_->AddFriend(me.id, pal.id, 1), Store::Added::New);
+  ASSERT_EQ(store_->AddFriend(pal.id, me.id, 1), Store::Added::New);
   const std::string cookie = SignIn(me);
   auto page = Page(cookie, "?lang=1&msg=%3Cscript%3E");
   ASSERT_EQ(page.status, 200);
@@ -784,9 +877,10 @@ TEST_F(CabinetTest, FriendsCanBeRemoved) {
   const Seeded me = Account(Activation::Confirmed, "Ivan");
   const Seeded pal = Account(Activation::Confirmed, "Masha");
   const Seeded keep = Account(Activation::Confirmed, "Sasha");
-  ASSERT_EQ(store_->AddFriend(me.id, pal.id, 1), Store::Added::New);
-  ASSERT_EQ(store_->AddFriend(me.id, keep.id, 2), Store::Added::New);
-  ASSERT_EQ(store_->AddFriend(pal.id, me.id, 3), Store::Added::New);
+  for (const Seeded* other : {&pal, &keep}) {
+    ASSERT_EQ(store_->AddFriend(me.id, other->id, 1), Store::Added::New);
+    ASSERT_EQ(store_->AddFriend(other->id, me.id, 2), Store::Added::New);
+  }
   const std::string cookie = SignIn(me);
   const std::string page = Page(cookie).body;
   EXPECT_NE(page.find("Masha"), std::string::npos);
@@ -799,8 +893,8 @@ TEST_F(CabinetTest, FriendsCanBeRemoved) {
       PostForm(cookie, {{"csrf", csrf}, {"action", "unfriend"}, {"friend", pal.netindex()}});
   EXPECT_EQ(done.status, 303);
   EXPECT_EQ(store_->Friends(me.id), std::vector{static_cast<int32_t>(keep.id)});
-  EXPECT_EQ(store_->Friends(pal.id), std::vector{static_cast<int32_t>(me.id)})
-      << "only my own list changes";
+  EXPECT_TRUE(store_->Friends(pal.id).empty()) << "a friendship ends for both";
+  EXPECT_EQ(store_->Friends(keep.id), std::vector{static_cast<int32_t>(me.id)});
   EXPECT_EQ(Page(cookie).body.find("Masha"), std::string::npos);
 }
 

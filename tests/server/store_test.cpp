@@ -94,19 +94,20 @@ TEST_F(SqliteStoreTest, ConfirmationWorksOnceAndNotAfterExpiry) {
       store->AddConfirmation({"tok2", id, ConfirmationKind::PasswordReset, "newhash", now + 10}));
   ASSERT_TRUE(store->AddConfirmation({"old", id, ConfirmationKind::Registration, "", now - 1}));
 
-  EXPECT_FALSE(store->Confirm("old", now, "r"));
+  EXPECT_FALSE(store->Confirm("old", now, "r", "g"));
   EXPECT_EQ(store->AccountById(id)->activation, 1);
-  EXPECT_EQ(store->Confirm("tok1", now, "r"), ConfirmationKind::Registration);
+  EXPECT_EQ(store->Confirm("tok1", now, "r", "g"), ConfirmationKind::Registration);
   EXPECT_EQ(store->AccountById(id)->activation, 2);
-  EXPECT_FALSE(store->Confirm("tok1", now, "r")) << "a link works once";
+  EXPECT_FALSE(store->Confirm("tok1", now, "r", "g")) << "a link works once";
 
   const std::string before = store->AccountById(id)->regtoken;
-  EXPECT_EQ(store->Confirm("tok2", now, "fresh"), ConfirmationKind::PasswordReset);
+  EXPECT_EQ(store->Confirm("tok2", now, "fresh", "freshgame"), ConfirmationKind::PasswordReset);
   auto account = store->AccountById(id);
   EXPECT_EQ(account->passwordHash, "newhash");
   EXPECT_EQ(account->regtoken, "fresh");
+  EXPECT_EQ(account->gametoken, "freshgame");
   EXPECT_NE(before, "fresh");
-  EXPECT_FALSE(store->Confirm("no such token", now, "r"));
+  EXPECT_FALSE(store->Confirm("no such token", now, "r", "g"));
 }
 
 TEST_F(SqliteStoreTest, TextIsStoredVerbatim) {

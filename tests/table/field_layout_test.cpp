@@ -1,6 +1,7 @@
 #include "table/field_layout.h"
 
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,45 @@ TEST(FieldLayoutLines, CoverCardsSitAThirdLowerUnderTheCardTheyCover) {
   EXPECT_EQ(out[2].siblingIndex, 1);
 }
 
-TEST(FieldLayoutLines, AnOverfullLineOverlapsEvenlyToFillTheArea) {
+// Up to six pairs, covered or not, in the table's area and in a wider one: pairs that do not fit
+// side by side go on in a row below; no card of one pair overlaps a card of another, and all lie
+// inside the area.
+TEST(FieldLayoutLines, PairsNeverOverlapEachOtherUpToSixPairs) {
+  for (const Vec2 area : {Vec2{380, 420}, Vec2{620, 420}}) {
+    for (int32_t pairs = 1; pairs <= 6; ++pairs) {
+      for (const int32_t covered : {0, pairs / 2, pairs}) {
+        SCOPED_TRACE(std::to_string(pairs) + " pairs, " + std::to_string(covered) +
+                     " covered, area " + std::to_string(area.x));
+        std::vector<Cards> lines(2);
+        lines[0] = Hand(pairs);
+        for (int32_t k = 0; k < covered; ++k)
+          lines[1].cardslist.push_back(Card::Make(2 + k, 3));
+        FieldGeometry g;
+        g.centerArea = area;
+        std::vector<CardTarget> out;
+        Lines(lines, g, out);
+        ASSERT_EQ(out.size(), static_cast<size_t>(pairs + covered));
+        // The pair of every target: attack cards come first, then their covers in order.
+        auto pairOf = [&](size_t t) {
+          return static_cast<int32_t>(t < static_cast<size_t>(pairs) ? t : t - pairs);
+        };
+        const Vec2 half = g.cardSize * 0.5f;
+        for (size_t a = 0; a < out.size(); ++a) {
+          EXPECT_LE(std::abs(out[a].position.x) + half.x, area.x / 2 + 0.5f) << a;
+          EXPECT_LE(std::abs(out[a].position.y) + half.y, area.y / 2 + 0.5f) << a;
+          for (size_t b = a + 1; b < out.size(); ++b) {
+            if (pairOf(a) == pairOf(b)) continue;
+            const bool apart = std::abs(out[a].position.x - out[b].position.x) >= g.cardSize.x ||
+                               std::abs(out[a].position.y - out[b].position.y) >= g.cardSize.y;
+            EXPECT_TRUE(apart) << "pairs " << pairOf(a) << " and " << pairOf(b);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(FieldLayoutLines, ATableTooFullForItsRowsOverlapsEachRowEvenlyToFillTheWidth) {
   std::vector<Cards> lines(1);
   lines[0] = Hand(12);
   FieldGeometry g;
@@ -93,11 +132,15 @@ TEST(FieldLayoutLines, AnOverfullLineOverlapsEvenlyToFillTheArea) {
   std::vector<CardTarget> out;
   Lines(lines, g, out);
   ASSERT_EQ(out.size(), 12u);
-  EXPECT_NEAR(out.back().position.x - out.front().position.x, 500 - 110, 1e-3);
-  const float step = out[1].position.x - out[0].position.x;
-  for (size_t i = 2; i < out.size(); ++i) {
-    EXPECT_NEAR(out[i].position.x - out[i - 1].position.x, step, 1e-3);
+  // Two rows of six fit the height; each row spans the width less a card, in equal steps.
+  for (size_t start : {0u, 6u}) {
+    EXPECT_NEAR(out[start + 5].position.x - out[start].position.x, 500 - 110, 1e-3);
+    for (size_t i = start + 1; i < start + 6; ++i) {
+      EXPECT_NEAR(out[i].position.x - out[i - 1].position.x, (500 - 110) / 5.0f, 1e-3);
+      EXPECT_FLOAT_EQ(out[i].position.y, out[start].position.y);
+    }
   }
+  EXPECT_GE(out[0].position.y - out[6].position.y, g.cardSize.y);
 }
 
 TEST(FieldLayoutLines, AnEmptyCoverLineTakesNoRoomInTheCentring) {

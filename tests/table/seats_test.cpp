@@ -18,6 +18,7 @@
 #include "text/localization.h"
 
 #ifdef DURAK_ASSETS_DIR
+#include "platform/sdl/fonts.h"
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/renderer.h"
 #include <SDL_image.h>
@@ -472,7 +473,8 @@ TEST_F(SeatsTest, RuleIconsShowTheSettings) {
 
 #ifdef DURAK_ASSETS_DIR
 // Four seats on felt green: the person at the bottom, a bot on move with its ring, one that
-// passed, and the fool with epaulettes; the pass and leave buttons.
+// passed, and the fool with epaulettes and the longest name a player can have (it shrinks to stay
+// on its plate); the pass and leave buttons.
 TEST_F(SeatsTest, TableFramePicture) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   sdl::PictureStore pictures(DURAK_ASSETS_DIR);
@@ -482,7 +484,7 @@ TEST_F(SeatsTest, TableFramePicture) {
   At(0).dataplayer.playername = "Anna";
   At(1).dataplayer.playername = "Bot Oleg";
   At(2).dataplayer.playername = "Bot Ivan";
-  At(3).dataplayer.playername = "Bot Pyotr";
+  At(3).dataplayer.playername = "Konstantinopolsky Iv";
   At(0).datagamescore.score = 2;
   At(1).datagamescore.score = 1;
   At(2).datagamescore.turnevent = PlayerTurnEvent::Pass;
@@ -508,6 +510,13 @@ TEST_F(SeatsTest, TableFramePicture) {
   sdl::SurfacePtr png(IMG_Load(path.c_str()));
   ASSERT_TRUE(png);
   EXPECT_EQ(png->w, 720);
+
+  sdl::FontSet fonts;
+  ASSERT_TRUE(fonts.ok());
+  const Text& name = *Seat(3).nameplayer;
+  const TextLayout layout = name.Layout(fonts);
+  ASSERT_EQ(layout.lines.size(), 1u);
+  EXPECT_LE(layout.lines.front().width, name.element().RectSize().x);
 }
 #endif
 

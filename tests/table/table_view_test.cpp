@@ -16,6 +16,7 @@
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/text.h"
 #include "sound/audio_controller.h"
 #include "sound/audio_source.h"
 #include "sound/recording_audio_device.h"
@@ -29,6 +30,8 @@
 #endif
 
 #include <gtest/gtest.h>
+
+#include "table/visible_card.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +163,38 @@ protected:
     FAIL() << "no seed opens with the person attacking";
   }
 
+  // Cards from the deck, then from the other hands (each keeping one), into the person's hand
+  // until it holds `count`.
+  void Crowd(int32_t count) {
+    std::vector<Card>& mine = cards().cardshandlist[0].cardslist;
+    std::vector<Cards*> sources{&cards().deck};
+    for (size_t seat = 1; seat < cards().cardshandlist.size(); ++seat)
+      sources.push_back(&cards().cardshandlist[seat]);
+    for (Cards* source : sources) {
+      const size_t keep = source == &cards().deck ? 0 : 1;
+      while (static_cast<int32_t>(mine.size()) < count && source->cardslist.size() > keep) {
+        mine.push_back(source->cardslist.back());
+        source->cardslist.pop_back();
+      }
+    }
+    ASSERT_EQ(static_cast<int32_t>(mine.size()), count);
+    field->UpdateField();
+    Run(kSettle);
+  }
+  // The finger on the card where it can be seen.
+  Vec2 Seen(const Card& card) {
+    const std::optional<Vec2> at = test::VisibleCentre(Object(card).element());
+    EXPECT_TRUE(at.has_value()) << card.cardindex << " is nowhere to be seen";
+    return at.value_or(Vec2{});
+  }
+  // A drag in steps short enough for the tap surface to follow the finger.
+  void Slide(Vec2 from, Vec2 to) {
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    const int steps = std::max(1, static_cast<int>(length));
+    for (int k = 1; k <= steps; ++k)
+      Pointer(PointerPhase::Drag, from + (to - from) * (static_cast<float>(k) / steps));
+  }
+
   int32_t Heard(const std::string& clip) const {
     return static_cast<int32_t>(
         std::count_if(device.events.begin(), device.events.end(),
@@ -171,9 +206,6 @@ protected:
     EXPECT_NE(gui, nullptr) << card.cardindex;
     return *gui;
   }
-  // Where a card lies on the canvas, in canvas units.
-  Vec2 OnCanvas(const Card& card) { return Object(card).element().WorldPosition(); }
-
   void Pointer(PointerPhase phase, Vec2 point) {
     InputSystem::Of(canvas()).DispatchPointer({phase, canvas().ToPixels(point), 0});
   }
@@ -316,6 +348,60 @@ TEST_F(TableViewTest, ADealGathersEachHandAtItsSeatAndFansItOutAFewTenthsLater) 
   }
 }
 
+// Each closed hand and the deck carry the number of their cards, next to them, from 2 to 6
+// seats; the numbers follow the cards as they move, and go with the last card.
+TEST_F(TableViewTest, ClosedHandsAndTheDeckShowHowManyCardsTheyHold) {
+  auto chip = [](const Text* count) { return count->element().parent(); };
+  auto check = [&](int32_t seatCount) {
+    for (int32_t seat = 0; seat < seatCount; ++seat) {
+      SCOPED_TRACE("seat " + std::to_string(seat));
+      ASSERT_LT(static_cast<size_t>(seat), field->handcounts.size());
+      const Element* shown = chip(field->handcounts[seat]);
+      const Cards& hand = Hand(seat);
+      // The person's own fan shows its cards; a number would sit on them.
+      const bool closed = seat != 0 && !hand.Empty();
+      ASSERT_EQ(shown->ActiveInHierarchy(), closed);
+      if (!closed) continue;
+      EXPECT_EQ(field->handcounts[seat]->text, std::to_string(hand.Count()));
+      // On the corner of the bunch of backs: within a card's reach of every one of them.
+      for (const Card& card : hand.cardslist) {
+        const Vec2 back = Object(card).element().WorldPosition();
+        const Vec2 at = shown->WorldPosition();
+        EXPECT_LT(std::hypot(at.x - back.x, at.y - back.y), Object(card).element().WorldSize().y);
+      }
+    }
+    const Element* deck = chip(field->deckcount);
+    ASSERT_EQ(deck->ActiveInHierarchy(), !cards().deck.Empty());
+    if (cards().deck.Empty()) return;
+    EXPECT_EQ(field->deckcount->text, std::to_string(cards().deck.Count()));
+    const Element& top = Object(cards().deck.cardslist.front()).element();
+    EXPECT_TRUE(top.ContainsWorldPoint(deck->WorldPosition()));
+  };
+  for (int32_t seatCount = 2; seatCount <= 6; ++seatCount) {
+    SCOPED_TRACE(std::to_string(seatCount) + " seats");
+    Build(3, seatCount);
+    ASSERT_TRUE(StartUntilInput());
+    check(seatCount);
+    // A bot takes three cards of the deck (or of the person, when the deck is empty).
+    Cards& from = cards().deck.Count() >= 3 ? cards().deck : cards().cardshandlist[0];
+    for (int i = 0; i < 3; ++i) {
+      cards().cardshandlist[1].cardslist.push_back(from.cardslist.back());
+      from.cardslist.pop_back();
+    }
+    field->UpdateField();
+    Run(kSettle);
+    check(seatCount);
+    // The last bot plays out its hand.
+    Cards& last = cards().cardshandlist[static_cast<size_t>(seatCount - 1)];
+    for (const Card& card : last.cardslist)
+      cards().beatoff.cardslist.push_back(card);
+    last.cardslist.clear();
+    field->UpdateField();
+    Run(kSettle);
+    check(seatCount);
+  }
+}
+
 TEST_F(TableViewTest, OnceTheDeckIsUsedUpTheTrumpCardIsGoneAndItsSuitShows) {
   Build(7, 2);
   ASSERT_TRUE(StartUntilInput());
@@ -341,7 +427,7 @@ TEST_F(TableViewTest, ATapOnAPlayableCardPlaysItAndTheTurnMovesOn) {
   BuildPersonAttacking(2);
   const Card card = Hand(0).cardslist[2];
   const int32_t count = Hand(0).Count();
-  InputSystem::Of(canvas()).Tap(OnCanvas(card));
+  InputSystem::Of(canvas()).Tap(Seen(card));
   EXPECT_EQ(Hand(0).Count(), count - 1);
   EXPECT_TRUE(core->cardsController.GetThrowline().Contains(card.cardindex));
   EXPECT_FALSE(tap->tapActive);
@@ -357,8 +443,8 @@ TEST_F(TableViewTest, ATapOnAPlayableCardPlaysItAndTheTurnMovesOn) {
 TEST_F(TableViewTest, SlidingAlongTheHandMovesThePickWithOneButtonSoundPerChange) {
   BuildPersonAttacking(2);
   const std::vector<Card> hand = Hand(0).cardslist;
-  const Vec2 from = OnCanvas(hand[0]);
-  const Vec2 to = OnCanvas(hand[3]);
+  const Vec2 from = Seen(hand[0]);
+  const Vec2 to = Seen(hand[3]);
   Pointer(PointerPhase::Down, from);
   EXPECT_EQ(action->selectedcard, &Object(hand[0]));
   for (float x = from.x; x <= to.x; x += 4)
@@ -386,16 +472,73 @@ TEST_F(TableViewTest, ACrowdedHandLiftsThePickExceptTheRightmostCard) {
   Run(kSettle);
   const std::vector<Card> hand = Hand(0).cardslist;
   const Vec2 resting = Object(hand[4]).MoveTarget();
-  Pointer(PointerPhase::Down, OnCanvas(hand[4]));
+  Pointer(PointerPhase::Down, Seen(hand[4]));
   EXPECT_GT(Object(hand[4]).MoveTarget().y, resting.y + 50);
-  Pointer(PointerPhase::Up, OnCanvas(hand[4]));
+  Pointer(PointerPhase::Up, Seen(hand[4]));
   EXPECT_TRUE(core->cardsController.GetThrowline().Contains(hand[4].cardindex));
+}
+
+// Where the cards of a fan overlap, the card picked is the one seen under the finger: a tap on
+// the visible middle of every card of a crowded hand, in the layouts of 2, 4 and 6 seats, picks
+// that card, and so does one low on it, which its lift leaves below it; with it lifted, sliding
+// on to a neighbour's visible part picks the neighbour.
+TEST_F(TableViewTest, ThePickIsTheCardSeenUnderTheFinger) {
+  struct Case {
+    int32_t seats;
+    int32_t cards;
+  };
+  for (const Case c :
+       {Case{2, 9}, Case{2, 14}, Case{4, 12}, Case{4, 18}, Case{6, 10}, Case{6, 20}}) {
+    SCOPED_TRACE(std::to_string(c.seats) + " seats, " + std::to_string(c.cards) + " cards");
+    BuildPersonAttacking(c.seats);
+    Crowd(c.cards);
+    const std::vector<Card> hand = Hand(0).cardslist;
+    const float height = Object(hand.front()).element().WorldSize().y;
+    for (size_t i = 0; i < hand.size(); ++i) {
+      // Low on the card's visible part, clear of its edges, where its lift leaves the finger
+      // below it: the pick stays while the finger trembles.
+      const Element& object = Object(hand[i]).element();
+      auto clear = [&](Vec2 p) {
+        return test::Visible(object, p + Vec2{1.5f, 0}) &&
+               test::Visible(object, p - Vec2{1.5f, 0}) &&
+               test::Visible(object, p + Vec2{0, 1.5f}) && test::Visible(object, p - Vec2{0, 1.5f});
+      };
+      const Vec2 middle = Seen(hand[i]);
+      Vec2 low = middle;
+      for (const Vec2 point : test::VisiblePoints(object)) {
+        if (point.y < low.y && clear(point)) low = point;
+      }
+      Pointer(PointerPhase::Down, low);
+      EXPECT_EQ(action->selectedcard, &Object(hand[i])) << "low tap on card " << i;
+      Run(kSettle);
+      Slide(low, low + Vec2{0.7f, 0.7f});
+      EXPECT_EQ(action->selectedcard, &Object(hand[i])) << "trembling on card " << i;
+      Slide(low + Vec2{0.7f, 0.7f}, low + Vec2{0, 2 * height});
+      Pointer(PointerPhase::Up, low + Vec2{0, 2 * height});
+      Run(kSettle);
+
+      const Vec2 press = middle;
+      Pointer(PointerPhase::Down, press);
+      EXPECT_EQ(action->selectedcard, &Object(hand[i])) << "tap on card " << i;
+      Run(kSettle);
+      const size_t next = i + 1 < hand.size() ? i + 1 : i - 1;
+      const Vec2 slid = Seen(hand[next]);
+      Slide(press, slid);
+      EXPECT_EQ(action->selectedcard, &Object(hand[next])) << "slide from " << i << " to " << next;
+      // Out of the band, so that the release plays nothing.
+      const Vec2 away = slid + Vec2{0, 2 * height};
+      Slide(slid, away);
+      Pointer(PointerPhase::Up, away);
+      Run(kSettle);
+    }
+    EXPECT_EQ(Hand(0).Count(), c.cards);
+  }
 }
 
 TEST_F(TableViewTest, SlidingOutOfTheHandsBandDropsThePickAndTheReleasePlaysNothing) {
   BuildPersonAttacking(2);
   const Card card = Hand(0).cardslist[1];
-  const Vec2 press = OnCanvas(card);
+  const Vec2 press = Seen(card);
   Pointer(PointerPhase::Down, press);
   ASSERT_EQ(action->selectedcard, &Object(card));
   // Up from the seat by more than a card's displayed height, in small steps.
@@ -413,17 +556,17 @@ TEST_F(TableViewTest, WithInputClosedAPressDoesNothingAndAReleaseAfterTheCloseNe
   BuildPersonAttacking(2);
   const Card card = Hand(0).cardslist[0];
   view.CloseInput();
-  InputSystem::Of(canvas()).Tap(OnCanvas(card));
+  InputSystem::Of(canvas()).Tap(Seen(card));
   EXPECT_EQ(action->selectedcard, nullptr);
   EXPECT_EQ(Heard("button"), 0);
 
   view.OpenInput();
-  Pointer(PointerPhase::Down, OnCanvas(card));
+  Pointer(PointerPhase::Down, Seen(card));
   ASSERT_EQ(action->selectedcard, &Object(card));
   view.CloseInput();
   EXPECT_EQ(Object(card).face->color, Color{});
   view.OpenInput(); // the turn came back before the finger lifted: still nothing
-  Pointer(PointerPhase::Up, OnCanvas(card));
+  Pointer(PointerPhase::Up, Seen(card));
   EXPECT_TRUE(Hand(0).Contains(card.cardindex));
   EXPECT_TRUE(core->cardsController.GetThrowline().Empty());
 }
@@ -524,7 +667,7 @@ TEST_F(TransferQuestionTest, ACardThatMayTransferOrCoverRaisesTheQuestion) {
     const std::optional<Card> card = BuildQuestion();
     ASSERT_TRUE(card) << "no seed gives the question";
     const std::vector<Card> before = Hand(0).cardslist;
-    InputSystem::Of(canvas()).Tap(OnCanvas(*card));
+    InputSystem::Of(canvas()).Tap(Seen(*card));
     ASSERT_EQ(ask.asked, 1);
     EXPECT_EQ(Hand(0).cardslist, before); // nothing happens before the answer
     std::exchange(ask.pending, nullptr)(c.answer);

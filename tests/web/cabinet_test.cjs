@@ -155,6 +155,9 @@ async function main() {
     await check('the app opens the page with its token and lands on a clean address', async () => {
       const reply = await page.goto(`${cabinet}?token=${login.netindex}_${login.gametoken}&lang=1`);
       assert.equal(reply.status(), 200);
+      assert.equal((await context.cookies(cabinet)).filter((c) => c.name === 'durak_cabinet').length, 0,
+        'the link alone signs nobody in');
+      await Promise.all([page.waitForURL(`${cabinet}?lang=1`), page.click('form:has(input[name="signin"]) button')]);
       assert.equal(page.url(), `${cabinet}?lang=1`);
       assert.equal(await page.locator('h1').textContent(), 'Your account');
       const cookies = await context.cookies(cabinet);

@@ -15,7 +15,7 @@ void Put(std::ofstream& out, uint32_t value, int bytes) {
 
 } // namespace
 
-bool WriteWav(const std::string& path, const Samples& samples) {
+bool WriteWav(const std::string& path, const Samples& samples, int rate) {
   std::ofstream out(path, std::ios::binary);
   const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
   out.write("RIFF", 4);
@@ -24,10 +24,10 @@ bool WriteWav(const std::string& path, const Samples& samples) {
   Put(out, 16, 4); // size of the format chunk
   Put(out, 1, 2);  // PCM
   Put(out, 1, 2);  // mono
-  Put(out, kSampleRate, 4);
-  Put(out, kSampleRate * 2, 4); // bytes a second
-  Put(out, 2, 2);               // bytes a frame
-  Put(out, 16, 2);              // bits a sample
+  Put(out, static_cast<uint32_t>(rate), 4);
+  Put(out, static_cast<uint32_t>(rate) * 2, 4); // bytes a second
+  Put(out, 2, 2);                               // bytes a frame
+  Put(out, 16, 2);                              // bits a sample
   out.write("data", 4);
   Put(out, dataBytes, 4);
   for (float s : samples) {
@@ -35,6 +35,15 @@ bool WriteWav(const std::string& path, const Samples& samples) {
     Put(out, static_cast<uint32_t>(static_cast<int16_t>(value)), 2);
   }
   return static_cast<bool>(out);
+}
+
+Samples HalfRate(const Samples& samples) {
+  Samples half((samples.size() + 1) / 2);
+  for (std::size_t i = 0; i < half.size(); ++i) {
+    const float next = 2 * i + 1 < samples.size() ? samples[2 * i + 1] : samples[2 * i];
+    half[i] = (samples[2 * i] + next) / 2;
+  }
+  return half;
 }
 
 } // namespace durak::sounds

@@ -1,7 +1,5 @@
 #include "platform/sdl/fonts.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,26 +12,6 @@ int PixelSize(float fontSize) {
   return std::clamp(static_cast<int>(std::lround(fontSize)), 1, kMaxPixelSize);
 }
 } // namespace
-
-std::string FontSet::FindFontFile(const std::string& pattern) {
-  FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return {};
-  std::string path;
-  if (FcPattern* wanted = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()))) {
-    FcConfigSubstitute(config, wanted, FcMatchPattern);
-    FcDefaultSubstitute(wanted);
-    FcResult result;
-    if (FcPattern* match = FcFontMatch(config, wanted, &result)) {
-      FcChar8* file = nullptr;
-      if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-        path = reinterpret_cast<const char*>(file);
-      FcPatternDestroy(match);
-    }
-    FcPatternDestroy(wanted);
-  }
-  FcConfigDestroy(config);
-  return path;
-}
 
 FontSet::FontSet()
     : ttfReady_(TTF_Init() == 0), regularPath_(FindFontFile("DejaVu Sans")),

@@ -28,7 +28,8 @@ public:
   float TextWidth(std::string_view utf8, float fontSize, bool bold) override;
   float LineHeight(float fontSize, bool bold) override;
 
-  // The file fontconfig picks for a pattern such as "DejaVu Sans:bold"; empty if none.
+  // The font file for a pattern such as "DejaVu Sans:bold" (fontconfig's pick on the desktop, the
+  // packaged file in the browser); empty if none.
   static std::string FindFontFile(const std::string& pattern);
 
 private:

@@ -42,11 +42,11 @@ std::optional<TextInputKind> EditingKey(SDL_Keycode key) {
 } // namespace
 
 Window::Window(const std::string& title, PictureStore& pictures, FontSet& fonts, int width,
-               int height) {
+               int height, Uint32 extraFlags) {
   videoReady_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!videoReady_) return;
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_RESIZABLE);
+                             height, SDL_WINDOW_RESIZABLE | extraFlags);
   if (!window_) return;
   renderer_.reset(
       SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));

@@ -29,8 +29,9 @@ public:
   static constexpr int kDefaultHeight = 800;
 
   // Initialises SDL's video itself; ok() tells whether a window and renderer could be had.
+  // `extraFlags` are SDL window flags a platform adds (the browser's high-density canvas).
   Window(const std::string& title, PictureStore& pictures, FontSet& fonts,
-         int width = kDefaultWidth, int height = kDefaultHeight);
+         int width = kDefaultWidth, int height = kDefaultHeight, Uint32 extraFlags = 0);
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

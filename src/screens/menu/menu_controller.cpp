@@ -6,6 +6,7 @@
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/online_client.h"
+#include "model/settings_rules.h"
 #include "model/state_check.h"
 #include "model/store_keys.h"
 #include "model/stored_record.h"
@@ -37,16 +38,17 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace durak {
 
 namespace {
 
-constexpr int32_t kMaxPlayers = 6;
-constexpr int32_t kCardsInHand = 6;
+using settings_rules::kCardsInHand;
+using settings_rules::kMaxPlayers;
+using settings_rules::kMinPlayers;
 constexpr int32_t kFixedRubber = 100000;
 constexpr int32_t kFixedScore = 100000;
-constexpr int32_t kOnlineTimer = 2;
 constexpr const char* kLanguageTitle = "Выбор языка\nSelect language";
 constexpr const char* kLanguageAnswers[] = {"РУС", "ENG"};
 
@@ -57,34 +59,6 @@ constexpr TextPair kSetupTitles[GameType::Count] = {{"Одиночная игр�
 
 int32_t Last(size_t size) {
   return static_cast<int32_t>(size) - 1;
-}
-
-int32_t CardsInHand(const GameSettings& settings) {
-  return settings.maxcardsinhand > 0 ? settings.maxcardsinhand : kCardsInHand;
-}
-
-// The first deck that deals full hands to the players, or the largest when none does.
-int32_t DeckFor(int32_t players, int32_t cardsInHand) {
-  const auto& decks = tables::arraycountcards;
-  for (size_t k = 0; k < decks.size(); ++k) {
-    if (decks[k] >= players * cardsInHand) return static_cast<int32_t>(k);
-  }
-  return Last(decks.size());
-}
-
-// Stored options from an older or damaged record are brought back into their ranges, with a deck
-// that deals every hand in full, as the setup's own choices always are.
-void KeepOptionsPlayable(GameSettings& settings) {
-  settings.indexmaxplayers = std::clamp(settings.indexmaxplayers, 0, kMaxPlayers - 2);
-  settings.indexmaxcardsindeck =
-      std::clamp(settings.indexmaxcardsindeck, 0, Last(tables::arraycountcards.size()));
-  settings.indextimerstarted =
-      std::clamp(settings.indextimerstarted, 0, Last(tables::timerlist.size()));
-  settings.indexlevelbot = std::clamp(settings.indexlevelbot, 0, 3);
-  settings.throwall = std::clamp(settings.throwall, 0, 2);
-  settings.trumpcount = std::clamp(settings.trumpcount, 0, 2);
-  if (settings.MaxCardsDeck() < CardsInHand(settings) * settings.MaxPlayers())
-    settings.indexmaxcardsindeck = DeckFor(settings.MaxPlayers(), CardsInHand(settings));
 }
 
 void Shown(Element* element, bool shown) {
@@ -218,8 +192,7 @@ void MenuController::ActionPreparePanelStartSetting(int32_t g_type) {
   settings.indexgametype = g_type;
   settings.maxrubber = kFixedRubber;
   settings.maxscore = kFixedScore;
-  settings.maxcardsinhand = kCardsInHand;
-  KeepOptionsPlayable(settings);
+  settings_rules::KeepSettingsPlayable(settings);
   ShowSettings();
   UpdateCoin();
   core.gameState.gameTurn.playerinfoolindex = -1;
@@ -309,18 +282,18 @@ void MenuController::OptionChanged() {
 
 void MenuController::ActionDropPlayersCount(int32_t option) {
   GameSettings& settings = coreController->gameState.gameSettings;
-  settings.indexmaxplayers = std::clamp(option, 0, kMaxPlayers - 2);
-  if (settings.MaxCardsDeck() < CardsInHand(settings) * settings.MaxPlayers())
-    settings.indexmaxcardsindeck = DeckFor(settings.MaxPlayers(), CardsInHand(settings));
+  settings.indexmaxplayers = std::clamp(option, 0, kMaxPlayers - kMinPlayers);
+  if (settings.MaxCardsDeck() < kCardsInHand * settings.MaxPlayers())
+    settings.indexmaxcardsindeck = settings_rules::DeckFor(settings.MaxPlayers());
   OptionChanged();
 }
 
 void MenuController::ActionDropCardsCount(int32_t option) {
   GameSettings& settings = coreController->gameState.gameSettings;
   settings.indexmaxcardsindeck = std::clamp(option, 0, Last(tables::arraycountcards.size()));
-  const int32_t dealt = settings.MaxCardsDeck() / CardsInHand(settings);
+  const int32_t dealt = settings.MaxCardsDeck() / kCardsInHand;
   if (dealt < settings.MaxPlayers())
-    settings.indexmaxplayers = std::clamp(dealt - tables::offsetindexplayer, 0, kMaxPlayers - 2);
+    settings.indexmaxplayers = std::clamp(dealt - kMinPlayers, 0, kMaxPlayers - kMinPlayers);
   OptionChanged();
 }
 
@@ -331,17 +304,20 @@ void MenuController::ActionDropSelectTimer(int32_t option) {
 }
 
 void MenuController::ActionDropSelectLevel(int32_t option) {
-  coreController->gameState.gameSettings.indexlevelbot = std::clamp(option, 0, 3);
+  coreController->gameState.gameSettings.indexlevelbot =
+      std::clamp(option, 0, settings_rules::kBotLevels - 1);
   OptionChanged();
 }
 
 void MenuController::ActionDropThrowAll(int32_t value) {
-  coreController->gameState.gameSettings.throwall = std::clamp(value, 0, 2);
+  coreController->gameState.gameSettings.throwall =
+      std::clamp(value, 0, settings_rules::kThrowRules - 1);
   OptionChanged();
 }
 
 void MenuController::ActionDropTrump(int32_t value) {
-  coreController->gameState.gameSettings.trumpcount = std::clamp(value, 0, 2);
+  coreController->gameState.gameSettings.trumpcount =
+      std::clamp(value, 0, settings_rules::kTrumpModes - 1);
   OptionChanged();
 }
 
@@ -472,6 +448,15 @@ void MenuController::ShowPanelConfig(bool _show) {
 }
 
 void MenuController::ShowPanelLooks(bool _show) {
+  // Over the settings, whose taller card would show around the looks' card, the looks take
+  // that card's place (its backdrop stays) and give it back when they close.
+  Element* settings = PanelConfig ? PanelConfig->Find("Card") : nullptr;
+  if (_show && settings && PanelConfig->activeSelf()) {
+    looksOverConfig_ = true;
+    Shown(settings, false);
+  } else if (!_show && std::exchange(looksOverConfig_, false)) {
+    Shown(settings, true);
+  }
   Shown(PanelLooks, _show);
 }
 

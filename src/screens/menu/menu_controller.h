@@ -215,6 +215,8 @@ private:
   std::string Say(const TextPair& text) const;
 
   int32_t shownCoins_ = -1;
+  // The looks were opened over the settings, whose card they hide.
+  bool looksOverConfig_ = false;
 };
 
 } // namespace durak

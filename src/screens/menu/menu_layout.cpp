@@ -5,6 +5,7 @@
 #include "flow/timer_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
+#include "model/settings_rules.h"
 #include "model/tables.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
@@ -304,8 +305,8 @@ void BuildSetup(MenuController& menu, Element& panels, Localization& localizatio
 
   Element& players = Row(rows, "RowPlayers", localization, kPlayers);
   std::vector<std::string> counts;
-  for (int32_t p = 0; p < 5; ++p)
-    counts.push_back(std::to_string(p + tables::offsetindexplayer));
+  for (int32_t p = settings_rules::kMinPlayers; p <= settings_rules::kMaxPlayers; ++p)
+    counts.push_back(std::to_string(p));
   menu.DropSelectPlayers = &RowDrop(DropDown(players, "DropSelectPlayers", counts));
   menu.DropSelectPlayers->onValueChanged.Add([&menu](int v) { menu.ActionDropPlayersCount(v); });
 
@@ -499,6 +500,8 @@ MenuController& BuildMenu(Element& parent, CoreController& core, Localization& l
   menu.selectedScrollFace = looks.selectedScrollFace;
   looks.cardLooks->guiController = parts.gui;
   looks.cardLooks->randomCardsMenu = menu.randomCardsMenu;
+  // Done closes the looks through the menu, which gives the settings back.
+  looks.buttonClose->onClick.Add([&menu] { menu.ShowPanelLooks(false); });
   FadesIn(*looks.root);
 
   CoinShop& shop = BuildCoinPanel(panels, core, &localization, nullptr, &theme);

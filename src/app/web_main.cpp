@@ -1,0 +1,158 @@
+// durak in the browser: the same app as main.cpp over the browser's platform layers. The page's
+// canvas fills the window (web/shell.html) and is drawn at the device's pixel ratio; the frames
+// run on the browser's animation frames; the settings, the saved game and the secrets live in the
+// page's IndexedDB, loaded before the app starts. The deployment settings are the
+// deployment.json beside the page when the server has one, and the game's server is by default
+// the one that served the page.
+
+#include "app/app_setup.h"
+#include "model/core_controller.h"
+#include "platform/canvas.h"
+#include "platform/loop.h"
+#include "platform/sdl/fonts.h"
+#include "platform/sdl/picture_store.h"
+#include "platform/sdl/window.h"
+#include "platform/web/browser_loop.h"
+#include "platform/web/browser_storage.h"
+#include "platform/web/fetch_http_client.h"
+#include "platform/web/packaged_files.h"
+#include "sound/sdl_audio_device.h"
+#include "text/localization.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+
+using namespace durak;
+
+namespace {
+
+bool deploymentReady = false;
+
+} // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void durak_deployment_ready() {
+  deploymentReady = true;
+}
+
+namespace {
+
+// Writes the page's deployment settings where LoadDeploymentSettings looks for them (the
+// working directory, as the browser has no executable's directory), the host defaulting to the
+// page's origin.
+void FetchDeploymentSettings() {
+  EM_ASM({
+    fetch('deployment.json', {cache : 'no-cache'})
+        .then(function(reply) { return reply.ok ? reply.json() : {}; })
+        .catch(function() { return {}; })
+        .then(function(settings) {
+          if (typeof settings != 'object' || settings == null || Array.isArray(settings))
+            settings = {};
+          if (!settings.host) settings.host = location.origin;
+          FS.writeFile('deployment.json', JSON.stringify(settings));
+          Module._durak_deployment_ready();
+        });
+  });
+}
+
+// The canvas's size in CSS pixels, which the window takes on.
+std::pair<int, int> PageSize() {
+  double width = 0;
+  double height = 0;
+  emscripten_get_element_css_size("#canvas", &width, &height);
+  return {std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height))};
+}
+
+constexpr double kLongestStep = 0.25;
+
+class BrowserApp {
+public:
+  BrowserApp()
+      : core_(CoreController::CoreBuild()), pictures_(web::kAssetDirectory),
+        window_("Durak", pictures_, fonts_, PageSize().first, PageSize().second,
+                SDL_WINDOW_ALLOW_HIGHDPI),
+        sound_(std::filesystem::path(web::kAssetDirectory) / "sounds"), http_(loop_),
+        canvas_(loop_) {
+    app::BuildAppScreen(canvas_, core_, localization_, pictures_, fonts_, sound_, http_, display_);
+  }
+
+  // An animation frame: a frame of the app when input came or the loop wants one, as on the
+  // desktop (platform/frame_loop.cpp); otherwise nothing runs and nothing is drawn.
+  void Frame(double seconds) {
+    bool input = false;
+    window_.PumpEvents(canvas_, input);
+    elapsed_ += seconds;
+    sinceStep_ += seconds;
+    if (loop_.FrameCount() > 0 && !input && sinceStep_ < loop_.NextFrameIn()) {
+      idle_ += seconds;
+      return;
+    }
+    const double began = emscripten_get_now();
+    // A hidden tab gets no frames: coming back is one long frame, not a burst of catching up.
+    const double step = std::min(sinceStep_, idle_ + kLongestStep);
+    sinceStep_ = 0;
+    idle_ = 0;
+    // Step adds its dt to the app time, which is to land on the page's clock.
+    loop_.SetAppTime(elapsed_ - step);
+    loop_.Step(step);
+    if ((input || loop_.Resumed()) && loop_.NextFrameIn() > 0) loop_.Step(0);
+    window_.Present(canvas_);
+    // For measuring: when the first frame was drawn (in the page's clock, from navigation), and
+    // how long each of the last frames took to run and draw.
+    EM_ASM(
+        {
+          if (!Module.durakFirstFrameMs) Module.durakFirstFrameMs = performance.now();
+          const times = Module.durakFrameMs || (Module.durakFrameMs = []);
+          times.push($0);
+          if (times.length > 1000) times.shift();
+        },
+        emscripten_get_now() - began);
+  }
+
+private:
+  CoreController& core_;
+  sdl::PictureStore pictures_;
+  sdl::FontSet fonts_;
+  sdl::Window window_;
+  app::WindowDisplay display_{window_};
+  sdl::SdlAudioDevice sound_;
+  Localization localization_;
+  Loop loop_;
+  // Declared before the canvas, whose online client sends through it.
+  FetchHttpClient http_;
+  Canvas canvas_;
+  double elapsed_ = 0;
+  double sinceStep_ = 0;
+  // Of sinceStep_, the frames skipped because nothing moved: that much time is no stall.
+  double idle_ = 0;
+};
+
+} // namespace
+
+int main() {
+  CoreController& core = CoreController::CoreBuild();
+  core.log().SetSink([](std::string_view line) {
+    std::fprintf(stderr, "durak: %.*s\n", static_cast<int>(line.size()), line.data());
+  });
+  // The app's data directory, XDG_DATA_HOME/durak, lies in the browser's storage.
+  setenv("XDG_DATA_HOME", web::kStorageDirectory, 1);
+  static web::BrowserStorage storage;
+  storage.Start();
+  FetchDeploymentSettings();
+  static BrowserApp* app = nullptr;
+  web::RunOnAnimationFrames([](double seconds) {
+    if (!app) {
+      if (!storage.Ready() || !deploymentReady) return;
+      app::OpenStores(CoreController::CoreBuild());
+      app = new BrowserApp();
+      seconds = 0;
+    }
+    app->Frame(seconds);
+    storage.PersistChanges();
+  });
+}

@@ -1,0 +1,273 @@
+// The online turn time on two phones of one game against the real durak-server: after every poll
+// that leaves both phones on the same turn and second, both show the same state of every seat,
+// the turn ring's fill included, which runs down with the seconds; the clock counts the turn
+// down on both, red with the countdown sound in the last ten seconds; at the end of the time the
+// person's input closes with a word of warning, and both phones then show the server's automatic
+// Take.
+
+#include "online_phone.h"
+
+#include <sstream>
+
+namespace durak::e2e {
+namespace {
+
+// What a phone shows of one seat.
+struct SeatShown {
+  std::string name;
+  std::string note; // the last action's label, empty when hidden
+  bool ring = false;
+  float fill = 0;
+  bool defender = false;
+  bool bot = false;
+  bool winner = false;
+  bool fool = false;
+  friend bool operator==(const SeatShown&, const SeatShown&) = default;
+};
+
+std::string Describe(const std::vector<SeatShown>& seats) {
+  std::ostringstream out;
+  for (const SeatShown& seat : seats) {
+    out << "[" << seat.name << " note '" << seat.note << "' ring " << seat.ring << " fill "
+        << seat.fill << " defender " << seat.defender << " bot " << seat.bot << " winner "
+        << seat.winner << " fool " << seat.fool << "] ";
+  }
+  return out.str();
+}
+
+std::vector<SeatShown> SeatsShown(OnlinePhone& phone) {
+  std::vector<SeatShown> seats;
+  const int32_t n = static_cast<int32_t>(phone.state().players.playerslist.size());
+  for (int32_t i = 0; i < n; ++i) {
+    SeatShown& shown = seats.emplace_back();
+    PlayerGUI* seat = phone.screen->seats->GetPlayerGui(i);
+    if (!seat) continue;
+    if (seat->nameplayer) shown.name = seat->nameplayer->text;
+    if (seat->fastmessage.Shown()) shown.note = seat->fastmessage.Value();
+    shown.fool = phone.Shown(seat->dunce);
+    if (PlayerIconGUI* icon = seat->playerIconGUI) {
+      shown.ring = icon->turn && icon->turn->element().activeSelf();
+      // The ring's fill follows the seconds only while it shows.
+      shown.fill = shown.ring ? icon->turn->fillAmount : 0;
+      shown.defender = icon->trick && icon->trick->activeSelf();
+      shown.bot = icon->robot && icon->robot->activeSelf();
+      shown.winner = icon->iconwin && icon->iconwin->activeSelf();
+    }
+  }
+  return seats;
+}
+
+class OnlineTimerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}));
+    host = std::make_unique<OnlinePhone>(server_.Port(), "Host", 31);
+    guest = std::make_unique<OnlinePhone>(server_.Port(), "Guest", 32);
+    both = {host.get(), guest.get()};
+    Listen(*host, hostPolled_);
+    Listen(*guest, guestPolled_);
+  }
+
+  // A phone's own move is shown at once and posted; until the server has it, the phone is
+  // ahead of the others. After that it must be back on the server's state.
+  static constexpr double kPostWait = 3;
+  // Each phone's last polled state, and since when (wall time) it has shown something else.
+  struct Polled {
+    std::optional<GameState> state;
+    std::optional<std::chrono::steady_clock::time_point> apartSince;
+  };
+  void Listen(OnlinePhone& phone, Polled& polled) {
+    phone.net->TableStates()->Add([&phone, &polled](const GameState& received) {
+      if (received.gameTurn.gameturnindex >= phone.model().flagslocal.turnscount)
+        polled.state = received;
+    });
+  }
+  static GameState Comparable(GameState state) {
+    state.gameTurn.timestreamsecond = 0;
+    state.gameTurn.gameMessage = {};
+    for (Player& player : state.players.playerslist) {
+      player.netdatalogin.regtoken.clear();
+      player.netdatalogin.gametoken.clear();
+    }
+    return state;
+  }
+  // The phone shows the state it last polled; one apart from it for long is reported.
+  bool OnPolled(OnlinePhone& phone, Polled& polled) {
+    const bool same = polled.state && Comparable(*polled.state) == phone.Shared();
+    const auto now = std::chrono::steady_clock::now();
+    if (same) {
+      polled.apartSince.reset();
+    } else if (!polled.apartSince) {
+      polled.apartSince = now;
+    } else if (now - *polled.apartSince > std::chrono::duration<double>(kPostWait) &&
+               disagreements.size() < 5) {
+      disagreements.push_back(phone.model().localplayer.dataplayer.playername +
+                              "'s phone has shown a state of its own since turn " +
+                              std::to_string(phone.model().flagslocal.turnscount));
+      polled.apartSince = now;
+    }
+    return same;
+  }
+  // A game of the two, made by the host, joined by the guest, on both tables.
+  void StartTable() {
+    host->StoreOnlineSettings(2, false);
+    for (OnlinePhone* phone : both)
+      phone->OpenOnline();
+    ASSERT_TRUE(PumpPhones(both, [&] { return host->InLobby() && guest->InLobby(); }));
+    host->Press(*host->online->ButMakeGame);
+    host->loop.RunFor(AppTable::kPanelFade, OnlinePhone::kFrame);
+    host->Press(*host->menu().PanelStartSetting->Find("Card/ButStartGame"));
+    ASSERT_TRUE(PumpPhones(both, [&] { return !guest->online->plsgamelist.empty(); }));
+    guest->Press(guest->online->plsgamelist[0]->element());
+    ASSERT_TRUE(Pump([&] { return host->TableUp() && guest->TableUp(); }, 30));
+    ASSERT_EQ(host->state().gameSettings.CountTimer(), 30);
+  }
+  // Both phones on the server's same turn, told the same second of it.
+  bool Level() {
+    const bool hostPolled = OnPolled(*host, hostPolled_);
+    const bool guestPolled = OnPolled(*guest, guestPolled_);
+    return hostPolled && guestPolled &&
+           host->model().flagslocal.turnscount == guest->model().flagslocal.turnscount &&
+           host->state().gameTurn.timestreamsecond == guest->state().gameTurn.timestreamsecond &&
+           host->model().flagslocal.turnscount > 0;
+  }
+  // Frames of both phones until done(); after every frame in which both are level, what they
+  // show of the seats is compared.
+  bool Pump(const std::function<bool()>& done, double realSeconds) {
+    return PumpPhones(
+        both,
+        [&] {
+          if (Level()) {
+            ++levelFrames;
+            const std::vector<SeatShown> a = SeatsShown(*host);
+            const std::vector<SeatShown> b = SeatsShown(*guest);
+            if (a != b && disagreements.size() < 5) {
+              disagreements.push_back(
+                  "turn " + std::to_string(host->model().flagslocal.turnscount) + " second " +
+                  std::to_string(host->state().gameTurn.timestreamsecond) +
+                  "\n  host:  " + Describe(a) + "\n  guest: " + Describe(b));
+            }
+          }
+          return done();
+        },
+        realSeconds);
+  }
+  OnlinePhone& OnMove() {
+    const Player* player = host->model().playersController.GetCurrentlyTurnPlayer();
+    return player && player->dataplayer.playerindex ==
+                         guest->model().localplayer.dataplayer.playerindex
+               ? *guest
+               : *host;
+  }
+  std::string Clock(OnlinePhone& phone) {
+    Element* text = phone.screen->gui->timer->Find("text");
+    return phone.Shown(text) ? text->GetComponent<Text>()->text : "";
+  }
+  Color ClockColor(OnlinePhone& phone) {
+    return phone.screen->gui->timer->Find("text")->GetComponent<Text>()->color;
+  }
+  int32_t Heard(OnlinePhone& phone, std::string_view clip) {
+    return static_cast<int32_t>(
+        std::count_if(phone.sound.events.begin(), phone.sound.events.end(),
+                      [&](const RecordingAudioDevice::Event& e) { return e.clip.name == clip; }));
+  }
+
+  std::string RefusalLines() {
+    std::istringstream lines(server_.Log());
+    std::string line, found;
+    while (std::getline(lines, line))
+      if (line.find("refused") != std::string::npos) found += line + "\n";
+    return found;
+  }
+
+  ServerProcess server_;
+  std::unique_ptr<OnlinePhone> host, guest;
+  std::vector<OnlinePhone*> both;
+  int32_t levelFrames = 0;
+  std::vector<std::string> disagreements;
+  Polled hostPolled_, guestPolled_;
+};
+
+TEST_F(OnlineTimerTest, BothPhonesShowTheSameSeatsAndCountTheTurnDown) {
+  ASSERT_NO_FATAL_FAILURE(StartTable());
+
+  // The leading attacker lays a card; the defender then lets his whole time run out.
+  ASSERT_TRUE(Pump([&] { return OnMove().screen->tap->tapActive; }, 30));
+  OnlinePhone& attacker = OnMove();
+  ASSERT_TRUE(Pump(
+      [&] {
+        attacker.ActIfOnMove();
+        return attacker.model().flagslocal.turnscount > 0 && !attacker.screen->tap->tapActive &&
+               attacker.cards + attacker.buttons > 0;
+      },
+      30));
+  ASSERT_TRUE(Pump(
+      [&] {
+        attacker.ActIfOnMove();
+        return &OnMove() != &attacker && OnMove().screen->tap->tapActive;
+      },
+      30))
+      << RefusalLines();
+  OnlinePhone& defender = OnMove();
+  const int32_t turn = defender.model().flagslocal.turnscount;
+  ASSERT_FALSE(defender.model().cardsController.GetThrowline().Empty());
+  const Card attack = defender.model().cardsController.GetThrowline().cardslist.front();
+  const int32_t defenderSeat = defender.model().localplayer.dataplayer.playerindex;
+  const int32_t heardBefore = Heard(defender, "timerdown");
+
+  // Moments of the turn: both phones' clocks and seats agree.
+  for (int32_t second : {2, 12, 21, 25, 28}) {
+    SCOPED_TRACE("second " + std::to_string(second));
+    ASSERT_TRUE(
+        Pump([&] { return Level() && host->state().gameTurn.timestreamsecond >= second; }, 40));
+    ASSERT_EQ(host->model().flagslocal.turnscount, turn) << "the turn ended early";
+    const int32_t left = 30 - host->state().gameTurn.timestreamsecond;
+    EXPECT_EQ(Clock(*host), TimerController::GetTimeFormat(left));
+    EXPECT_EQ(Clock(*guest), Clock(*host));
+    const bool late = left < 10;
+    for (OnlinePhone* phone : both) {
+      EXPECT_EQ(ClockColor(*phone),
+                late ? PlayerIconGUI::kTurnEndColor : phone->screen->gui->timerdefaultcolor);
+    }
+    EXPECT_TRUE(SeatsShown(*host)[defenderSeat].ring);
+    // The ring runs down with the seconds, alike on both phones as all of the seat is.
+    EXPECT_NEAR(SeatsShown(*host)[defenderSeat].fill, static_cast<float>(left) / 30, 1e-3f);
+    EXPECT_TRUE(defender.screen->tap->tapActive) << "the defender may still act";
+  }
+  EXPECT_GT(Heard(defender, "timerdown"), heardBefore) << "no countdown in the last ten seconds";
+
+  // Time is up: the defender's input closes, with a word, before the server takes for him.
+  ASSERT_TRUE(Pump(
+      [&] {
+        return defender.state().gameTurn.timestreamsecond >= 30 ||
+               defender.model().flagslocal.turnscount > turn;
+      },
+      10));
+  if (defender.model().flagslocal.turnscount == turn) {
+    EXPECT_FALSE(defender.screen->tap->tapActive);
+    EXPECT_FALSE(defender.Shown(defender.screen->gui->button_take));
+    EXPECT_TRUE(defender.Told(LocalizationText::index12));
+  }
+  ASSERT_TRUE(Pump([&] { return Level() && host->model().flagslocal.turnscount > turn; }, 10));
+  // The server took for him: the attack card is his, or still on the table with him raking.
+  for (OnlinePhone* phone : both) {
+    const Player* seat = phone->state().players.At(defenderSeat);
+    EXPECT_TRUE(phone->state().cardsonfield.Hand(defenderSeat)->Contains(attack.cardindex) ||
+                seat->datagamescore.turnevent == PlayerTurnEvent::Trick);
+  }
+  EXPECT_FALSE(defender.Shown(defender.screen->gui->button_take));
+
+  // A few more turns with both people playing.
+  ASSERT_TRUE(Pump(
+      [&] {
+        for (OnlinePhone* phone : both)
+          phone->ActIfOnMove();
+        return host->model().flagslocal.turnscount > turn + 8 || host->game().GameOver();
+      },
+      60));
+  EXPECT_GT(levelFrames, 100);
+  EXPECT_TRUE(disagreements.empty()) << disagreements.front() << "\n" << RefusalLines();
+}
+
+} // namespace
+} // namespace durak::e2e
