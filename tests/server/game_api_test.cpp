@@ -102,8 +102,9 @@ protected:
       player.netdatalogin.netindex = seat == 0 ? host.netindex : "none";
     }
     made.players.playerslist[0].netdatalogin = host;
-    return Post(kGame + "gamemake.php",
-                {{"gamename", "durak"}, {"data", json::ToText(made)}, {"clientseed", SeedOf(host)}});
+    return Post(
+        kGame + "gamemake.php",
+        {{"gamename", "durak"}, {"data", json::ToText(made)}, {"clientseed", SeedOf(host)}});
   }
 
   static GameSettings Settings(int32_t seats, bool robotplay, bool reverce = false,
