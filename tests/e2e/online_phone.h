@@ -141,8 +141,9 @@ public:
     const Card card = playable[random_() % playable.size()];
     const GuiCard* object = screen->field->GetGuiCard(card);
     ASSERT_NE(object, nullptr);
+    // A card still flying in, or wholly under the others, is tapped on a later frame.
     const std::optional<Vec2> seen = test::VisibleCentre(object->element());
-    ASSERT_TRUE(seen.has_value());
+    if (!seen) return;
     InputSystem::Of(canvas).Tap(*seen);
     ++cards;
     if (ask().IsShown()) {
