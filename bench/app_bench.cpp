@@ -5,14 +5,14 @@
 // run and drawn.
 
 #include "app/table_screen.h"
+#include "base/preference_store.h"
+#include "base/random.h"
 #include "flow/game_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "platform/canvas.h"
 #include "platform/element.h"
 #include "platform/loop.h"
-#include "platform/preference_store.h"
-#include "platform/random.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/renderer.h"

@@ -7,11 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "base/json.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/turn_steps.h"
-#include "platform/json.h"
 
 namespace durak {
 namespace {

@@ -3,12 +3,12 @@
 // and the six hands; each call sends all 36 to their places.
 
 #include "app/table_screen.h"
+#include "base/random.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/tables.h"
 #include "platform/canvas.h"
 #include "platform/loop.h"
-#include "platform/random.h"
 #include "screens/menu/menu_controller.h"
 #include "table/gui_field.h"
 #include "text/localization.h"

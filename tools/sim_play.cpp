@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "model/enums.h"
 #include "model/settings_rules.h"
 #include "model/tables.h"
-#include "platform/json.h"
 #include "tools/sim_cli.h"
 #include "tools/sim_games.h"
 

@@ -7,11 +7,11 @@
 #include <ostream>
 #include <vector>
 
+#include "base/json.h"
+#include "base/preference_store.h"
+#include "base/random.h"
 #include "model/core_controller.h"
 #include "model/state_check.h"
-#include "platform/json.h"
-#include "platform/preference_store.h"
-#include "platform/random.h"
 #include "tools/sim_cli.h"
 #include "tools/step_operations.h"
 

@@ -4,8 +4,8 @@
 #include <iterator>
 #include <ostream>
 
+#include "base/json.h"
 #include "deal/fair_deal.h"
-#include "platform/json.h"
 #include "tools/sim_cli.h"
 
 namespace durak::sim {

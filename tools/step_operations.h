@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
 #include "model/cards.h"
-#include "platform/json.h"
 
 namespace durak {
 class CoreController;

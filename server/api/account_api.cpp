@@ -1,7 +1,7 @@
 #include "server/api/account_api.h"
 
+#include "base/json.h"
 #include "model/player.h"
-#include "platform/json.h"
 #include "server/api/account_record.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"

@@ -1,7 +1,7 @@
 #include "server/api/account_record.h"
 
+#include "base/json.h"
 #include "model/enums.h"
-#include "platform/json.h"
 #include "server/api/text_rules.h"
 
 namespace durak::server {

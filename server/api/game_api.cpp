@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cmath>
 
+#include "base/json.h"
 #include "games/referee.h"
 #include "model/enums.h"
-#include "platform/json.h"
 #include "server/api/account_record.h"
 #include "server/api/history_codec.h"
 #include "server/api/score_credit.h"

@@ -1,6 +1,6 @@
 #include "server/api/history_codec.h"
 
-#include "platform/json.h"
+#include "base/json.h"
 
 namespace durak::server {
 

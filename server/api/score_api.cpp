@@ -1,8 +1,8 @@
 #include "server/api/score_api.h"
 
+#include "base/json.h"
 #include "model/player.h"
 #include "model/score_controller.h"
-#include "platform/json.h"
 #include "server/api/account_record.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"

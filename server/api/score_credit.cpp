@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
+#include "base/date_time.h"
+#include "base/json.h"
 #include "games/server_game.h"
 #include "model/enums.h"
-#include "platform/date_time.h"
-#include "platform/json.h"
 #include "server/api/text_rules.h"
 
 namespace durak::server {

@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
+#include "base/random.h"
 #include "games/referee.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/turn_steps.h"
-#include "platform/json.h"
-#include "platform/random.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace durak::games {
 

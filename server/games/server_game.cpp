@@ -5,11 +5,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/date_time.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/settings_rules.h"
-#include "platform/date_time.h"
 #include "shared_random.h"
 #include "text/localization_text.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/random.h"
+#include "base/random.h"
 
 namespace durak::games {
 

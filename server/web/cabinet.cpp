@@ -8,8 +8,8 @@
 #include <map>
 #include <optional>
 
+#include "base/json.h"
 #include "model/player.h"
-#include "platform/json.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
 #include "server/store/secrets.h"

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/random.h"
 #include "model/core_controller.h"
 #include "model/game_state.h"
-#include "platform/random.h"
 
 namespace durak::fairdeal {
 

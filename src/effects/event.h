@@ -2,7 +2,7 @@
 // A notification as a component's field. Copies (into template instances) start with no
 // listeners: listeners belong to the original's wiring, not to its settings.
 
-#include "platform/notification.h"
+#include "base/notification.h"
 
 namespace durak {
 

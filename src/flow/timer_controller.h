@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/notification.h"
 #include "platform/component.h"
-#include "platform/notification.h"
 #include "platform/routine.h"
 
 namespace durak {

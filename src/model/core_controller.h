@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include "base/credential_store.h"
+#include "base/log.h"
+#include "base/preference_store.h"
+#include "base/random.h"
 #include "model/cards_controller.h"
 #include "model/device.h"
 #include "model/game_state.h"
@@ -15,10 +19,6 @@
 #include "model/score_controller.h"
 #include "model/server_controller.h"
 #include "model/tables.h"
-#include "platform/credential_store.h"
-#include "platform/log.h"
-#include "platform/preference_store.h"
-#include "platform/random.h"
 
 namespace durak {
 

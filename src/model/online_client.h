@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/notification.h"
+#include "base/notification.h"
 
 namespace durak {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/date_time.h"
+#include "base/date_time.h"
 
 namespace durak {
 

@@ -1,10 +1,10 @@
 #include "model/save_controller.h"
 
+#include "base/json.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/store_keys.h"
 #include "model/stored_record.h"
-#include "platform/json.h"
 
 namespace durak {
 

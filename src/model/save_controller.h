@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/app_version.h"
 #include "model/game_state.h"
-#include "platform/app_version.h"
 
 namespace durak {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "base/json.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/stored_record.h"
-#include "platform/json.h"
 
 namespace durak {
 

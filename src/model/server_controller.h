@@ -4,8 +4,8 @@
 // the state to the online client, and states polled from the server come back through
 // ServerReceptionOnBoard.
 
+#include "base/notification.h"
 #include "model/game_state.h"
-#include "platform/notification.h"
 
 namespace durak {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/json.h"
-#include "platform/preference_store.h"
+#include "base/json.h"
+#include "base/preference_store.h"
 
 namespace durak {
 

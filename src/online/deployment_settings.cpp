@@ -4,8 +4,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "platform/json.h"
-#include "platform/log.h"
+#include "base/json.h"
+#include "base/log.h"
 
 namespace durak {
 

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <regex>
 
+#include "base/app_version.h"
+#include "base/device_services.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/name_rules.h"
 #include "model/store_keys.h"
-#include "platform/app_version.h"
-#include "platform/device_services.h"
 #include "platform/http/ticks.h"
 #include "text/localization_text.h"
 

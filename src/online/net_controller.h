@@ -22,6 +22,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/json.h"
+#include "base/notification.h"
 #include "model/device.h"
 #include "model/game_state.h"
 #include "model/net_records.h"
@@ -34,8 +36,6 @@
 #include "platform/http/http_client.h"
 #include "platform/http/net_picture.h"
 #include "platform/image.h"
-#include "platform/json.h"
-#include "platform/notification.h"
 
 namespace durak {
 

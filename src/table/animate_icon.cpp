@@ -1,8 +1,8 @@
 #include "table/animate_icon.h"
 
+#include "base/random.h"
 #include "platform/element.h"
 #include "platform/image.h"
-#include "platform/random.h"
 
 namespace durak {
 

@@ -3,8 +3,8 @@
 // registered label and drop-down when it changes. Each app (or test) owns its Localization; the
 // components hold on to it, so it must outlive the canvases whose components use it.
 
+#include "base/notification.h"
 #include "platform/component.h"
-#include "platform/notification.h"
 #include "text/localization_text.h"
 
 #include <cstdint>

@@ -4,6 +4,8 @@
 // the pass and take buttons, the answers of the question panel. Sounds go to a recording device.
 
 #include "app/table_screen.h"
+#include "base/preference_store.h"
+#include "base/random.h"
 #include "flow/game_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -14,8 +16,6 @@
 #include "platform/controls/toggle.h"
 #include "platform/input.h"
 #include "platform/loop.h"
-#include "platform/preference_store.h"
-#include "platform/random.h"
 #include "platform/text.h"
 #include "screens/dialogs/ask_panel.h"
 #include "screens/dialogs/popup_message.h"

@@ -8,7 +8,7 @@
 #include "online/online_rig.h"
 #include "online_phone.h"
 
-#include "platform/app_version.h"
+#include "base/app_version.h"
 
 #include <filesystem>
 #include <thread>

@@ -6,10 +6,10 @@
 // PumpPhones steps them in turn while the network answers.
 
 #include "app_table.h"
+#include "base/credential_store.h"
 #include "online/net_controller.h"
 #include "online/online_rig.h"
 #include "platform/controls/input_field.h"
-#include "platform/credential_store.h"
 #include "platform/http/curl_http_client.h"
 #include "screens/online/game_gui_table.h"
 #include "screens/online/online_panel.h"

@@ -11,7 +11,7 @@
 #include "online/public_cards.h"
 #include "online_phone.h"
 
-#include "platform/json.h"
+#include "base/json.h"
 #include "screens/results/score_board.h"
 
 #include <gtest/gtest-spi.h>

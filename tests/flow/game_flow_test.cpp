@@ -16,14 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include "base/app_version.h"
+#include "base/random.h"
 #include "flow/headless_table.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/state_check.h"
 #include "model/store_keys.h"
-#include "platform/app_version.h"
-#include "platform/random.h"
 #include "table_fixture.h"
 #include "test_seed.h"
 

@@ -22,17 +22,17 @@
 
 #include <gtest/gtest.h>
 
+#include "base/app_version.h"
+#include "base/credential_store.h"
+#include "base/json.h"
+#include "base/preference_store.h"
+#include "base/random.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/state_check.h"
 #include "model/store_keys.h"
 #include "model/stored_record.h"
-#include "platform/app_version.h"
-#include "platform/credential_store.h"
-#include "platform/json.h"
-#include "platform/preference_store.h"
-#include "platform/random.h"
 #include "test_seed.h"
 
 extern char** environ;

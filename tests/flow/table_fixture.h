@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json.h"
+#include "base/preference_store.h"
+#include "base/random.h"
 #include "flow/game_view.h"
 #include "flow/headless_table.h"
 #include "model/core_controller.h"
@@ -23,9 +26,6 @@
 #include "model/game_setup.h"
 #include "model/store_keys.h"
 #include "model/turn_steps.h"
-#include "platform/json.h"
-#include "platform/preference_store.h"
-#include "platform/random.h"
 
 namespace durak::test {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
-#include "platform/random.h"
 
 namespace durak {
 

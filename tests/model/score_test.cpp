@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "fixture.h"
-#include "platform/json.h"
 
 namespace durak {
 namespace {

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/app_version.h"
 #include "model/core_controller.h"
 #include "online/deployment_settings.h"
 #include "online/net_controller.h"
-#include "platform/app_version.h"
 #include "platform/canvas.h"
 #include "platform/http/curl_http_client.h"
 

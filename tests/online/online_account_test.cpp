@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <regex>
 
+#include "base/device_services.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/store_keys.h"
 #include "model/tables.h"
 #include "online_rig.h"
-#include "platform/device_services.h"
 
 namespace durak::online_testing {
 namespace {

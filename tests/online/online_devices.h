@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "flow/game_controller.h"
 #include "flow/game_view.h"
 #include "model/core_controller.h"
@@ -25,7 +26,6 @@
 #include "model/tables.h"
 #include "model/turn_steps.h"
 #include "online_rig.h"
-#include "platform/random.h"
 
 namespace durak::online_testing {
 

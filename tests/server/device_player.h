@@ -7,12 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/random.h"
 #include "model/cards_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_state.h"
 #include "model/turn_steps.h"
-#include "platform/random.h"
 
 namespace durak::test {
 

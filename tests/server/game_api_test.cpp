@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/json.h"
+#include "base/random.h"
 #include "device_player.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_state.h"
-#include "platform/json.h"
-#include "platform/random.h"
 #include "server/api/game_api.h"
 #include "server/api/history_codec.h"
 #include "server/api/text_rules.h"

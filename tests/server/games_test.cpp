@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/random.h"
 #include "device_player.h"
 #include "games/referee.h"
 #include "games/server_game.h"
@@ -18,7 +19,6 @@
 #include "model/fixture.h"
 #include "model/state_check.h"
 #include "model/turn_steps.h"
-#include "platform/random.h"
 
 namespace durak::games {
 namespace {

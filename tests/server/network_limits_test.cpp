@@ -14,10 +14,10 @@
 #include <memory>
 #include <thread>
 
+#include "base/json.h"
 #include "model/enums.h"
 #include "model/game_state.h"
 #include "model/net_records.h"
-#include "platform/json.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "server_process.h"

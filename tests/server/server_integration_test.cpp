@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <regex>
 
+#include "base/json.h"
 #include "model/enums.h"
 #include "model/game_state.h"
 #include "model/player.h"
-#include "platform/json.h"
 #include "server_process.h"
 
 namespace durak::server::testing {

@@ -11,12 +11,12 @@
 #include <map>
 #include <regex>
 
+#include "base/json.h"
 #include "model/enums.h"
 #include "model/game_state.h"
 #include "model/net_records.h"
 #include "model/player.h"
 #include "model/score_controller.h"
-#include "platform/json.h"
 #include "server/api/score_credit.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"

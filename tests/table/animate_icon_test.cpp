@@ -1,10 +1,10 @@
 // The bots' blinking pictures on the seats the table makes from its badge template: each seat
 // blinks on its own picture, and the template's picture stays as it was.
 
+#include "base/random.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "platform/canvas.h"
-#include "platform/random.h"
 #include "table/animate_icon.h"
 #include "table/gui_controller.h"
 #include "table/gui_place_players.h"

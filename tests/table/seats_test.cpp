@@ -1,12 +1,12 @@
 // The seats, badges and table frame on the driven clock, and a picture of a table frame.
 
+#include "base/random.h"
 #include "flow/game_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
 #include "platform/input.h"
-#include "platform/random.h"
 #include "platform/text.h"
 #include "table/animate_icon.h"
 #include "table/gui_controller.h"

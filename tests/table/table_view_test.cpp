@@ -7,6 +7,7 @@
 #include "table/gui_field.h"
 #include "table/tap_controller.h"
 
+#include "base/random.h"
 #include "effects/tweens.h"
 #include "flow/headless_table.h"
 #include "model/core_controller.h"
@@ -15,7 +16,6 @@
 #include "platform/canvas.h"
 #include "platform/image.h"
 #include "platform/input.h"
-#include "platform/random.h"
 #include "platform/text.h"
 #include "sound/audio_controller.h"
 #include "sound/audio_source.h"

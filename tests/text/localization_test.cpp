@@ -3,11 +3,11 @@
 
 #include "text/localization.h"
 
+#include "base/notification.h"
 #include "platform/canvas.h"
 #include "platform/controls/dropdown.h"
 #include "platform/element.h"
 #include "platform/loop.h"
-#include "platform/notification.h"
 #include "platform/text.h"
 
 #include <gmock/gmock.h>

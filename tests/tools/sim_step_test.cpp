@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "base/json.h"
 #include "model/enums.h"
 #include "model/game_state.h"
-#include "platform/json.h"
 #include "tools/run_program.h"
 
 namespace durak {

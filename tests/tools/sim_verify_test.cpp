@@ -6,10 +6,10 @@
 #include <numeric>
 #include <string>
 
+#include "base/json.h"
 #include "deal/fair_deal.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
-#include "platform/json.h"
 #include "tools/run_program.h"
 
 namespace durak {

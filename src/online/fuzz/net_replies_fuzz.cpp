@@ -12,13 +12,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/json.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_state.h"
 #include "model/net_records.h"
 #include "model/player.h"
 #include "model/score_controller.h"
-#include "platform/json.h"
 
 namespace {
 

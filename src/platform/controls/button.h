@@ -1,8 +1,8 @@
 #pragma once
 // A pressable button: a click on it raises onClick, after the click sound.
 
+#include "base/notification.h"
 #include "platform/controls/selectable.h"
-#include "platform/notification.h"
 
 #include <functional>
 

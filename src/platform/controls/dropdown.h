@@ -7,8 +7,8 @@
 // element at itemCheckPath shows on the chosen row. Choosing a row, or a press on the shade,
 // closes the list. The copy is placed unrotated and unscaled.
 
+#include "base/notification.h"
 #include "platform/controls/selectable.h"
-#include "platform/notification.h"
 
 #include <string>
 #include <vector>

@@ -4,9 +4,9 @@
 // textPath with a blinking caret while focused; the element at placeholderPath shows while the
 // text is empty.
 
+#include "base/notification.h"
 #include "platform/controls/selectable.h"
 #include "platform/input.h"
-#include "platform/notification.h"
 
 #include <cstddef>
 #include <string>

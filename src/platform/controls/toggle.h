@@ -1,8 +1,8 @@
 #pragma once
 // An on/off switch, and groups of them with at most one on.
 
+#include "base/notification.h"
 #include "platform/controls/selectable.h"
-#include "platform/notification.h"
 
 #include <string>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "platform/app_version.h"
+#include "base/app_version.h"
 
 namespace durak {
 

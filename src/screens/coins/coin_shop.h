@@ -5,8 +5,8 @@
 // The balance lives in the preference store: every change loads it, changes it and saves it, so
 // a restart never loses a coin and two writers never overwrite each other's coins.
 
+#include "base/notification.h"
 #include "platform/component.h"
-#include "platform/notification.h"
 
 #include <cstdint>
 

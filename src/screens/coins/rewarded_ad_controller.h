@@ -6,9 +6,9 @@
 // show -> requesting. A failed load retries by itself after a pause that doubles up to a limit,
 // so an offline start does not leave the advert buttons dead for the rest of the session.
 
+#include "base/notification.h"
 #include "platform/ads/rewarded_ads.h"
 #include "platform/component.h"
-#include "platform/notification.h"
 #include "platform/routine.h"
 
 #include <memory>

@@ -7,10 +7,10 @@
 // of its fade-out, its OnDestroyPopup reports that, and the stack closes up and lets the next
 // chip start leaving.
 
+#include "base/notification.h"
 #include "platform/color.h"
 #include "platform/component.h"
 #include "platform/geometry.h"
-#include "platform/notification.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 // The card back and card face choices: stored in the device settings, handed to the table's
 // frame, and shown by the menu's pickers and card show.
 
+#include "base/notification.h"
 #include "platform/component.h"
-#include "platform/notification.h"
 
 #include <cstdint>
 #include <vector>

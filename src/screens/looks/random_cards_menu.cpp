@@ -1,10 +1,10 @@
 #include "screens/looks/random_cards_menu.h"
 
+#include "base/random.h"
 #include "model/core_controller.h"
 #include "platform/canvas.h"
 #include "platform/element.h"
 #include "platform/image.h"
-#include "platform/random.h"
 #include "table/gui_card.h"
 #include "table/gui_field.h"
 

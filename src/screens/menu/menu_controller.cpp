@@ -1,5 +1,6 @@
 #include "screens/menu/menu_controller.h"
 
+#include "base/app_version.h"
 #include "effects/tweens.h"
 #include "flow/timer_controller.h"
 #include "model/core_controller.h"
@@ -10,7 +11,6 @@
 #include "model/state_check.h"
 #include "model/store_keys.h"
 #include "model/stored_record.h"
-#include "platform/app_version.h"
 #include "platform/canvas.h"
 #include "platform/controls/dropdown.h"
 #include "platform/controls/toggle.h"

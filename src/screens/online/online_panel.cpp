@@ -1,10 +1,10 @@
 #include "screens/online/online_panel.h"
 
+#include "base/app_version.h"
 #include "model/core_controller.h"
 #include "model/game_setup.h"
 #include "model/net_records.h"
 #include "online/net_controller.h"
-#include "platform/app_version.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
 #include "platform/controls/input_field.h"

@@ -5,10 +5,10 @@
 
 #include "e2e/app_table.h"
 
+#include "base/json.h"
 #include "model/state_check.h"
 #include "model/store_keys.h"
 #include "model/stored_record.h"
-#include "platform/json.h"
 #include "screens/coins/coin_shop.h"
 #include "table/icon_type_game_controller.h"
 

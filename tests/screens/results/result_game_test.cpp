@@ -4,11 +4,11 @@
 
 #include "screens/results/result_game.h"
 
+#include "base/random.h"
 #include "effects/tweens.h"
 #include "model/cards.h"
 #include "model/enums.h"
 #include "platform/controls/button.h"
-#include "platform/random.h"
 #include "results_fixture.h"
 #include "table/animate_icon.h"
 #include "table/gui_controller.h"

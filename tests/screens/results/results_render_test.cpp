@@ -3,10 +3,10 @@
 // the build's screenshots directory (results_panel_ru.png, score_board_en.png, ...): look at
 // them.
 
+#include "base/random.h"
 #include "model/cards.h"
 #include "model/enums.h"
 #include "platform/controls/button.h"
-#include "platform/random.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/picture_store.h"
 #include "platform/sdl/renderer.h"

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/date_time.h"
+#include "base/date_time.h"
 
 namespace durak {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/device_services.h"
+#include "base/device_services.h"
 
 namespace durak {
 

@@ -1,6 +1,6 @@
 // Multicast notifications, above all handlers that change the handler list while being raised.
 
-#include "platform/notification.h"
+#include "base/notification.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

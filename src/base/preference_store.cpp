@@ -1,4 +1,4 @@
-#include "platform/preference_store.h"
+#include "base/preference_store.h"
 
 namespace durak {
 

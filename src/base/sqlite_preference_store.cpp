@@ -1,9 +1,9 @@
-// The preference store in an SQLite file: in the library durak_device, apart from the runtime, so
+// The preference store in an SQLite file: in the library durak_device, apart from durak_base, so
 // that programs that keep their preferences in memory do not load SQLite.
 
 #include <sqlite3.h>
 
-#include "platform/preference_store.h"
+#include "base/preference_store.h"
 
 namespace durak {
 

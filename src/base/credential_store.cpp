@@ -1,6 +1,6 @@
-#include "platform/credential_store.h"
+#include "base/credential_store.h"
 
-#include "platform/secret_wipe.h"
+#include "base/secret_wipe.h"
 
 namespace durak {
 

@@ -40,7 +40,7 @@ private:
 };
 
 // The file store, the Secret Service and OpenCredentialStore are built in the library
-// durak_device, apart from the runtime.
+// durak_device, apart from durak_base.
 //
 // A file readable and writable only by the user (mode 0600), rewritten whole on Save() through a
 // temporary file and a rename, so a crash leaves the old or the new file, never a torn one.

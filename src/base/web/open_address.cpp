@@ -1,5 +1,5 @@
 // The browser opens addresses in a new tab.
-#include "platform/device_services.h"
+#include "base/device_services.h"
 
 #include <emscripten.h>
 

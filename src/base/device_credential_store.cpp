@@ -1,9 +1,9 @@
 // The credential stores of the device: the user-only file and the Secret Service. They live in
-// the library durak_device, apart from the runtime, so that programs without them (the
+// the library durak_device, apart from durak_base, so that programs without them (the
 // simulator) do not load libsecret and GLib.
 
-#include "platform/credential_store.h"
-#include "platform/secret_wipe.h"
+#include "base/credential_store.h"
+#include "base/secret_wipe.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

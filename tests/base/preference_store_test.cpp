@@ -11,7 +11,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include "platform/preference_store.h"
+#include "base/preference_store.h"
 
 namespace durak {
 namespace {

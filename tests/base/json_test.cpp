@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json.h"
 #include "model/core_controller.h"
 #include "model/device.h"
 #include "model/enums.h"
 #include "model/score_controller.h"
-#include "platform/json.h"
 
 namespace durak {
 namespace {

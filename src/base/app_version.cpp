@@ -1,4 +1,4 @@
-#include "platform/app_version.h"
+#include "base/app_version.h"
 
 #include <string_view>
 

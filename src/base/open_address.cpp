@@ -1,5 +1,5 @@
-// The desktop opens addresses with xdg-open (the browser build has its own, platform/web).
-#include "platform/device_services.h"
+// The desktop opens addresses with xdg-open (the browser build has its own, base/web).
+#include "base/device_services.h"
 
 #include <fcntl.h>
 #include <spawn.h>
