@@ -42,7 +42,7 @@ BotGames::BotGames(const Rules& rules, uint64_t seed, bool save, bool loop,
   if (loop) {
     table_ = std::make_unique<HeadlessTable>(core_);
     view_ = std::make_unique<StatsView>(*this);
-    table_->game().view = view_.get();
+    table_->game().AttachView(*view_);
   }
 }
 

@@ -170,7 +170,7 @@ TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localizati
   self.game = &game;
   self.popups = &popups;
   self.view_ = std::make_unique<TableView>(gui, &self);
-  game.view = self.view_.get();
+  game.AttachView(*self.view_);
   action.askPanel = &self;
 
   MenuController& menu = BuildMenu(canvas, core, localization, {&gui, services.metrics});

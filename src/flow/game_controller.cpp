@@ -11,7 +11,7 @@ void GameController::Start() {
   timerController = &element().AddComponent<TimerController>();
   ServerController& server = coreController->serverController;
   if (netController) server.netController = netController;
-  if (view) view->Activated(*this);
+  view_->Activated(*this);
   dataId_ = server.ServerData.Add([this] { UpdateServerData(); });
   onceTurnId_ = server.ServerDataOnceTurn.Add([this] { UpdateServerDataOnceTurn(); });
   timerId_ = timerController->TimerControllerLocalData.Add(
@@ -63,7 +63,7 @@ void GameController::UpdateServerDataOnceTurn() {
       if (core.serverController.netController)
         core.serverController.netController->SendScore(*local);
       core.flagslocal.netscoresended = false;
-      if (state.gameTurn.gameFinishStatus.finishgame == 0 && view) view->ShowPlayerCard(*local);
+      if (state.gameTurn.gameFinishStatus.finishgame == 0) view_->ShowPlayerCard(*local);
     }
   }
 
@@ -85,22 +85,18 @@ void GameController::UpdateServerDataOnceTurn() {
 
 void GameController::UpdateGUI() {
   CoreController& core = *coreController;
-  if (view) {
-    view->CloseInput();
-    view->HideAllPanels();
-  }
+  view_->CloseInput();
+  view_->HideAllPanels();
   if (core.gameState.gameTurn.gameturnindex > 0 && !core.flagslocal.guiready) {
     core.flagslocal.guiready = true;
     ActionSetGUIBeginGame();
-    if (view) view->PlayCardsPrepare();
+    view_->PlayCardsPrepare();
     core.flagslocal.anyeventcards = GameHistoryEnyEvent::prepare;
   }
-  if (view) view->UpdatePlayers();
+  view_->UpdatePlayers();
   turn::SortHand(core, LocalSeat());
-  if (view) {
-    view->UpdateField();
-    view->UpdateScores();
-  }
+  view_->UpdateField();
+  view_->UpdateScores();
 }
 
 void GameController::SetOpenPlayer() {
@@ -112,9 +108,7 @@ void GameController::SetOpenPlayer() {
     timerController->SetSecondsTimer(turnTime);
     timerController->StarTimer();
   };
-  auto openInput = [this] {
-    if (view) view->OpenInput();
-  };
+  auto openInput = [this] { view_->OpenInput(); };
   switch (player->dataplayer.playertype) {
   case PlayerType::Human:
     startTimer();
@@ -138,14 +132,12 @@ void GameController::SetOpenPlayer() {
   default:
     break;
   }
-  if (view) view->TurnEnabled(*player);
+  view_->TurnEnabled(*player);
 }
 
 void GameController::ActionSetTurn(bool delay) {
-  if (view) {
-    view->HideAllPanels();
-    view->CloseInput();
-  }
+  view_->HideAllPanels();
+  view_->CloseInput();
   timerController->StopTimer();
   turn::SetTurn(*coreController);
   if (delay) {
@@ -159,35 +151,29 @@ void GameController::ActionPlayCard(const turn::CardMove& move) {
   Player* player = coreController->playersController.GetCurrentlyTurnPlayer();
   if (!player) return;
   turn::PlayCardMove(*coreController, *player, move);
-  if (view) view->CardPlayed();
+  view_->CardPlayed();
   const int32_t turntype = player->datagamescore.turntype;
   if (turntype == PlayerTurnType::Cover || turntype == PlayerTurnType::Throw) ActionSetTurn(true);
 }
 
 void GameController::ActionPass() {
-  if (view) {
-    view->PlayButton();
-    view->HidePassButton();
-  }
+  view_->PlayButton();
+  view_->HidePassButton();
   const bool mustPlay = coreController->cardsController.GetThrowline().Empty();
   turn::Pass(*coreController);
   if (const Player* player = coreController->playersController.GetCurrentlyTurnPlayer();
-      player && !mustPlay && view) {
-    view->FreshGuiData(*player);
+      player && !mustPlay) {
+    view_->FreshGuiData(*player);
   }
   ActionSetTurn(false);
 }
 
 void GameController::ActionTake() {
-  if (view) {
-    view->PlayButton();
-    view->HidePassButton();
-  }
+  view_->PlayButton();
+  view_->HidePassButton();
   turn::Take(*coreController);
-  if (const Player* player = coreController->playersController.GetCurrentlyTurnPlayer();
-      player && view) {
-    view->FreshGuiData(*player);
-  }
+  if (const Player* player = coreController->playersController.GetCurrentlyTurnPlayer())
+    view_->FreshGuiData(*player);
   ActionSetTurn(false);
 }
 
@@ -222,7 +208,7 @@ Routine GameController::delaysend() {
 void GameController::UpdateServerData() {
   if (coreController->flagslocal.stopgame) return;
   SetOnlyOnline();
-  if (view) view->OnlineRefresh();
+  view_->OnlineRefresh();
 }
 
 // ---- Start and end of a game ----------------------------------------------------------------
@@ -232,12 +218,11 @@ void GameController::ActionSetGUIBeginGame() {
   // Repetitions are counted per game; a resumed game starts counting afresh.
   positions_.Clear();
   gameover_ = false;
-  if (view) view->BeginGame();
+  view_->BeginGame();
   if (OnlineClient* client = coreController->serverController.netController)
     client->DropOnlineSenderCounter();
-  if (const std::optional<bool> underFool = turn::BeginGame(*coreController); underFool && view) {
-    view->OpeningMessages(*underFool);
-  }
+  if (const std::optional<bool> underFool = turn::BeginGame(*coreController))
+    view_->OpeningMessages(*underFool);
   if (Online()) timerController->dataTimer.isTimer = true;
 }
 
@@ -261,21 +246,21 @@ void GameController::TimerControllerLocalData(int32_t _timer) {
     }
     return;
   }
-  if (timer.flagEndTimer && view) {
+  if (timer.flagEndTimer) {
     // Time is up: no more input; the automatic action follows at -2.
-    view->CloseInput();
-    view->HideAllPanels();
+    view_->CloseInput();
+    view_->HideAllPanels();
   }
-  if (view) view->TimerTick(_timer, timer);
+  view_->TimerTick(_timer, timer);
 }
 
 void GameController::SetOnlyOnline() {
   if (!Online()) return;
   const GameState& state = coreController->gameState;
   const GameMessage& message = state.gameTurn.gameMessage;
-  if (!message.text.empty() && view) {
-    view->NetMessage(message.text, coreController->playersController.GetIndexPlayerArrowByNetIndex(
-                                       message.fromindex));
+  if (!message.text.empty()) {
+    view_->NetMessage(message.text, coreController->playersController.GetIndexPlayerArrowByNetIndex(
+                                        message.fromindex));
   }
   if (state.gameTurn.gameturnindex > 0) {
     TimerControllerLocalData(state.gameSettings.CountTimer() - state.gameTurn.timestreamsecond);
@@ -289,22 +274,16 @@ void GameController::ShowCalculateEndGame() {
     core.serverController.netController->StopTiks();
   }
   gameover_ = true;
-  if (view) {
-    view->ShowResult(core.scoreController.PreResultatPlayerGameScore(), Online());
-    view->UpdatePlayers();
-  }
-  if (OnlineClient* client = core.serverController.netController; Online() && client && view) {
+  view_->ShowResult(core.scoreController.PreResultatPlayerGameScore(), Online());
+  view_->UpdatePlayers();
+  if (OnlineClient* client = core.serverController.netController; Online() && client) {
     if (std::optional<bool> verified = client->CheckFairDeal(core.gameState))
-      view->ShowFairDeal(*verified);
+      view_->ShowFairDeal(*verified);
   }
 }
 
 void GameController::ActionEndGame() {
-  if (view) {
-    view->AskEndGame([this] { LeaveGame(); });
-  } else {
-    LeaveGame();
-  }
+  view_->AskEndGame([this] { LeaveGame(); });
 }
 
 void GameController::LeaveGame() {
@@ -312,13 +291,13 @@ void GameController::LeaveGame() {
   StopAllRoutines();
   core.flagslocal.stopgame = true;
   // The menu comes over the table, but the table's input surface hears every press.
-  if (view) view->CloseInput();
+  view_->CloseInput();
   core.logic.StopLogic();
   timerController->StopTimer();
   if (Online() && core.serverController.netController) {
     core.serverController.netController->ButtonCloseGame();
   }
-  if (view) view->LeftGame(Online());
+  view_->LeftGame(Online());
 }
 
 } // namespace durak

@@ -21,8 +21,9 @@ public:
   explicit GameController(CoreController& core) : coreController(&core) {}
 
   CoreController* coreController;
-  // The view; nullptr runs the loop headless.
-  GameView* view = nullptr;
+  // The screen's view; until one is attached the loop runs headless on a view whose hooks all
+  // keep their defaults.
+  void AttachView(GameView& view) { view_ = &view; }
   // Made when the table comes up.
   TimerController* timerController = nullptr;
   // The online client, handed to the local server when the table comes up; none offline.
@@ -73,6 +74,8 @@ private:
   int32_t LocalSeat() const;
   void UpdateGUI();
 
+  GameView headless_;
+  GameView* view_ = &headless_;
   RepeatedPositions positions_;
   bool gameover_ = false;
   Notification<>::Id onceTurnId_ = 0, dataId_ = 0;

@@ -4,7 +4,7 @@
 // TableView forwards every hook to it after its own part, so GameController takes one view:
 //
 //   TableView view(gui, &cardView);
-//   gameController.view = &view;
+//   gameController.AttachView(view);
 
 #include "flow/game_view.h"
 

@@ -114,7 +114,7 @@ TEST(WholeGames, PersonInSeatZeroPlaysToTheEnd) {
       rules.Apply(core->gameState.gameSettings);
       HeadlessTable table(*core);
       TableWatch watch(table.loop());
-      table.game().view = &watch;
+      table.game().AttachView(watch);
       bool conserved = true;
       core->serverController.ServerDataOnceTurn.Add([&] {
         if (conserved && !CardsConserved(core->gameState)) {
@@ -178,7 +178,7 @@ TEST(PersonActions, PassOnAnEmptyTablePlaysACardAndOtherwiseDeclaresPass) {
       Rules{kDeck36, 3}.Apply(core->gameState.gameSettings);
       HeadlessTable table(*core);
       TableWatch watch(table.loop());
-      table.game().view = &watch;
+      table.game().AttachView(watch);
       Person person(*core, table.game(), seed, /*buttonPercent=*/0);
       table.StartGame(/*allBots=*/false);
       const CardsController& cards = core->cardsController;
@@ -219,7 +219,7 @@ TEST(Speeds, BotsMoveATenthOfASecondApartOnceSeatZeroIsOut) {
     Rules{kDeck36, 4}.Apply(core->gameState.gameSettings);
     HeadlessTable table(*core);
     TableWatch watch(table.loop());
-    table.game().view = &watch;
+    table.game().AttachView(watch);
     // The clock at every send, and whether seat 0 was out by then.
     std::vector<std::pair<double, bool>> sends;
     core->serverController.ServerDataOnceTurn.Add([&] {
@@ -330,7 +330,7 @@ TEST(SavedStates, InterruptedGameResumesAndPlaysToTheEnd) {
     core->serverController.ServerDataOnceTurn.Add([&] { lastPushed = core->gameState; });
     auto table = std::make_unique<HeadlessTable>(*core);
     auto watch = std::make_unique<TableWatch>(table->loop());
-    table->game().view = watch.get();
+    table->game().AttachView(*watch);
     {
       Person person(*core, table->game(), c.seed);
       table->StartGame(/*allBots=*/false);
@@ -359,7 +359,7 @@ TEST(SavedStates, InterruptedGameResumesAndPlaysToTheEnd) {
       core = test::ResumeRoot(c.seed + 100, path);
       table = std::make_unique<HeadlessTable>(*core);
       watch = std::make_unique<TableWatch>(table->loop());
-      table->game().view = watch.get();
+      table->game().AttachView(*watch);
     }
 
     ASSERT_TRUE(core->saveController.GameStateCheck());

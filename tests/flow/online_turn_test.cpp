@@ -67,7 +67,7 @@ protected:
     canvas = std::make_unique<Canvas>(loop);
     watch = std::make_unique<TimerWatch>(loop);
     game = &canvas->AddChild("table").AddComponent<GameController>(*core);
-    game->view = watch.get();
+    game->AttachView(*watch);
     game->netController = client.get();
     core->serverController.netController = client.get();
     setup::ResetCounters(*core);

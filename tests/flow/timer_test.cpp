@@ -222,7 +222,7 @@ TEST(TimerAtTable, InputClosesAtZeroAndTheTimerTakesOrPassesAtMinusTwo) {
     });
     table = std::make_unique<HeadlessTable>(*core);
     log = std::make_unique<TurnLog>(table->loop(), *core);
-    table->game().view = log.get();
+    table->game().AttachView(*log);
     std::vector<std::pair<double, int32_t>> counts;
     table->game().timerController->TimerControllerLocalData.Add(
         [&](int32_t count) { counts.emplace_back(table->loop().Time(), count); });
@@ -278,7 +278,7 @@ TEST(TimerAtTable, LeavingDuringACountdownStopsTheTimer) {
   core->gameState.gameSettings.indextimerstarted = 1;
   HeadlessTable table(*core);
   test::TableWatch watch(table.loop());
-  table.game().view = &watch;
+  table.game().AttachView(watch);
   int32_t countsAfterLeaving = 0;
   bool left = false;
   table.game().timerController->TimerControllerLocalData.Add(
@@ -310,7 +310,7 @@ TEST(TimerAtTable, SingleGameWaitsForThePersonWithoutATimeLimit) {
   core->gameState.gameSettings.indextimerstarted = 3; // the setup overrides it for Single
   HeadlessTable table(*core);
   test::TableWatch watch(table.loop());
-  table.game().view = &watch;
+  table.game().AttachView(watch);
   table.StartGame(/*allBots=*/false);
   while (!watch.inputOpen)
     ASSERT_TRUE(table.loop().StepToNextEvent());

@@ -61,7 +61,7 @@ public:
     net.guestName = [model = std::move(model)](const std::string&) { return model; };
     net.NetActionMessage.Add([this](const std::string& code) { codes.push_back(code); });
     net.NetActionLobby.Add([this](const NetGameLobby& reply) { lobby = reply; });
-    game.view = &view;
+    game.AttachView(view);
     game.netController = &net;
     core->serverController.netController = &net;
     loop.Step(0);

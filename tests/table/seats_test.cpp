@@ -252,7 +252,7 @@ TEST_F(SeatsTest, OnlineTurnRingFollowsTheServersSeconds) {
   core.gameState.gameSettings.indextimerstarted = 2;
   ASSERT_EQ(core.gameState.gameSettings.CountTimer(), 30);
   GameController& game = canvas.AddChild("flow").AddComponent<GameController>(core);
-  game.view = view.get();
+  game.AttachView(*view);
   Run(kFrame);
 
   GameState polled = core.gameState;

@@ -131,7 +131,7 @@ protected:
     view.field = field;
     view.tap = tap;
     view.action = action;
-    table->game().view = &view;
+    table->game().AttachView(view);
     loop().Step(0);
   }
 
