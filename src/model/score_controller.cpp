@@ -15,12 +15,12 @@ std::time_t Moment(const std::string& date, std::time_t fallback) {
   return datetime::Parse(date).value_or(fallback);
 }
 
-// Orders by game score, then the earlier creation date first.
-bool ByScore(const Player& a, const Player& b, bool highestFirst) {
+// Orders by game score, then the earlier creation date first; an undated entry counts as made at
+// `now`, one moment for the whole sort.
+bool ByScore(const Player& a, const Player& b, bool highestFirst, std::time_t now) {
   const DataGameScore& sa = a.datagamescore;
   const DataGameScore& sb = b.datagamescore;
   if (sa.score != sb.score) return highestFirst ? sa.score > sb.score : sa.score < sb.score;
-  const std::time_t now = std::time(nullptr);
   return Moment(sa.date, now) < Moment(sb.date, now);
 }
 
@@ -49,11 +49,11 @@ bool ScoreController::SortBestExp::operator()(const Player& a, const Player& b) 
 }
 
 bool ScoreController::SortBestScores::operator()(const Player& a, const Player& b) const {
-  return ByScore(a, b, true);
+  return ByScore(a, b, true, now);
 }
 
 bool ScoreController::SortDownBestScores::operator()(const Player& a, const Player& b) const {
-  return ByScore(a, b, false);
+  return ByScore(a, b, false, now);
 }
 
 void ScoreController::CheckConditionScorePlayers() {

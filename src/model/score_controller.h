@@ -30,7 +30,8 @@ public:
     }
   };
 
-  // Comparers: each says whether `a` is listed before `b`.
+  // Comparers: each says whether `a` is listed before `b`. An entry without a date counts as made
+  // at `now`, read once when the comparer is made so that one sort sees one moment.
   struct SortBestExp {
     int32_t field;
     std::time_t now;
@@ -38,9 +39,11 @@ public:
     bool operator()(const Player& a, const Player& b) const;
   };
   struct SortBestScores {
+    std::time_t now = std::time(nullptr);
     bool operator()(const Player& a, const Player& b) const;
   };
   struct SortDownBestScores {
+    std::time_t now = std::time(nullptr);
     bool operator()(const Player& a, const Player& b) const;
   };
   using SortLeftOut = SortBestScores;
