@@ -150,16 +150,16 @@ void SaveController::GameStateAddSave(int32_t maxload) {
   WriteStack(gametype);
 }
 
-bool SaveController::GameStateCheck() const {
+bool SaveController::GameStateCheck(int32_t gametype) const {
   GameStateSaves stored;
-  return LoadStoredRecord(coreController->preferences(),
-                          storekeys::SaveStatesKey(CurrentGameType()), stored) &&
+  return LoadStoredRecord(coreController->preferences(), storekeys::SaveStatesKey(gametype),
+                          stored) &&
          stored.ver == version && !stored.gameStatesSaveList.empty();
 }
 
-bool SaveController::GameStateLoad() {
+bool SaveController::GameStateLoad(int32_t gametype) {
   GameStateSaves stored;
-  if (!LoadStoredRecord(coreController->preferences(), storekeys::SaveStatesKey(CurrentGameType()),
+  if (!LoadStoredRecord(coreController->preferences(), storekeys::SaveStatesKey(gametype),
                         stored)) {
     return false;
   }
@@ -183,10 +183,10 @@ bool SaveController::GameStateCheckBack() const {
   return gameStateSaves.gameStatesSaveList.size() > 1;
 }
 
-void SaveController::GameStateErase() {
+void SaveController::GameStateErase(int32_t gametype) {
   if (!enabled) return;
   PreferenceStore& prefs = coreController->preferences();
-  prefs.DeleteKey(storekeys::SaveStatesKey(CurrentGameType()));
+  prefs.DeleteKey(storekeys::SaveStatesKey(gametype));
   prefs.Save();
   gameStateSaves.gameStatesSaveList.clear();
 }

@@ -58,16 +58,16 @@ public:
 
   // Pushes the current game state, keeping at most `maxload` entries.
   void GameStateAddSave(int32_t maxload);
-  // Whether the current game type has a stack of this version with at least one entry.
-  bool GameStateCheck() const;
-  // Makes the stored stack the in-memory one and its newest entry the game state; true when a
-  // stack was read.
-  bool GameStateLoad();
+  // Whether `gametype` has a stack of this version with at least one entry.
+  bool GameStateCheck(int32_t gametype) const;
+  // Makes the stack stored for `gametype` the in-memory one and its newest entry the game state;
+  // true when a stack was read.
+  bool GameStateLoad(int32_t gametype);
   // Steps back one saved state when the stack holds more than one.
   void GameStateBack();
   bool GameStateCheckBack() const;
-  // Forgets the stack of the current game type, or of every game type.
-  void GameStateErase();
+  // Forgets the stack of `gametype`, or of every game type.
+  void GameStateErase(int32_t gametype);
   void GameStateEraseAll();
 
 private:

@@ -17,7 +17,7 @@ void ServerController::ServerSendBegin() {
   }
   CoreController& core = *coreController;
   core.gameState.gameTurn.gameturnindex = 1;
-  core.saveController.GameStateErase();
+  core.saveController.GameStateErase(core.gameState.gameSettings.indexgametype);
   core.saveController.GameStateAddSave(core.configSystem.limitsaves);
   ServerDataOnceTurn.Raise();
 }
@@ -31,7 +31,7 @@ void ServerController::ServerSendTurn() {
   core.gameState.gameTurn.gameturnindex += 1;
   // The move that finishes the game leaves nothing to resume.
   if (core.gameState.gameTurn.gameFinishStatus.finishgame > 0) {
-    core.saveController.GameStateErase();
+    core.saveController.GameStateErase(core.gameState.gameSettings.indexgametype);
   } else {
     core.saveController.GameStateAddSave(core.configSystem.limitsaves);
   }

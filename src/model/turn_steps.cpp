@@ -200,11 +200,12 @@ std::optional<bool> BeginGame(CoreController& core) {
 
 void EndGame(CoreController& core) {
   core.scoreController.CheckDurak();
-  if (core.gameState.gameSettings.indexgametype == GameType::Net) return;
+  const int32_t gametype = core.gameState.gameSettings.indexgametype;
+  if (gametype == GameType::Net) return;
   if (core.saveController.enabled) {
     core.scoreController.UpdateLocalListBestPlayers(core.gameState.players.playerslist);
   }
-  core.saveController.GameStateErase();
+  core.saveController.GameStateErase(gametype);
 }
 
 } // namespace turn

@@ -80,7 +80,7 @@ TEST(LeavingTheTable, YesStopsTheGameKeepsItsSavedStateAndTheMenuResumesIt) {
   // Nothing moves on the table behind the menu.
   table.Run(10);
   EXPECT_EQ(table.state().cardsonfield, leftWith);
-  ASSERT_TRUE(table.model().saveController.GameStateCheck());
+  ASSERT_TRUE(table.model().saveController.GameStateCheck(GameType::Single));
 
   // The single-game button offers the game left; "Continue" deals nothing new.
   table.Press(*table.menu().PanelMenu->Find("ToggleSelectGame/ButSingleGame"));

@@ -71,7 +71,7 @@ TEST(SingleGameOnTheScreen, PersonPlaysWholeGamesThroughPointerAndButtonsToTheRe
     EXPECT_TRUE(table.Shown(table.gui().timer));
     EXPECT_EQ(table.gui().timer->Find("text")->GetComponent<Text>()->text,
               table.Ru(LocalizationText::index23));
-    EXPECT_FALSE(table.model().saveController.GameStateCheck());
+    EXPECT_FALSE(table.model().saveController.GameStateCheck(GameType::Single));
     const int32_t fool = table.state().gameTurn.playerinfoolindex;
     for (const Player& player : table.state().players.playerslist) {
       const int32_t seat = player.dataplayer.playerindex;

@@ -295,7 +295,7 @@ TEST(SavedStates, EverySendPushesAndTheLastOneErases) {
     EXPECT_TRUE(finalSendSeen);
     EXPECT_GT(sends, 10);
     EXPECT_FALSE(test::StoredText(path, storekeys::SaveStatesKey(GameType::Single)).has_value());
-    EXPECT_FALSE(MakeRoot(5, path)->saveController.GameStateCheck());
+    EXPECT_FALSE(MakeRoot(5, path)->saveController.GameStateCheck(GameType::Single));
   }
 }
 
@@ -362,8 +362,8 @@ TEST(SavedStates, InterruptedGameResumesAndPlaysToTheEnd) {
       table->game().AttachView(*watch);
     }
 
-    ASSERT_TRUE(core->saveController.GameStateCheck());
-    ASSERT_TRUE(core->saveController.GameStateLoad());
+    ASSERT_TRUE(core->saveController.GameStateCheck(GameType::Single));
+    ASSERT_TRUE(core->saveController.GameStateLoad(GameType::Single));
     EXPECT_EQ(core->gameState, lastPushed);
     EXPECT_EQ(FindStateFault(core->gameState), std::nullopt);
     // Resuming starts the stack afresh with the loaded state, renumbered from 1.
@@ -377,7 +377,7 @@ TEST(SavedStates, InterruptedGameResumesAndPlaysToTheEnd) {
     ASSERT_TRUE(PlayToEnd(*table, *watch, &person));
     ExpectSettled(core->gameState, c.what);
     EXPECT_TRUE(CardsConserved(core->gameState));
-    EXPECT_FALSE(core->saveController.GameStateCheck());
+    EXPECT_FALSE(core->saveController.GameStateCheck(GameType::Single));
   }
 }
 
@@ -425,8 +425,8 @@ TEST(SavedStates, GameKilledAtARandomMomentResumes) {
 
     auto core = test::ResumeRoot(7, path);
     // Between two games of the child there may be nothing to resume.
-    if (!core->saveController.GameStateCheck()) continue;
-    ASSERT_TRUE(core->saveController.GameStateLoad());
+    if (!core->saveController.GameStateCheck(GameType::Single)) continue;
+    ASSERT_TRUE(core->saveController.GameStateLoad(GameType::Single));
     ASSERT_EQ(FindStateFault(core->gameState), std::nullopt);
     ASSERT_TRUE(CardsConserved(core->gameState));
     HeadlessTable table(*core);

@@ -186,8 +186,8 @@ TEST_F(SaveStoreTest, ResumeAfterRestartGivesTheNewestState) {
     last = core->gameState;
   }
   auto core = Start();
-  ASSERT_TRUE(core->saveController.GameStateCheck());
-  ASSERT_TRUE(core->saveController.GameStateLoad());
+  ASSERT_TRUE(core->saveController.GameStateCheck(GameType::Single));
+  ASSERT_TRUE(core->saveController.GameStateLoad(GameType::Single));
   EXPECT_EQ(core->gameState, last);
   EXPECT_EQ(core->saveController.gameStateSaves.gameStatesSaveList.size(), 2u);
   EXPECT_EQ(core->saveController.gameStateSaves.ver, AppVersion());
@@ -203,10 +203,11 @@ TEST_F(SaveStoreTest, StartingAGameErasesThePreviousStackBeforeTheFirstPush) {
     }
   }
   auto core = Start();
-  ASSERT_TRUE(core->saveController.GameStateLoad()); // resumed, so the old entries are in memory
+  ASSERT_TRUE(core->saveController.GameStateLoad(
+      GameType::Single)); // resumed, so the old entries are in memory
   Deal(*core, GameType::Single);
-  core->saveController.GameStateErase();
-  EXPECT_FALSE(core->saveController.GameStateCheck());
+  core->saveController.GameStateErase(GameType::Single);
+  EXPECT_FALSE(core->saveController.GameStateCheck(GameType::Single));
   Move(*core, 1);
   core->saveController.GameStateAddSave(2);
   const GameStateSaves stored = StoredStack(GameType::Single);
@@ -220,11 +221,10 @@ TEST_F(SaveStoreTest, EraseForgetsOneGameTypeAndEraseAllEvery) {
     Deal(*core, gametype);
     core->saveController.GameStateAddSave(2);
   }
-  core->gameState.gameSettings.indexgametype = GameType::Friend;
-  core->saveController.GameStateErase();
+  core->saveController.GameStateErase(GameType::Friend);
   for (int32_t gametype = 0; gametype < GameType::Count; ++gametype) {
-    core->gameState.gameSettings.indexgametype = gametype;
-    EXPECT_EQ(core->saveController.GameStateCheck(), gametype != GameType::Friend) << gametype;
+    EXPECT_EQ(core->saveController.GameStateCheck(gametype), gametype != GameType::Friend)
+        << gametype;
   }
   core->saveController.GameStateEraseAll();
   EXPECT_TRUE(core->saveController.gameStateSaves.gameStatesSaveList.empty());
@@ -262,7 +262,7 @@ TEST_F(SaveStoreTest, OnlyAStackOfThisVersionWithEntriesIsOffered) {
       c.prepare(*core);
     }
     auto core = Start();
-    EXPECT_EQ(core->saveController.GameStateCheck(), c.offered);
+    EXPECT_EQ(core->saveController.GameStateCheck(GameType::Single), c.offered);
   }
 }
 
@@ -305,8 +305,8 @@ TEST_F(SaveStoreTest, KilledWhileWritingLeavesAWholeStack) {
     ASSERT_EQ(got, 1) << "the child never pushed";
 
     auto core = Start();
-    ASSERT_TRUE(core->saveController.GameStateCheck());
-    ASSERT_TRUE(core->saveController.GameStateLoad());
+    ASSERT_TRUE(core->saveController.GameStateCheck(GameType::Single));
+    ASSERT_TRUE(core->saveController.GameStateLoad(GameType::Single));
     EXPECT_EQ(FindStateFault(core->gameState), std::nullopt);
     EXPECT_GE(core->gameState.gameTurn.gameturnindex, 1);
     for (const GameState& entry : core->saveController.gameStateSaves.gameStatesSaveList) {
@@ -688,7 +688,8 @@ TEST_F(SaveStoreTest, UnreadableTextIsKeptAsideAndTheRecordUntouched) {
        [](CoreController& c) { return json::ToText(c.gameState.gameSettings); }},
       {"saved stack", storekeys::SaveStatesKey(0),
        [](CoreController& c) {
-         return c.saveController.GameStateCheck() || c.saveController.GameStateLoad();
+         return c.saveController.GameStateCheck(GameType::Single) ||
+                c.saveController.GameStateLoad(GameType::Single);
        },
        [](CoreController& c) {
          return json::ToText(c.gameState) + json::ToText(c.saveController.gameStateSaves);

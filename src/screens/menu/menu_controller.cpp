@@ -205,14 +205,14 @@ void MenuController::ActionPreparePanelStartSetting(int32_t g_type) {
     return;
   }
   if (g_type != GameType::Single) return;
-  if (!core.saveController.GameStateCheck() || !askPanel) {
+  if (!core.saveController.GameStateCheck(g_type) || !askPanel) {
     ShowPanelStartSetting(true);
     return;
   }
   askPanel->SetAskPanel(
-      [this](int32_t answer) {
+      [this, g_type](int32_t answer) {
         if (answer == 0) {
-          ResumeSavedGame();
+          ResumeSavedGame(g_type);
         } else if (answer == 1) {
           ShowPanelStartSetting(true);
         }
@@ -222,18 +222,17 @@ void MenuController::ActionPreparePanelStartSetting(int32_t g_type) {
   ShowAskPanel();
 }
 
-void MenuController::ResumeSavedGame() {
+void MenuController::ResumeSavedGame(int32_t gametype) {
   CoreController& core = *coreController;
-  const int32_t gametype = core.gameState.gameSettings.indexgametype;
   const GameState before = core.gameState;
-  if (!core.saveController.GameStateLoad() || FindStateFault(core.gameState)) {
+  if (!core.saveController.GameStateLoad(gametype) || FindStateFault(core.gameState)) {
     // A stack that cannot be played is set aside rather than offered again and again.
     core.log().Write("the saved game cannot be resumed; it is kept aside");
     core.gameState = before;
     PreferenceStore& store = core.preferences();
     const std::string key = storekeys::SaveStatesKey(gametype);
     if (store.HasKey(key)) store.SetString(UnreadableKey(key), store.GetString(key));
-    core.saveController.GameStateErase();
+    core.saveController.GameStateErase(gametype);
     ShowPanelStartSetting(true);
     return;
   }

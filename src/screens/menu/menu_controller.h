@@ -204,7 +204,7 @@ protected:
   void Update() override;
 
 private:
-  void ResumeSavedGame();
+  void ResumeSavedGame(int32_t gametype);
   // After any option: controls, icons, then the settings of the game type stored.
   void OptionChanged();
   void LayOutPanels();

@@ -225,7 +225,7 @@ TEST_F(MenuTest, TheContinueQuestionClosesOnTheBackdropAndDoesNothingElse) {
   EXPECT_FALSE(table->Shown(menu().PanelStartSetting));
   EXPECT_TRUE(table->Shown(menu().PanelMenu));
   EXPECT_EQ(table->state().cardsonfield, left.cardsonfield);
-  EXPECT_TRUE(table->model().saveController.GameStateCheck());
+  EXPECT_TRUE(table->model().saveController.GameStateCheck(GameType::Single));
 }
 
 TEST_F(MenuTest, ErasingSavedGamesAsksFirst) {
@@ -376,7 +376,7 @@ TEST_F(MenuStartTest, StoredOptionsAndGamesThatCannotBePlayedAreRepaired) {
   app->Press(*FindButton(app->ask().element(), app->Ru(LocalizationText::index26)));
   EXPECT_TRUE(app->Shown(menu.PanelStartSetting));
   EXPECT_EQ(app->state().gameTurn.gameturnindex, 0);
-  EXPECT_FALSE(app->model().saveController.GameStateCheck());
+  EXPECT_FALSE(app->model().saveController.GameStateCheck(GameType::Single));
   // Nothing stored is lost: the stack that could not be played lies aside.
   EXPECT_TRUE(
       app->model().preferences().HasKey(UnreadableKey(storekeys::SaveStatesKey(GameType::Single))));
