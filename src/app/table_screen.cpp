@@ -213,6 +213,10 @@ TableScreen& TableScreen::Build(Canvas& canvas, CoreController& core, Localizati
     OnlinePanel& online = BuildOnlineScreens(panels, core, net, localization,
                                              {&menu, &gui, self.ask, menu.popupMessage});
     menu.onlinePanel = &online;
+    // The menu shows, hides and leaves these panels by its own names for them.
+    menu.PanelOnline = online.PanelOnline;
+    menu.PanelLogin = online.PanelLogin;
+    menu.ButMakeGame = online.ButMakeGame;
     // The boards' and the statistics panel's online lists and pictures come from the client.
     auto picture = [&net](const std::string& netindex, std::function<void(const Picture&)> done) {
       net.GetNetTexture2D(

@@ -246,6 +246,11 @@ void MenuController::ShowPanelStartSetting(bool _show) {
   Shown(PanelStartSetting, _show);
 }
 
+void MenuController::ShowSetupOverOnline() {
+  ShowPanelStartSetting(true);
+  if (PanelStartSetting) PanelStartSetting->SetAsLastSibling();
+}
+
 void MenuController::ShowSettings() {
   const GameSettings& settings = coreController->gameState.gameSettings;
   if (DropSelectPlayers) DropSelectPlayers->SetValueWithoutNotify(settings.indexmaxplayers);

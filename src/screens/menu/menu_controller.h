@@ -9,6 +9,7 @@
 // rest of the app knows them by, and each may be missing (its operations then do nothing).
 
 #include "platform/component.h"
+#include "screens/online/online_menu.h"
 
 #include <cstdint>
 #include <string>
@@ -43,7 +44,7 @@ class Tutorial;
 struct Player;
 struct TextPair;
 
-class MenuController : public Component {
+class MenuController : public Component, public OnlineMenu {
 public:
   explicit MenuController(CoreController& core) : coreController(&core) {}
 
@@ -128,6 +129,7 @@ public:
   void ActionStartSettingGame();
   void ActionPlayAgain() { ActionStartSettingGame(); }
   void ShowPanelStartSetting(bool _show);
+  void ShowSetupOverOnline() override;
 
   // The options of the setup panel, each stored for the current game type at once.
   void ActionDropPlayersCount(int32_t option);
@@ -160,19 +162,19 @@ public:
   void SetActiveSubmenu(bool act);
   void SetActiveMenuPanel(bool act);
   // The menu layer shown or hidden; the main menu in it, every other panel of the menu closed.
-  void SetActiveMainMenuPanel(bool act);
+  void SetActiveMainMenuPanel(bool act) override;
   void ShowAskPanel();
-  void HideAskPanel();
+  void HideAskPanel() override;
 
   // Results, best players, names and help.
   void ShowResult(const std::vector<Player>& playerslist);
   void ActionShowBestScore();
-  void ActionShowBestScoreOnline();
+  void ActionShowBestScoreOnline() override;
   void ShowListPlayersName();
   void ActionShowTutorialByIndex(int32_t index);
   void ActionShowTutorial() {}
   // A tap on a player's picture on the results or a board: his statistics (online).
-  void PlayerLogoClick(const Player& player);
+  void PlayerLogoClick(const Player& player) override;
   // A tap on a badge at the table: the chat and player actions (online).
   void ActionSendMessage(const Player& player);
 
@@ -197,7 +199,7 @@ public:
 
   // The setup panel's controls and rule icons, and the lobby's friends-only switch, from the
   // current settings, without events.
-  void ShowSettings();
+  void ShowSettings() override;
 
 protected:
   void Start() override;

@@ -15,8 +15,8 @@
 #include "screens/dialogs/ask_panel.h"
 #include "screens/kit/panel_kit.h"
 #include "screens/kit/rounded_image.h"
-#include "screens/menu/menu_controller.h"
 #include "screens/online/game_gui_table.h"
+#include "screens/online/online_menu.h"
 #include "screens/online/online_panel.h"
 #include "screens/results/player_gui_table.h"
 #include "table/player_icon_gui.h"
@@ -171,7 +171,7 @@ Toggle& Switch(Element& parent, std::string name) {
 }
 
 void BuildPanelOnline(OnlinePanel& online, Element& parent, Localization& localization,
-                      MenuController* menu) {
+                      OnlineMenu* menu) {
   constexpr float kHeight = 1120;
   Element& panel = CardScreen(parent, "PanelOnline", localization, kOnlineGame, kHeight,
                               [&online] { online.ActionExitPanelOnline(); });
@@ -244,10 +244,7 @@ void BuildPanelOnline(OnlinePanel& online, Element& parent, Localization& locali
   make.element().pivot = {0.5f, 0};
   make.element().anchoredPosition = {(kHalf + kGap) / 2, 24};
   OnClick(make, [menu] {
-    if (!menu) return;
-    // The host picks the rules on the setup panel, over the online panel.
-    menu->ShowPanelStartSetting(true);
-    if (menu->PanelStartSetting) menu->PanelStartSetting->SetAsLastSibling();
+    if (menu) menu->ShowSetupOverOnline();
   });
   online.ButMakeGame = &make.element();
 
@@ -382,12 +379,6 @@ OnlinePanel& BuildOnlineScreens(Element& parent, CoreController& core, NetContro
   online.popupMessage = links.popups;
   BuildPanelOnline(online, holder, localization, links.menu);
   BuildPanelLogin(online, holder, localization);
-  if (MenuController* menu = links.menu) {
-    // The menu shows, hides and leaves these panels by its own names for them.
-    menu->PanelOnline = online.PanelOnline;
-    menu->PanelLogin = online.PanelLogin;
-    menu->ButMakeGame = online.ButMakeGame;
-  }
   if (links.ask) {
     online.waitingStrip = links.ask->gameGUITable
                               ? links.ask->gameGUITable->GetComponent<GameGUITable>()

@@ -15,13 +15,13 @@ class Element;
 class GameGUITable;
 class GuiController;
 class Localization;
-class MenuController;
 class NetController;
+class OnlineMenu;
 class OnlinePanel;
 class PopupMessage;
 
 struct OnlineLinks {
-  MenuController* menu = nullptr;
+  OnlineMenu* menu = nullptr;
   GuiController* gui = nullptr;
   // The question panel: the waiting dialog, which gets the strip of seats.
   AskPanel* ask = nullptr;

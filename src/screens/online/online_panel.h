@@ -26,8 +26,8 @@ class GameGUITable;
 class GuiController;
 class InputField;
 class Localization;
-class MenuController;
 class NetController;
+class OnlineMenu;
 class PlayerGUITable;
 class PopupMessage;
 class ScrollView;
@@ -43,7 +43,7 @@ public:
 
   CoreController* coreController;
   NetController* netController;
-  MenuController* menuController = nullptr;
+  OnlineMenu* menuController = nullptr;
   GuiController* guiController = nullptr;
   // The question panel, used here as the waiting dialog.
   AskPanel* askPanel = nullptr;
