@@ -1,5 +1,7 @@
 #include "tools/asset_gen/avatars.h"
 
+#include "effects/look.h"
+
 #include <numbers>
 
 namespace durak::assets {
@@ -75,7 +77,7 @@ void DrawBot(const Canvas& canvas, int frame) {
   cairo_line_to(cr, kCentre, 34);
   cairo_stroke(cr);
   cairo_arc(cr, kCentre, 30, 9, 0, 2 * kPi);
-  canvas.SetColour(Hex(0xF29F05));
+  canvas.SetColour(FromPalette(look::kPrimary));
   cairo_fill_preserve(cr);
   canvas.SetColour(edge);
   cairo_set_line_width(cr, 2.5);

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/color.h"
+
 namespace durak::assets {
 
 struct Colour {
@@ -18,6 +20,11 @@ struct Colour {
 constexpr Colour Hex(uint32_t rgb, double alpha = 1.0) {
   return Colour{((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
                 alpha};
+}
+
+// A colour of the app's palette (effects/look.h), for a picture drawn to match the screens.
+constexpr Colour FromPalette(Color colour) {
+  return Colour{colour.r, colour.g, colour.b, colour.a};
 }
 
 inline constexpr const char* kFontFamily = "DejaVu Sans";

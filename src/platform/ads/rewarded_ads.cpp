@@ -12,6 +12,7 @@ namespace durak::ads {
 namespace {
 
 constexpr const char* kPresent = "Present";
+// The advert's own colours: an SDK draws its panel in its own look, whatever the app's palette.
 constexpr Color kShade{0, 0, 0, 0.55f};
 constexpr Color kWhite{1, 1, 1, 1};
 constexpr Color kGold = Color::Rgba8(0xFF, 0xD5, 0x4F);
