@@ -97,7 +97,7 @@ void WriteSeeds(const std::string& dir) {
     Referee referee(game.stored, game.positions);
     for (const Step& step : referee.StepsOf(seat)) {
       // As the device posts it: its own view, at the stored turn number.
-      GameState post = games::SeatView(referee.Apply(step).state, seat, game.hidden, false);
+      GameState post = games::MaskedForSeat(referee.Apply(step).state, seat, game.hidden, false);
       post.gameTurn.gameturnindex = game.stored.gameTurn.gameturnindex;
       write(post);
     }

@@ -218,7 +218,7 @@ Ruling Referee::Judge(std::string_view poster, const GameState& posted,
   for (const Step& step : steps) {
     std::optional<RepeatedPositions> positions;
     Run(step, positions);
-    GameState computed = SeatView(core_.gameState, seat, hidden, false);
+    GameState computed = MaskedForSeat(core_.gameState, seat, hidden, false);
     Normalise(computed, seat);
     if (computed == wanted) {
       ruling.step = step;

@@ -19,7 +19,7 @@
 // it stores the step, so the poster's own hand is compared in sorted order; every other hand,
 // bot hands included, must match card for card.
 //
-// Hidden cards. A device sees only its seat's view (seat_view.h) and posts the state after its
+// Hidden cards. A device sees only its seat's view (masked_view.h) and posts the state after its
 // own move as it sees it: the computed state is compared under the poster's view, so a post
 // must hold exactly the hidden cards it was sent, where they lie. Passing the turn on reads hands
 // the poster cannot see (can the defender beat, may an attacker throw in), so who moves next,
@@ -40,10 +40,10 @@
 #include <vector>
 
 #include "crypto_random.h"
+#include "masked_view.h"
 #include "model/core_controller.h"
 #include "model/game_state.h"
 #include "model/turn_steps.h"
-#include "seat_view.h"
 
 namespace durak::games {
 

@@ -81,8 +81,8 @@ GameState ViewFor(const GameState& state, std::string_view account) {
 }
 
 GameState ServerGame::ViewFor(std::string_view account) const {
-  return SeatView(games::ViewFor(state_, account), SeatOf(state_, account), *hidden_,
-                  Finished() || closed_);
+  return MaskedForSeat(games::ViewFor(state_, account), SeatOf(state_, account), *hidden_,
+                       Finished() || closed_);
 }
 
 GameState ServerGame::LobbyView() const {

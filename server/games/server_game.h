@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "crypto_random.h"
+#include "masked_view.h"
 #include "model/game_state.h"
 #include "model/turn_steps.h"
 #include "referee.h"
-#include "seat_view.h"
 
 namespace durak::games {
 

@@ -24,6 +24,10 @@ BotLevel Logic::LevelOf(const Player& player) const {
   return seat < botlevels.size() ? botlevels[seat] : BotLevel::Normal;
 }
 
+bool Logic::RemembersCards() const {
+  return std::find(botlevels.begin(), botlevels.end(), BotLevel::Strong) != botlevels.end();
+}
+
 std::optional<Card> Logic::PlayBotMove(Player& player) {
   if (LevelOf(player) == BotLevel::Strong) {
     // The search draws from a generator of its own, seeded from the game's random source.
@@ -31,7 +35,8 @@ std::optional<Card> Logic::PlayBotMove(Player& player) {
     std::mt19937_64 random((uint64_t(uint32_t(source.Range(0, INT32_MAX))) << 32) |
                            uint32_t(source.Range(0, INT32_MAX)));
     const strong::Decision decision = strong::ChooseMove(
-        ViewOf(coreController->gameState, player.dataplayer.playerindex), random, strongbudget);
+        KnowledgeOf(coreController->gameState, player.dataplayer.playerindex, cardsseen), random,
+        strongbudget);
     switch (decision.kind) {
     case strong::Decision::Kind::Pass:
       turn::Pass(*coreController);

@@ -32,6 +32,8 @@ public:
   // The level of each seat's bot, by seat; a seat beyond the list plays Normal.
   std::vector<BotLevel> botlevels;
   strong::Budget strongbudget;
+  // What the seats have seen go by in this game; kept only while a strong bot plays.
+  CardsSeen cardsseen;
 
   // Plays the bot's move for `player` (the seat on move) and reports the cards played.
   // Does nothing, and does not report, while bot moves are stopped.
@@ -53,6 +55,8 @@ public:
   bool CanReverce() const;
 
   BotLevel LevelOf(const Player& player) const;
+  // Whether a seat's bot thinks from what it has seen, so the game must keep `cardsseen`.
+  bool RemembersCards() const;
 
   void StopLogic() { stopaction = true; }
   void ActiveLogic() { stopaction = false; }

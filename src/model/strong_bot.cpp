@@ -12,31 +12,6 @@ namespace durak::strong {
 
 namespace {
 
-// One world the seat's view could stand for: the blanks dealt from the unseen cards.
-void Deal(const SeatView& view, std::mt19937_64& random, std::vector<Card>& pool,
-          GameState& world) {
-  pool = view.unseen;
-  std::shuffle(pool.begin(), pool.end(), random);
-  world = view.state;
-  size_t next = 0;
-  auto fill = [&](Card& card) {
-    if (card.IsBlank() && next < pool.size()) card = pool[next++];
-  };
-  CardsOnField& field = world.cardsonfield;
-  for (Cards& hand : field.cardshandlist) {
-    for (Card& card : hand.cardslist)
-      fill(card);
-  }
-  for (Card& card : field.deck.cardslist)
-    fill(card);
-  if (view.secondtrumphidden && !field.deck.Empty())
-    field.secondtrump = field.deck.cardslist.back();
-  // The world plays on with a bot at every seat and keeps nothing.
-  world.gameSettings.indexgametype = GameType::Single;
-  for (Player& player : world.players.playerslist)
-    player.dataplayer.playertype = PlayerType::CPU;
-}
-
 // What the game's end is worth to `seat`: not being the fool above all, then going out early.
 double Result(const GameState& end, int32_t seat) {
   const GameTurn& turn = end.gameTurn;
@@ -80,9 +55,41 @@ std::vector<Decision> Choices(const CoreController& core, const Player& player) 
   return choices;
 }
 
+// Fills the blanks of `world`, a copy of the knowledge's state, from `pool`.
+void Fill(const SeatKnowledge& knowledge, std::mt19937_64& random, std::vector<Card>& pool,
+          GameState& world) {
+  pool = knowledge.unknown;
+  std::shuffle(pool.begin(), pool.end(), random);
+  world = knowledge.state;
+  size_t next = 0;
+  auto fill = [&](std::vector<Card>& cards) {
+    for (Card& card : cards) {
+      if (card.IsBlank() && next < pool.size()) card = pool[next++];
+    }
+  };
+  CardsOnField& field = world.cardsonfield;
+  for (Cards& hand : field.cardshandlist)
+    fill(hand.cardslist);
+  fill(field.deck.cardslist);
+  fill(field.beatoff.cardslist);
+  if (knowledge.secondtrumphidden && !field.deck.Empty())
+    field.secondtrump = field.deck.cardslist.back();
+  // The world plays on with a bot at every seat and keeps nothing.
+  world.gameSettings.indexgametype = GameType::Single;
+  for (Player& player : world.players.playerslist)
+    player.dataplayer.playertype = PlayerType::CPU;
+}
+
 } // namespace
 
-Decision ChooseMove(const SeatView& view, std::mt19937_64& random, const Budget& budget) {
+GameState DealWorld(const SeatKnowledge& knowledge, std::mt19937_64& random) {
+  std::vector<Card> pool;
+  GameState world;
+  Fill(knowledge, random, pool, world);
+  return world;
+}
+
+Decision ChooseMove(const SeatKnowledge& knowledge, std::mt19937_64& random, const Budget& budget) {
   const auto started = std::chrono::steady_clock::now();
   CoreController core;
   core.SetRandom(std::make_unique<SeededRandom>(random()));
@@ -93,7 +100,7 @@ Decision ChooseMove(const SeatView& view, std::mt19937_64& random, const Budget&
   std::vector<Card> pool;
   GameState world;
 
-  Deal(view, random, pool, world);
+  Fill(knowledge, random, pool, world);
   core.gameState = world;
   const Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
   if (!onMove) return {};
@@ -105,7 +112,7 @@ Decision ChooseMove(const SeatView& view, std::mt19937_64& random, const Budget&
   for (int32_t sim = 0; sim < budget.simulations; ++sim) {
     if (sim > 0) {
       if (std::chrono::steady_clock::now() - started > budget.cap) break;
-      Deal(view, random, pool, world);
+      Fill(knowledge, random, pool, world);
     }
     for (size_t c = 0; c < choices.size(); ++c) {
       core.gameState = world;
@@ -113,8 +120,8 @@ Decision ChooseMove(const SeatView& view, std::mt19937_64& random, const Budget&
       Apply(core, choices[c]);
       // An unfinished world (a person left in it, or endless) counts as a draw.
       const bool ended = turn::PlayBotGame(
-          core, positions, view.seat, [] {}, 10000);
-      total[c] += ended ? Result(core.gameState, view.seat) : 0.5;
+          core, positions, knowledge.seat, [] {}, 10000);
+      total[c] += ended ? Result(core.gameState, knowledge.seat) : 0.5;
     }
   }
   return choices[static_cast<size_t>(std::max_element(total.begin(), total.end()) - total.begin())];

@@ -40,6 +40,7 @@ namespace turn {
 
 void PrepareFirstTurn(CoreController& core, CardsController::Shuffle shuffle) {
   core.playersController.DropStatusPlayers();
+  core.logic.cardsseen.Clear();
   core.cardsController.PrepareDeck(shuffle);
   core.cardsController.PrepareCardsPlayers();
   core.cardsController.GiveCardsToAll(core.gameState.gameSettings.maxcardsdistribution);
@@ -140,6 +141,7 @@ void SetTurn(CoreController& core) {
 
 void EndCircle(CoreController& core) {
   core.gameState.gameTurn.gameturnevent = GameTurnEvent::dealcards;
+  if (core.logic.RemembersCards()) core.logic.cardsseen.RoundEnds(core.gameState);
   core.cardsController.SetCardsToPlayerTrickOrBeatoffFromFieldList();
 }
 

@@ -104,7 +104,8 @@ TEST(StrongBotTest, MoveDoesNotChangeWhenUnseenCardsAreRearranged) {
     const GameState& state = core.gameState;
     const GameState other = Rearranged(state, c.seed + 1);
     ASSERT_NE(state, other); // otherwise nothing was tested
-    EXPECT_EQ(ViewOf(state, 0).state, ViewOf(other, 0).state);
+    EXPECT_EQ(KnowledgeOf(state, 0, core.logic.cardsseen).state,
+              KnowledgeOf(other, 0, core.logic.cardsseen).state);
 
     const GameState played = StrongMove(state);
     const GameState playedOther = StrongMove(other);

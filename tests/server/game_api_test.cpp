@@ -1163,7 +1163,7 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   const std::optional<fairdeal::Seed> seed =
       fairdeal::SeedFromHex(stored.gameTurn.fairdeal.serverseed);
   ASSERT_TRUE(seed);
-  EXPECT_EQ(games::SeatView(stored, 0, games::HiddenNumbers(*seed, botGame), false), polled);
+  EXPECT_EQ(games::MaskedForSeat(stored, 0, games::HiddenNumbers(*seed, botGame), false), polled);
   EXPECT_GE(store->GameHistory(*ParseId(id)).size(), static_cast<size_t>(acked));
 
   // Killed at rest: the same state comes back.

@@ -521,7 +521,7 @@ TEST(RefereeMoves, TheTransferChoiceIsTheDefenders) {
   const RepeatedPositions positions;
   for (const Case& c : cases) {
     CoreController device;
-    device.gameState = SeatView(stored, 1, hidden, false);
+    device.gameState = MaskedForSeat(stored, 1, hidden, false);
     Player& defender = device.gameState.players.playerslist[1];
     if (c.transfer) device.playersController.SetTurntypeFirstPlayers();
     device.cardsController.SetThrowCardsByTurnType(defender, {c.card});
