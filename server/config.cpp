@@ -28,6 +28,8 @@ constexpr Flag kFlags[] = {
     {"avatars", "directory of avatar pictures (default avatars)"},
     {"web-root", "directory of the browser game (scripts/build-web), served at /play/"},
     {"public-url", "address of this server as players reach it, for links in e-mails"},
+    {"bots", "level of the bot seats in games whose host chose none: normal or strong (default "
+             "normal)"},
     {"lobby-wait", "seconds a waiting game waits for players before bots fill it (default 20)"},
     {"leave-after", "seconds without a poll after which a player counts as gone (default 15)"},
     {"keep-history", "days the turns of a finished game are kept (default 30)"},
@@ -182,6 +184,9 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const EnvLookup& 
       config.publicUrl = value;
       while (!config.publicUrl.empty() && config.publicUrl.back() == '/')
         config.publicUrl.pop_back();
+    } else if (name == "bots") {
+      if (value != "normal" && value != "strong") return bad(name);
+      config.strongBots = value == "strong";
     } else if (name == "lobby-wait") {
       if (!ParseInt(value, config.lobbyWait, 1, 3600)) return bad(name);
     } else if (name == "leave-after") {

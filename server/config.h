@@ -22,8 +22,9 @@ struct Config {
   std::string mailFrom = "durak@localhost";
   std::string outbox = "outbox";
   std::string avatars = "avatars";
-  std::string webRoot;   // the browser game's files, served at /play/; empty: not served
-  std::string publicUrl; // empty: http:// + the bound address, known once listening
+  std::string webRoot;     // the browser game's files, served at /play/; empty: not served
+  std::string publicUrl;   // empty: http:// + the bound address, known once listening
+  bool strongBots = false; // the level of bot seats when the host chose none
   int lobbyWait = 20;
   int leaveAfter = 15;
   int keepHistory = 30; // days a finished game's history is kept

@@ -122,6 +122,7 @@ int main(int argc, char** argv) {
   if (!config.webRoot.empty()) AddPlayRoutes(router, config.webRoot);
 
   durak::games::GameOptions gameOptions;
+  gameOptions.bots = config.strongBots ? durak::BotLevel::Strong : durak::BotLevel::Normal;
   gameOptions.lobbyWait = config.lobbyWait;
   gameOptions.leaveAfter = config.leaveAfter;
   gameOptions.serverStep = config.serverStepMs / 1000.0;

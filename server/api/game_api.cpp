@@ -263,8 +263,11 @@ bool GameRegistry::Settle(Entry& entry, std::unique_lock<std::mutex>& lock) {
 
 std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
                                           std::string_view gamename, std::string_view address,
-                                          std::string_view clientseed) {
+                                          std::string_view clientseed,
+                                          std::optional<BotLevel> bots) {
   const double now = clock_();
+  games::GameOptions options = options_;
+  if (bots) options.bots = *bots;
   auto entry = std::make_shared<Entry>();
   entry->gamename = std::string(gamename);
   entry->madeFrom = std::string(address);
@@ -272,7 +275,7 @@ std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
                               [&](int64_t number) -> std::optional<Store::GameRecord> {
                                 entry->game = games::ServerGame::Make(std::to_string(number), made,
                                                                       std::to_string(host), now,
-                                                                      options_, clientseed);
+                                                                      options, clientseed);
                                 if (!entry->game) return std::nullopt;
                                 return Record(*entry->game, *entry);
                               });
@@ -411,8 +414,12 @@ public:
     }
     // Of the posted state only the rules count; the host sits down as the store knows him.
     made.players.playerslist.assign(1, AccountPlayer(c_.store, *account, c_.config.scoreName));
-    auto id =
-        games_.Make(made, account->id, GamenameOf(r, c_), r.remote, r.form.Text("clientseed"));
+    // The host may choose the level of the bots; the server's own otherwise.
+    std::optional<BotLevel> bots;
+    if (r.form.Text("bots") == "strong") bots = BotLevel::Strong;
+    if (r.form.Text("bots") == "normal") bots = BotLevel::Normal;
+    auto id = games_.Make(made, account->id, GamenameOf(r, c_), r.remote, r.form.Text("clientseed"),
+                          bots);
     if (!id) {
       LogEvent("game_make_refused", {{"account", std::to_string(account->id)}});
       return Reply::Code(codes::kRefused, 400);

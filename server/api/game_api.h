@@ -55,9 +55,11 @@ public:
   // "1001" for a game that existed and is over, "1002" for an id that never was a game.
   const char* MissingCode(std::string_view id);
 
-  // `address` is the maker's, counted by WaitingGames; `clientseed` the host's seed for the deal.
+  // `address` is the maker's, counted by WaitingGames; `clientseed` the host's seed for the deal;
+  // `bots` the level of the bot seats the host chose (the server's own when none).
   std::optional<int64_t> Make(const GameState& made, int64_t host, std::string_view gamename,
-                              std::string_view address, std::string_view clientseed = {});
+                              std::string_view address, std::string_view clientseed = {},
+                              std::optional<BotLevel> bots = std::nullopt);
   struct Waiting {
     int byAccount = 0;
     int fromAddress = 0;

@@ -84,6 +84,11 @@ Referee::Referee(const GameState& stored, const RepeatedPositions& positions,
   core_.logic.ActiveLogic();
 }
 
+void Referee::SetBots(BotLevel level, const CardsSeen& seen) {
+  core_.logic.botlevels.assign(stored_.players.playerslist.size(), level);
+  core_.logic.cardsseen = seen;
+}
+
 void Referee::Reset() {
   core_.gameState = stored_;
   // Every device marks left seats before it acts; the server has already applied this to what it

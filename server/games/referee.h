@@ -113,6 +113,9 @@ public:
     GameState state;                            // turn number + 1, hands canonical
     std::optional<RepeatedPositions> positions; // set when the step counted a position
   };
+  // The bot seats play at `level`, a strong one from what the seats have seen (`seen`).
+  void SetBots(BotLevel level, const CardsSeen& seen);
+
   // Where `step` leads from the stored state.
   Outcome Apply(const Step& step);
 

@@ -245,6 +245,14 @@ void ServerGame::Start(double now) {
 
 void ServerGame::Store(GameState state, std::optional<RepeatedPositions> positions, double now) {
   if (positions) positions_ = std::move(*positions);
+  if (options_.bots == BotLevel::Strong) {
+    // Every seat sees the table go at a round's end; a fresh deal starts afresh.
+    const int32_t before = state_.gameTurn.gameturnevent;
+    if (before != state.gameTurn.gameturnevent) {
+      if (before == GameTurnEvent::endcircle) seen_.RoundEnds(state_);
+      if (before == GameTurnEvent::preparecards) seen_.Clear();
+    }
+  }
   state_ = std::move(state);
   Changed();
   history_.push_back(state_);
@@ -289,7 +297,7 @@ void ServerGame::CheckLeft(double now) {
   }
 }
 
-void ServerGame::ServerSteps(double now) {
+void ServerGame::ServerSteps(double now, bool thinking) {
   while (Started() && !Finished()) {
     const int32_t limit = state_.gameSettings.CountTimer();
     const double timeOutAt = turnAt_ + limit + options_.timeOutGrace;
@@ -299,7 +307,9 @@ void ServerGame::ServerSteps(double now) {
     if (!step) return;
     const double due = step->kind == StepKind::TimeOut ? timeOutAt : turnAt_ + options_.serverStep;
     if (now < due) return;
+    if (step->kind == StepKind::Bot && options_.bots == BotLevel::Strong && !thinking) return;
     Referee referee(state_, positions_, options_.random);
+    referee.SetBots(options_.bots, seen_);
     Referee::Outcome outcome = referee.Apply(*step);
     // The next turn begins when this one was due, so a chain of bot moves keeps its pace even
     // when ticks come late.
@@ -325,7 +335,7 @@ void ServerGame::CheckClose(double now) {
   closed_ = since >= options_.keepFinished || (allPolledEnd && since >= options_.lingerFinished);
 }
 
-void ServerGame::Tick(double now) {
+void ServerGame::Tick(double now, bool thinking) {
   if (closed_) return;
   CheckLeft(now);
   if (closed_) return;
@@ -336,12 +346,12 @@ void ServerGame::Tick(double now) {
       return;
     }
   }
-  ServerSteps(now);
+  ServerSteps(now, thinking);
   CheckClose(now);
 }
 
 std::optional<ServerGame::Seen> ServerGame::PollSeen(std::string_view account, double now) {
-  Tick(now);
+  Tick(now, false);
   if (closed_) return std::nullopt;
   const int32_t seat = SeatOf(state_, account);
   if (seat < 0) return std::nullopt;

@@ -16,15 +16,18 @@
 
 #include "crypto_random.h"
 #include "masked_view.h"
+#include "model/cards_seen.h"
 #include "model/game_state.h"
+#include "model/strong_bot.h"
 #include "model/turn_steps.h"
 #include "referee.h"
 
 namespace durak::games {
 
 struct GameOptions {
-  double lobbyWait = 20;  // a game that admits bots starts this long after it was made
-  double leaveAfter = 30; // a player silent this long has left
+  BotLevel bots = BotLevel::Normal; // the level of the game's bot seats
+  double lobbyWait = 20;            // a game that admits bots starts this long after it was made
+  double leaveAfter = 30;           // a player silent this long has left
   double serverStep =
       0.5; // the server takes a due bot move or round step this long after the turn began
   double timeOutGrace = 2;   // the automatic Take or Pass comes this long after the turn time
@@ -99,8 +102,9 @@ public:
   void Close(std::string_view account, double now);
 
   // The server's own work that is due at `now`: the start, left players, bot moves, round steps,
-  // automatic Take or Pass, closing.
-  void Tick(double now);
+  // automatic Take or Pass, closing. A strong bot thinks for a while, so its moves are left to
+  // the ticker's thread: a tick without `thinking` (on a request's thread) stops before one.
+  void Tick(double now, bool thinking = true);
 
   const std::string& Id() const { return id_; }
   // The whole state, every card and the server's seed included: never for a reply.
@@ -135,7 +139,7 @@ private:
   void MarkLeft(int32_t seat, double now);
   void LobbyLeave(int32_t seat);
   void CheckLeft(double now);
-  void ServerSteps(double now);
+  void ServerSteps(double now, bool thinking);
   void CheckClose(double now);
   bool Full() const;
   void Changed();
@@ -146,6 +150,7 @@ private:
   GameOptions options_;
   GameState state_;
   RepeatedPositions positions_;
+  CardsSeen seen_; // what the seats have seen go by, for strong bots
   std::optional<HiddenNumbers> hidden_;
   std::vector<GameState> history_;
   std::unordered_map<std::string, double> lastSeen_; // account -> last poll or post

@@ -105,6 +105,19 @@ bool SaveController::ShopLoad() {
   return true;
 }
 
+bool SaveController::BotLevelSave(BotLevel level) {
+  PreferenceStore& store = coreController->preferences();
+  store.SetInt(storekeys::kBotLevel, static_cast<int32_t>(level));
+  return store.Save();
+}
+
+BotLevel SaveController::BotLevelLoad() const {
+  return coreController->preferences().GetInt(storekeys::kBotLevel) ==
+                 static_cast<int32_t>(BotLevel::Strong)
+             ? BotLevel::Strong
+             : BotLevel::Normal;
+}
+
 bool SaveController::BonusSave() {
   const GameSettings& settings = coreController->gameState.gameSettings;
   return StoreRecord(coreController->preferences(),

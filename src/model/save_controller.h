@@ -9,6 +9,7 @@
 
 #include "base/app_version.h"
 #include "model/game_state.h"
+#include "model/strong_bot.h"
 
 namespace durak {
 
@@ -55,6 +56,9 @@ public:
   // and replaces the whole record with them.
   bool GameSettingsSave();
   bool GameSettingsLoad(int32_t gametype);
+  // The level of the bots chosen at setup; Load gives Normal unless Strong was stored.
+  bool BotLevelSave(BotLevel level);
+  BotLevel BotLevelLoad() const;
 
   // Pushes the current game state, keeping at most `maxload` entries.
   void GameStateAddSave(int32_t maxload);

@@ -16,6 +16,8 @@ inline constexpr std::string_view kShop = "shop";
 inline constexpr std::string_view kBonusPrefix = "bonus_";
 // The setup panel's choices (GameSettings): prefix + game type.
 inline constexpr std::string_view kGameSettingsPrefix = "gamesettings_";
+// Integer: the level of the bots chosen at setup, 0 normal, 1 strong.
+inline constexpr std::string_view kBotLevel = "botlevel";
 // The saved-state stack (GameStateSaves): prefix + game type.
 inline constexpr std::string_view kSaveStatesPrefix = "savestates_";
 // The local list of best players (ScoreController::BestPlayers).

@@ -667,6 +667,10 @@ HttpForm NetController::FormGameMake(const GameState& state) const {
   form.AddField("gamename", gamename);
   form.AddField("data", json::ToText(state));
   form.AddField("clientseed", fairDeal.ClientSeed());
+  // The level of the game's bots, as chosen at setup.
+  form.AddField("bots", coreController->saveController.BotLevelLoad() == BotLevel::Strong
+                            ? "strong"
+                            : "normal");
   return form;
 }
 

@@ -71,6 +71,10 @@ TEST_P(MenuPictures, MainMenuSetupAndSettings) {
   Render("menu_setup_deck_list");
   menu().DropSelectCountCards->Hide();
   table->Run(0.1);
+  Press(menu().DropBots->element());
+  Render("menu_setup_bots_list");
+  menu().DropBots->Hide();
+  table->Run(0.1);
   Press(Find(*menu().PanelStartSetting, "Card/ButClose"));
   Press(Find(*menu().PanelMenu, "ToggleSelectGame/ButSettings"));
   Render("menu_settings");

@@ -478,6 +478,34 @@ TEST(RefereeRefuses, ABotMoveFromADevice) {
   EXPECT_TRUE(checked);
 }
 
+// A strong bot thinks on the ticker's thread: a poll leaves its due move to the next tick, which
+// plays it, and the game plays out.
+TEST(ServerBots, StrongBotsMoveOnTicksNotOnPolls) {
+  Table table;
+  GameOptions options = QuickServer(5);
+  options.bots = BotLevel::Strong;
+  table.game = ServerGame::Make("g9", MadeBy("host", 3, true, true), "1", table.now, options);
+  table.AddDevice("1", 0, 5);
+  table.now += 20;
+  table.game->Tick(table.now);
+  ASSERT_TRUE(table.game->Started());
+  int32_t leftToTicks = 0;
+  for (int32_t round = 0; round < 20000 && !table.game->Finished(); ++round) {
+    const GameState& state = table.game->State();
+    const Player& onMove = state.players.playerslist[state.gameTurn.playerturnindex];
+    if (state.gameTurn.gameturnevent == GameTurnEvent::turnplayers &&
+        onMove.dataplayer.playertype == PlayerType::CPU) {
+      const int32_t turn = state.gameTurn.gameturnindex;
+      table.game->Poll("1", table.now + 0.1); // the move is due
+      EXPECT_EQ(table.game->State().gameTurn.gameturnindex, turn);
+      ++leftToTicks;
+    }
+    table.PlayOut(1);
+  }
+  EXPECT_TRUE(table.game->Finished());
+  EXPECT_GT(leftToTicks, 0);
+}
+
 // A defender facing a non-trump nine holds the trump nine, which may transfer or cover, and
 // another nine, which may only transfer.
 TEST(RefereeMoves, TheTransferChoiceIsTheDefenders) {

@@ -239,6 +239,7 @@ void MenuController::ResumeSavedGame(int32_t gametype) {
   core.gameState.gameSettings.indexgametype = gametype;
   core.saveController.BonusLoad();
   UpdateCoin();
+  SeatChosenBots();
   core.serverController.ServerSendBegin();
 }
 
@@ -265,6 +266,9 @@ void MenuController::ShowSettings() {
   if (ToggleReverce) ToggleReverce->SetIsOnWithoutNotify(settings.reverce);
   if (ToggleRobot) ToggleRobot->SetIsOnWithoutNotify(settings.robotplay);
   if (DropThrowAll) DropThrowAll->SetValueWithoutNotify(settings.throwall);
+  if (DropBots)
+    DropBots->SetValueWithoutNotify(
+        static_cast<int32_t>(coreController->saveController.BotLevelLoad()));
   if (DropSelectTrump) DropSelectTrump->SetValueWithoutNotify(settings.trumpcount);
   if (ruleIcons) {
     // A single game always has its bots, whatever the stored option says.
@@ -319,6 +323,11 @@ void MenuController::ActionDropThrowAll(int32_t value) {
   OptionChanged();
 }
 
+void MenuController::ActionDropBots(int32_t value) {
+  coreController->saveController.BotLevelSave(value == 1 ? BotLevel::Strong : BotLevel::Normal);
+  ShowSettings();
+}
+
 void MenuController::ActionDropTrump(int32_t value) {
   coreController->gameState.gameSettings.trumpcount =
       std::clamp(value, 0, settings_rules::kTrumpModes - 1);
@@ -369,7 +378,14 @@ void MenuController::ActionStartSettingGame() {
       askPanel->ShowWithPlayers();
     }
   }
+  SeatChosenBots();
   core.serverController.ServerSendBegin();
+}
+
+void MenuController::SeatChosenBots() {
+  CoreController& core = *coreController;
+  core.logic.botlevels.assign(static_cast<size_t>(settings_rules::kMaxPlayers),
+                              core.saveController.BotLevelLoad());
 }
 
 void MenuController::SetSFX(bool state) {

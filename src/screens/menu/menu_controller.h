@@ -68,6 +68,7 @@ public:
   Toggle* ToggleReverce = nullptr;
   Toggle* ToggleRobot = nullptr;
   Dropdown* DropThrowAll = nullptr;
+  Dropdown* DropBots = nullptr; // the level of the bots: normal, strong
   Dropdown* DropSelectTimer = nullptr;
   Dropdown* DropSelectTrump = nullptr;
   Toggle* ToggleOnlyFriends = nullptr;
@@ -137,6 +138,11 @@ public:
   void ActionDropSelectTimer(int32_t option);
   void ActionDropSelectLevel(int32_t option);
   void ActionDropThrowAll(int32_t value);
+  // The bots' level, kept for every game type: the table's bots, and those of an online game the
+  // device makes.
+  void ActionDropBots(int32_t value);
+  // The table's bots play at the level chosen at setup.
+  void SeatChosenBots();
   void ActionDropTrump(int32_t value);
   void ActionToggleReverce(bool state);
   void ActionToggleRobot(bool state);

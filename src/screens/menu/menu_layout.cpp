@@ -62,12 +62,14 @@ constexpr TextPair kDeck{"Колода", "Deck"};
 constexpr TextPair kThrow{"Подкидывают", "Throw-in"};
 constexpr TextPair kTrump{"Козырь", "Trump"};
 constexpr TextPair kReverce{"Переводной", "Transfer"};
+constexpr TextPair kBots{"Боты", "Bots"};
 constexpr TextPair kTimer{"Время хода", "Turn time"};
 constexpr TextPair kRobot{"Боты вместо ушедших", "Bots for leavers"};
 constexpr TextPair kFriends{"Только друзья", "Friends only"};
 constexpr TextPair kPlay{"Играть", "Play"};
 const std::vector<TextPair> kThrowOptions = {
     {"Все", "All"}, {"Соседи", "Neighbours"}, {"Только ведущий", "Leader only"}};
+const std::vector<TextPair> kBotOptions = {{"Обычные", "Normal"}, {"Сильные", "Strong"}};
 const std::vector<TextPair> kTrumpOptions = {
     {"Открытый", "Turned up"}, {"Скрытый второй", "Hidden second"}, {"Без козыря", "No trump"}};
 
@@ -326,6 +328,10 @@ void BuildSetup(MenuController& menu, Element& panels, Localization& localizatio
   Element& reverce = Row(rows, "RowReverce", localization, kReverce, kSwitchSize.x + 64);
   menu.ToggleReverce = &RowSwitch(reverce, "ToggleReverce");
   menu.ToggleReverce->onValueChanged.Add([&menu](bool on) { menu.ActionToggleReverce(on); });
+
+  Element& bots = Row(rows, "RowBots", localization, kBots);
+  menu.DropBots = &RowDrop(DropDown(bots, "DropBots", &localization, kBotOptions));
+  menu.DropBots->onValueChanged.Add([&menu](int v) { menu.ActionDropBots(v); });
 
   // The turn time, bots for players who leave and friends only belong to online games.
   Element& timer = Row(rows, "RowTimer", localization, kTimer);

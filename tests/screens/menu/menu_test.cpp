@@ -154,6 +154,21 @@ TEST_F(MenuTest, ASingleGameHasNoTurnTimeButTheChosenOneStaysStored) {
   EXPECT_EQ(Shown(*menu().DropSelectTimer), "00:45");
 }
 
+TEST_F(MenuTest, TheBotsAreNormalUnlessStrongIsChosenAndTheTableBotsPlayTheChoice) {
+  OpenSingleSetup();
+  EXPECT_EQ(menu().DropBots->value(), 0);
+  EXPECT_EQ(Shown(*menu().DropBots), "Обычные");
+  Choose(*menu().DropBots, 1);
+  EXPECT_EQ(Shown(*menu().DropBots), "Сильные");
+  EXPECT_EQ(table->model().preferences().GetInt(storekeys::kBotLevel), 1);
+  Press(*menu().PanelStartSetting->Find("Card/ButStartGame"));
+  const std::vector<BotLevel>& levels = table->model().logic.botlevels;
+  for (int32_t seat = 1; seat < table->state().players.Count(); ++seat)
+    EXPECT_EQ(levels.at(static_cast<size_t>(seat)), BotLevel::Strong) << seat;
+  // The strong bots play the game on to the person's move.
+  ASSERT_TRUE(table->WaitForPerson());
+}
+
 TEST_F(MenuTest, TheTimerOptionsAreMinutesAndSecondsAfterNoLimit) {
   const std::vector<std::string> expected = {"--:--", "00:15", "00:30", "00:45", "01:00",
                                              "01:30", "02:00", "03:00", "04:00", "05:00"};
