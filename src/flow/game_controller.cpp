@@ -1,5 +1,8 @@
 #include "flow/game_controller.h"
 
+#include <chrono>
+#include <future>
+
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/online_client.h"
@@ -123,6 +126,10 @@ void GameController::SetOpenPlayer() {
     if (!Online()) {
       if (core.logic.isStoped()) return;
       startTimer();
+      if (core.logic.LevelOf(*player) == BotLevel::Strong) {
+        StartRoutine("ActionStrongTurn", ActionStrongTurn(*player));
+        break;
+      }
       core.logic.RunLogicTurn(*player, Logic::ActionType::TurnAI, [this](const std::vector<Card>&) {
         if (!coreController->logic.isStoped()) StartRoutine(ActionRoseTurn());
       });
@@ -198,6 +205,34 @@ void GameController::CheckOutPlayerHuman() {
 Routine GameController::ActionRoseTurn() {
   co_await Wait(speedrobotturn);
   if (!coreController->logic.isStoped()) ActionSetTurn(false);
+}
+
+namespace {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// The browser build has no threads: the search runs in the frame that plays the move.
+constexpr std::launch kSearchLaunch = std::launch::deferred;
+#else
+constexpr std::launch kSearchLaunch = std::launch::async;
+#endif
+} // namespace
+
+Routine GameController::ActionStrongTurn(const Player& bot) {
+  CoreController& core = *coreController;
+  const int32_t seat = bot.dataplayer.playerindex;
+  const int32_t turn = core.gameState.gameTurn.gameturnindex;
+  // The search thinks on a thread of its own, from its own copy of what the seat knows, so the
+  // frames go on being drawn; the move is played here once it is decided.
+  std::future<strong::Decision> search = std::async(kSearchLaunch, core.logic.StrongSearch(bot));
+  while (search.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
+    co_await NextStep();
+  const strong::Decision decision = search.get();
+  Player* player = core.playersController.GetCurrentlyTurnPlayer();
+  if (core.logic.isStoped() || core.gameState.gameTurn.gameturnindex != turn || !player ||
+      player->dataplayer.playerindex != seat) {
+    co_return;
+  }
+  core.logic.PlayDecision(*player, decision);
+  co_await ActionRoseTurn();
 }
 
 Routine GameController::delaysend() {

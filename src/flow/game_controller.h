@@ -68,6 +68,8 @@ protected:
 
 private:
   Routine ActionRoseTurn();
+  // A strong bot's move: thought out off the main thread, then played, then ActionRoseTurn.
+  Routine ActionStrongTurn(const Player& bot);
   Routine delaysend();
   bool Online() const;
   bool LocalSeatOnMove() const;

@@ -28,29 +28,37 @@ bool Logic::RemembersCards() const {
   return std::find(botlevels.begin(), botlevels.end(), BotLevel::Strong) != botlevels.end();
 }
 
-std::optional<Card> Logic::PlayBotMove(Player& player) {
-  if (LevelOf(player) == BotLevel::Strong) {
-    // The search draws from a generator of its own, seeded from the game's random source.
-    Random& source = coreController->random();
-    std::mt19937_64 random((uint64_t(uint32_t(source.Range(0, INT32_MAX))) << 32) |
-                           uint32_t(source.Range(0, INT32_MAX)));
-    const strong::Decision decision = strong::ChooseMove(
-        KnowledgeOf(coreController->gameState, player.dataplayer.playerindex, cardsseen), random,
-        strongbudget);
-    switch (decision.kind) {
-    case strong::Decision::Kind::Pass:
-      turn::Pass(*coreController);
-      return std::nullopt;
-    case strong::Decision::Kind::Take:
-      turn::Take(*coreController);
-      return std::nullopt;
-    case strong::Decision::Kind::Card:
-      break;
-    }
-    if (decision.move.card.IsBlank()) return std::nullopt;
-    turn::PlayCardMove(*coreController, player, decision.move);
-    return decision.move.card;
+std::function<strong::Decision()> Logic::StrongSearch(const Player& player) {
+  // The search draws from a generator of its own, seeded from the game's random source.
+  Random& source = coreController->random();
+  const uint64_t seed =
+      (uint64_t(uint32_t(source.Range(0, INT32_MAX))) << 32) | uint32_t(source.Range(0, INT32_MAX));
+  return
+      [knowledge = KnowledgeOf(coreController->gameState, player.dataplayer.playerindex, cardsseen),
+       seed, budget = strongbudget] {
+        std::mt19937_64 random(seed);
+        return strong::ChooseMove(knowledge, random, budget);
+      };
+}
+
+std::optional<Card> Logic::PlayDecision(Player& player, const strong::Decision& decision) {
+  switch (decision.kind) {
+  case strong::Decision::Kind::Pass:
+    turn::Pass(*coreController);
+    return std::nullopt;
+  case strong::Decision::Kind::Take:
+    turn::Take(*coreController);
+    return std::nullopt;
+  case strong::Decision::Kind::Card:
+    break;
   }
+  if (decision.move.card.IsBlank()) return std::nullopt;
+  turn::PlayCardMove(*coreController, player, decision.move);
+  return decision.move.card;
+}
+
+std::optional<Card> Logic::PlayBotMove(Player& player) {
+  if (LevelOf(player) == BotLevel::Strong) return PlayDecision(player, StrongSearch(player)());
   const std::optional<turn::CardMove> move = BotMove(player);
   if (!move) return std::nullopt;
   turn::PlayCardMove(*coreController, player, *move);

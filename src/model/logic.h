@@ -45,6 +45,12 @@ public:
   // Plays the move of the seat on move: BotMove at the Normal level, the search's choice at the
   // Strong level. The card played, none when it played none (it passed or took).
   std::optional<Card> PlayBotMove(Player& player);
+  // The strong bot's search for `player` (the seat on move), as a task that holds its own copy
+  // of what the seat knows: it may run on another thread while the game goes on drawing. It
+  // takes its seed from the game's random source now.
+  std::function<strong::Decision()> StrongSearch(const Player& player);
+  // Plays a strong bot's decision for `player`; the card played, none when it passed or took.
+  std::optional<Card> PlayDecision(Player& player, const strong::Decision& decision);
 
   std::vector<Card> GetThrowCardsByTurnType(const Player& player) const;
   // Whether GetThrowCardsByTurnType would offer any card, without building the list.

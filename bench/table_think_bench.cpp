@@ -1,0 +1,87 @@
+// Frame times on the app's table while strong bots think: a 4-player game on 36 cards, every seat
+// a strong bot, run headless for 20 seconds at 60 frames a second. Each frame's wall time is
+// taken; the frames during which a strong move was under way (its search, then its delay) are
+// reported apart (50th and 99th percentile and the longest, in
+// milliseconds), beside the number of strong moves played.
+
+#include "app/table_screen.h"
+#include "flow/game_controller.h"
+#include "model/core_controller.h"
+#include "model/enums.h"
+#include "model/tables.h"
+#include "platform/canvas.h"
+#include "platform/loop.h"
+#include "platform/random.h"
+#include "screens/menu/menu_controller.h"
+#include "text/localization.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace durak {
+namespace {
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[static_cast<size_t>(p * static_cast<double>(values.size() - 1))];
+}
+
+void BM_TableFramesWhileStrongBotsThink(benchmark::State& bench) {
+  std::vector<double> thinking, other;
+  int64_t strongMoves = 0;
+  for (auto _ : bench) {
+    auto core = std::make_unique<CoreController>();
+    core->SetRandom(std::make_unique<SeededRandom>(3));
+    core->saveController.enabled = false;
+    Localization localization;
+    Loop loop;
+    auto canvas = std::make_unique<Canvas>(loop);
+    TableScreen& table = TableScreen::Build(*canvas, *core, localization, nullptr);
+    loop.Step(0);
+    GameSettings& settings = core->gameState.gameSettings;
+    settings.indexmaxplayers = 4 - tables::offsetindexplayer;
+    settings.indexmaxcardsindeck = 2;
+    settings.reverce = true;
+    core->saveController.BotLevelSave(BotLevel::Strong);
+    table.menu->ActionStartSettingGame();
+    // The person's seat plays too, so that the bots think one move after another.
+    core->gameState.players.playerslist[0].dataplayer.playertype = PlayerType::CPU;
+    core->logic.botlevels.assign(4, BotLevel::Strong);
+    const double dt = 1.0 / 60;
+    int32_t lastTurn = -1;
+    // Frames at the display's pace, so the searches take the share of a frame they would.
+    for (int32_t frame = 0; frame < 60 * 20; ++frame) {
+      if (core->gameState.gameTurn.gameFinishStatus.finishgame > 0) break;
+      const bool searching = table.game->IsRoutineRunning("ActionStrongTurn");
+      const auto started = std::chrono::steady_clock::now();
+      loop.Step(dt);
+      const double ms =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+              .count();
+      (searching ? thinking : other).push_back(ms);
+      std::this_thread::sleep_until(started + std::chrono::microseconds(16667));
+      if (searching && core->gameState.gameTurn.gameturnindex != lastTurn) {
+        lastTurn = core->gameState.gameTurn.gameturnindex;
+        ++strongMoves;
+      }
+    }
+    canvas.reset();
+  }
+  bench.counters["strong_moves"] = static_cast<double>(strongMoves);
+  bench.counters["thinking_frames"] = static_cast<double>(thinking.size());
+  bench.counters["thinking_p50_ms"] = Percentile(thinking, 0.5);
+  bench.counters["thinking_p99_ms"] = Percentile(thinking, 0.99);
+  bench.counters["thinking_max_ms"] =
+      thinking.empty() ? 0 : *std::max_element(thinking.begin(), thinking.end());
+  bench.counters["other_p99_ms"] = Percentile(other, 0.99);
+}
+BENCHMARK(BM_TableFramesWhileStrongBotsThink)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace durak
