@@ -5,13 +5,13 @@
 // milliseconds), beside the number of strong moves played.
 
 #include "app/table_screen.h"
+#include "base/random.h"
 #include "flow/game_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/tables.h"
 #include "platform/canvas.h"
 #include "platform/loop.h"
-#include "platform/random.h"
 #include "screens/menu/menu_controller.h"
 #include "text/localization.h"
 

@@ -195,7 +195,7 @@ TEST(NetFormsTest, FieldsInTheirOrder) {
        net.FormDataSendScore("5", {}, "R"),
        {"scorename", "netindex", "data", "regtoken"}},
       {"datagettopscores", net.FormDataGetTopScore(), {"scorename", "lang", "field"}},
-      {"gamemake", net.FormGameMake({}), {"gamename", "data", "clientseed"}},
+      {"gamemake", net.FormGameMake({}), {"gamename", "data", "clientseed", "bots"}},
       {"gamejoin", net.FormGameJoin(player, "9"), {"data", "game_id", "clientseed"}},
       {"gamelist",
        net.FormGameList(local),
