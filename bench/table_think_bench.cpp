@@ -1,7 +1,7 @@
 // Frame times on the app's table while strong bots think: a 4-player game on 36 cards, every seat
 // a strong bot, run headless for 20 seconds at 60 frames a second. Each frame's wall time is
-// taken; the frames during which a strong move was under way (its search, then its delay) are
-// reported apart (50th and 99th percentile and the longest, in
+// taken, and the main thread's CPU time in it; the frames during which a strong move was under
+// way (its search, then its delay) are reported apart (50th and 99th percentile and the longest, in
 // milliseconds), beside the number of strong moves played.
 
 #include "app/table_screen.h"
@@ -19,12 +19,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
 
 namespace durak {
 namespace {
+
+// The CPU time of the calling thread, in milliseconds: a frame's own work, without the time the
+// machine's other work took the core away.
+double ThreadMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 double Percentile(std::vector<double> values, double p) {
   if (values.empty()) return 0;
@@ -33,7 +42,7 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 void BM_TableFramesWhileStrongBotsThink(benchmark::State& bench) {
-  std::vector<double> thinking, other;
+  std::vector<double> thinking, other, thinkingCpu;
   int64_t strongMoves = 0;
   for (auto _ : bench) {
     auto core = std::make_unique<CoreController>();
@@ -60,7 +69,9 @@ void BM_TableFramesWhileStrongBotsThink(benchmark::State& bench) {
       if (core->gameState.gameTurn.gameFinishStatus.finishgame > 0) break;
       const bool searching = table.game->IsRoutineRunning("ActionStrongTurn");
       const auto started = std::chrono::steady_clock::now();
+      const double cpuStarted = ThreadMillis();
       loop.Step(dt);
+      if (searching) thinkingCpu.push_back(ThreadMillis() - cpuStarted);
       const double ms =
           std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
               .count();
@@ -79,6 +90,9 @@ void BM_TableFramesWhileStrongBotsThink(benchmark::State& bench) {
   bench.counters["thinking_p99_ms"] = Percentile(thinking, 0.99);
   bench.counters["thinking_max_ms"] =
       thinking.empty() ? 0 : *std::max_element(thinking.begin(), thinking.end());
+  bench.counters["thinking_cpu_p99_ms"] = Percentile(thinkingCpu, 0.99);
+  bench.counters["thinking_cpu_max_ms"] =
+      thinkingCpu.empty() ? 0 : *std::max_element(thinkingCpu.begin(), thinkingCpu.end());
   bench.counters["other_p99_ms"] = Percentile(other, 0.99);
 }
 BENCHMARK(BM_TableFramesWhileStrongBotsThink)->Iterations(1)->Unit(benchmark::kMillisecond);
