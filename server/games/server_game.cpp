@@ -162,6 +162,7 @@ std::unique_ptr<ServerGame> ServerGame::Restore(std::string id, const GameState&
   // Only a deal counts a position; replaying each deal from the state before it counts them
   // exactly as they were counted live.
   for (size_t i = 1; i < history.size(); ++i) {
+    game->RememberSeen(history[i - 1], history[i]);
     const int32_t before = history[i - 1].gameTurn.gameturnevent;
     const int32_t after = history[i].gameTurn.gameturnevent;
     if (before != GameTurnEvent::dealcards || after == GameTurnEvent::dealcards) continue;
@@ -245,19 +246,21 @@ void ServerGame::Start(double now) {
 
 void ServerGame::Store(GameState state, std::optional<RepeatedPositions> positions, double now) {
   if (positions) positions_ = std::move(*positions);
-  if (options_.bots == BotLevel::Strong) {
-    // Every seat sees the table go at a round's end; a fresh deal starts afresh.
-    const int32_t before = state_.gameTurn.gameturnevent;
-    if (before != state.gameTurn.gameturnevent) {
-      if (before == GameTurnEvent::endcircle) seen_.RoundEnds(state_);
-      if (before == GameTurnEvent::preparecards) seen_.Clear();
-    }
-  }
+  RememberSeen(state_, state);
   state_ = std::move(state);
   Changed();
   history_.push_back(state_);
   turnAt_ = now;
   if (Finished() && finishedAt_ == 0) finishedAt_ = now;
+}
+
+void ServerGame::RememberSeen(const GameState& before, const GameState& after) {
+  if (options_.bots != BotLevel::Strong) return;
+  // Every seat sees the table go at a round's end; a fresh deal starts afresh.
+  const int32_t step = before.gameTurn.gameturnevent;
+  if (step == after.gameTurn.gameturnevent) return;
+  if (step == GameTurnEvent::endcircle) seen_.RoundEnds(before);
+  if (step == GameTurnEvent::preparecards) seen_.Clear();
 }
 
 void ServerGame::MarkLeft(int32_t seat, double now) {

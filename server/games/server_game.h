@@ -136,6 +136,8 @@ private:
   void SetClientSeed(int32_t seat, std::string_view seed);
   void Start(double now);
   void Store(GameState state, std::optional<RepeatedPositions> positions, double now);
+  // What the seats saw go by in the stored step from `before` to `after`, for strong bots.
+  void RememberSeen(const GameState& before, const GameState& after);
   void MarkLeft(int32_t seat, double now);
   void LobbyLeave(int32_t seat);
   void CheckLeft(double now);
