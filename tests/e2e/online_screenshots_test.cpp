@@ -68,6 +68,7 @@ TEST_P(OnlinePictures, LobbyLoginWaitingAndTable) {
   ASSERT_TRUE(PumpPhones(both, [&] { return host.InLobby() && guest.InLobby(); }));
   host.Press(*host.online->ButMakeGame);
   host.loop.RunFor(AppTable::kPanelFade, OnlinePhone::kFrame);
+  Render(host, "online_setup");
   host.Press(*host.menu().PanelStartSetting->Find("Card/ButStartGame"));
   ASSERT_TRUE(PumpPhones(both, [&] { return !guest.online->plsgamelist.empty(); }));
   guest.loop.RunFor(0.5, OnlinePhone::kFrame);
