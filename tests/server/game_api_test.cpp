@@ -23,8 +23,8 @@
 #include "model/enums.h"
 #include "model/game_state.h"
 #include "server/api/game_api.h"
-#include "server/api/history_codec.h"
 #include "server/api/text_rules.h"
+#include "server/games/history_codec.h"
 #include "server/store/sqlite_store.h"
 #include "server_process.h"
 

@@ -17,7 +17,7 @@
 #include "model/net_records.h"
 #include "model/player.h"
 #include "model/score_controller.h"
-#include "server/api/score_credit.h"
+#include "server/games/score_credit.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "server/web/avatar_image.h"

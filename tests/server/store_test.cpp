@@ -74,6 +74,37 @@ TEST_F(SqliteStoreTest, RefusesADatabaseFromANewerServer) {
   EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
+// A database from before the top table had ranks of its own keeps its table: the ranks are read
+// from the statistics texts once, the first row of each field counting and a broken text none.
+TEST_F(SqliteStoreTest, UpgradeRanksTheStatisticsAlreadyStored) {
+  std::vector<int64_t> ids;
+  {
+    auto store = Open();
+    for (const char* text : {R"({"datalist":[{"field":0,"exp":7},{"field":0,"exp":900}]})",
+                             R"({"datalist":[{"field":1,"exp":50},{"field":0,"exp":9}]})",
+                             "not json", R"({"datalist":[{"field":0,"exp":0}]})"}) {
+      const int64_t id = NewEmailAccount(*store, "p" + std::to_string(ids.size()) + "@b.ru");
+      const std::string token = "c" + std::to_string(id);
+      ASSERT_TRUE(store->AddConfirmation({token, id, ConfirmationKind::Registration, "", 1, 0}));
+      ASSERT_TRUE(store->Confirm(token, 0, "", ""));
+      ASSERT_TRUE(store->PutStatistics(id, "durak", {text, {}}));
+      ids.push_back(id);
+    }
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "DROP TABLE score_ranks; PRAGMA user_version=3", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  auto store = Open();
+  const auto top = store->TopScores("durak", 0, 10);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].id, ids[1]);
+  EXPECT_EQ(top[1].id, ids[0]);
+  ASSERT_EQ(store->TopScores("durak", 1, 10).size(), 1u);
+}
+
 TEST_F(SqliteStoreTest, EmailIsUniqueButGuestsAreNot) {
   auto store = Open();
   EXPECT_GT(NewEmailAccount(*store, "a@b.ru"), 0);
@@ -116,8 +147,8 @@ TEST_F(SqliteStoreTest, TextIsStoredVerbatim) {
   const std::string name = "Robert'); DROP TABLE accounts;--";
   ASSERT_TRUE(store->RenameAccount(id, name));
   EXPECT_EQ(store->AccountById(id)->name, name);
-  ASSERT_TRUE(store->PutStatistics(id, "durak", R"({"datalist":[]})"));
-  ASSERT_TRUE(store->PutStatistics(id, "durak", R"({"datalist":[{"exp":5}]})"));
+  ASSERT_TRUE(store->PutStatistics(id, "durak", {R"({"datalist":[]})", {}}));
+  ASSERT_TRUE(store->PutStatistics(id, "durak", {R"({"datalist":[{"exp":5}]})", {{0, 5}}}));
   EXPECT_EQ(store->Statistics(id, "durak"), R"({"datalist":[{"exp":5}]})");
   EXPECT_FALSE(store->Statistics(id, "other"));
 }
