@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "server/store/open_store.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 
@@ -151,6 +152,25 @@ TEST_F(SqliteStoreTest, TextIsStoredVerbatim) {
   ASSERT_TRUE(store->PutStatistics(id, "durak", {R"({"datalist":[{"exp":5}]})", {{0, 5}}}));
   EXPECT_EQ(store->Statistics(id, "durak"), R"({"datalist":[{"exp":5}]})");
   EXPECT_FALSE(store->Statistics(id, "other"));
+}
+
+TEST(OpenStore, ALoggedAddressShowsNoPassword) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } cases[] = {
+      {"postgresql://durak:s3cret@db.local:5432/durak",
+       "postgresql://durak:***@db.local:5432/durak"},
+      {"postgres://u:p@ss:w@rd@host/db", "postgres://u:***@host/db"},
+      {"postgresql://durak@host/db?sslmode=require&password=s3cret&x=1",
+       "postgresql://durak@host/db?sslmode=require&password=***&x=1"},
+      {"postgresql://host:5432/db", "postgresql://host:5432/db"},
+      {"/var/lib/durak/durak.sqlite", "/var/lib/durak/durak.sqlite"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShownDatabase(c.given), c.shown) << c.given;
+  EXPECT_TRUE(IsPostgresAddress("postgresql://"));
+  EXPECT_FALSE(IsPostgresAddress("postgresql.sqlite"));
 }
 
 TEST(Secrets, TokensAndPasswords) {
