@@ -129,8 +129,13 @@ bool GameRegistry::Persist(Entry& entry) {
     row.state = EncodeTurn(before, history[i]);
     row.at = static_cast<int64_t>(std::floor(clock_()));
   }
-  if (store_.SaveGame(Record(game, entry), rows, Credits(entry.stored, history, entry.persisted))) {
+  // Against the turn the step was judged at: should the store have moved on meanwhile, the
+  // step is not written and the game goes back to what the store holds.
+  const Store::GameRecord record = Record(game, entry);
+  if (store_.SaveGame(record, entry.storedTurn, rows,
+                      Credits(entry.stored, history, entry.persisted))) {
     entry.stored = game.State();
+    entry.storedTurn = record.turn;
     if (history.size() > entry.persisted) entry.lastTurn = history.back();
     entry.persisted = history.size();
     entry.signature = signature;
@@ -149,6 +154,7 @@ bool GameRegistry::Persist(Entry& entry) {
     entry.game = std::move(reloaded);
     entry.lastTurn = std::move(lastTurn);
     entry.stored = entry.game->State();
+    entry.storedTurn = stored->turn;
     entry.persisted = 0;
     entry.signature = Signature(*entry.game);
   }
@@ -198,6 +204,7 @@ size_t GameRegistry::LoadOpenGames() {
     }
     entry->gamename = record.gamename;
     entry->stored = entry->game->State();
+    entry->storedTurn = record.turn;
     entry->signature = Signature(*entry->game);
     std::lock_guard lock(mutex_);
     games_[std::to_string(record.id)] = std::move(entry);
@@ -245,7 +252,9 @@ std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
                                                                       std::to_string(host), now,
                                                                       options_, clientseed);
                                 if (!entry->game) return std::nullopt;
-                                return Record(*entry->game, *entry);
+                                Store::GameRecord record = Record(*entry->game, *entry);
+                                entry->storedTurn = record.turn;
+                                return record;
                               });
   if (!id) return std::nullopt;
   entry->stored = entry->game->State();

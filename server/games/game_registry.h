@@ -103,6 +103,8 @@ struct GameRegistry::Entry {
   // The state the store holds: what a new step's credits are decided against, also after a
   // restart, when the history in memory begins empty.
   GameState stored;
+  // The turn of the store's row, which a write is made against.
+  int32_t storedTurn = 0;
   // The last turn in the store's history, which the next one is kept as a change of.
   std::optional<GameState> lastTurn;
   std::string signature; // what the stored row says, see Signature()

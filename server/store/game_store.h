@@ -54,8 +54,11 @@ public:
     std::function<StatisticsRecord(const std::optional<std::string>& stored)> change;
   };
   // Writes the game's row and seats, appends `history` and applies `statistics`, in one
-  // transaction: a step and what it earns its players are stored together or not at all.
-  virtual bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+  // transaction: a step and what it earns its players are stored together or not at all. Only
+  // while the stored row is still at `storedTurn`, the turn the step was judged against: once
+  // another write has moved the game on, nothing is written and the answer is false.
+  virtual bool SaveGame(const GameRecord& game, int32_t storedTurn,
+                        const std::vector<HistoryRow>& history,
                         const std::vector<StatisticsChange>& statistics) = 0;
   // Every game that is not closed, oldest first.
   virtual std::vector<GameRecord> OpenGames() = 0;

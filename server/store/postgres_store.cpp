@@ -595,14 +595,15 @@ RETURNING id)sql",
 namespace {
 
 // The caller holds the transaction.
-bool WriteGame(PGconn* db, const Store::GameRecord& game,
+bool WriteGame(PGconn* db, const Store::GameRecord& game, int32_t storedTurn,
                const std::vector<Store::HistoryRow>& history) {
   const Param id = P(game.id);
   if (Run(db,
           "UPDATE games SET gamename = $2, settings = $3, state = $4, turn = $5, "
-          "turn_started = $6, status = $7 WHERE id = $1",
+          "turn_started = $6, status = $7 WHERE id = $1 AND turn = $8",
           {id, P(game.gamename), P(game.settings), P(game.state), P(int64_t{game.turn}),
-           P(game.turnStarted), P(int64_t{static_cast<int32_t>(game.status)})})
+           P(game.turnStarted), P(int64_t{static_cast<int32_t>(game.status)}),
+           P(int64_t{storedTurn})})
           .Changed() != 1)
     return false;
   if (!Run(db, "DELETE FROM game_seats WHERE game_id = $1", {id}).Ok()) return false;
@@ -695,15 +696,17 @@ PostgresStore::CreateGame(std::string_view gamename, int64_t now,
   if (!game) return std::nullopt;
   game->id = id;
   game->created = now;
-  if (!WriteGame(db, *game, {}) || !tx.Commit()) return std::nullopt;
+  // The row was made at turn 0 just now.
+  if (!WriteGame(db, *game, 0, {}) || !tx.Commit()) return std::nullopt;
   return id;
 }
 
-bool PostgresStore::SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+bool PostgresStore::SaveGame(const GameRecord& game, int32_t storedTurn,
+                             const std::vector<HistoryRow>& history,
                              const std::vector<StatisticsChange>& statistics) {
   Lease db = Take();
   Transaction tx(db);
-  if (!tx.Open() || !WriteGame(db, game, history)) return false;
+  if (!tx.Open() || !WriteGame(db, game, storedTurn, history)) return false;
   for (const StatisticsChange& s : statistics) {
     Result stored = Run(db,
                         "SELECT data FROM statistics WHERE account_id = $1 AND scorename = $2 "

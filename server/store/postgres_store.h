@@ -57,7 +57,7 @@ public:
   std::optional<int64_t>
   CreateGame(std::string_view gamename, int64_t now,
              const std::function<std::optional<GameRecord>(int64_t id)>& make) override;
-  bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+  bool SaveGame(const GameRecord& game, int32_t storedTurn, const std::vector<HistoryRow>& history,
                 const std::vector<StatisticsChange>& statistics) override;
   std::vector<GameRecord> OpenGames() override;
   std::optional<GameRecord> GameById(int64_t id) override;

@@ -712,12 +712,13 @@ bool SqliteStore::DropWebSession(std::string_view tokenHash) {
 }
 
 // Online games. The caller holds mutex_ and the transaction.
-bool SqliteStore::WriteGame(const GameRecord& game, const std::vector<HistoryRow>& history) {
+bool SqliteStore::WriteGame(const GameRecord& game, int32_t storedTurn,
+                            const std::vector<HistoryRow>& history) {
   Statement row(db_, "UPDATE games SET gamename = ?2, settings = ?3, state = ?4, turn = ?5, "
-                     "turn_started = ?6, status = ?7 WHERE id = ?1");
+                     "turn_started = ?6, status = ?7 WHERE id = ?1 AND turn = ?8");
   row.Bind(1, game.id).Bind(2, game.gamename).Bind(3, game.settings).Bind(4, game.state);
   row.Bind(5, int64_t{game.turn}).Bind(6, game.turnStarted);
-  row.Bind(7, int64_t{static_cast<int32_t>(game.status)});
+  row.Bind(7, int64_t{static_cast<int32_t>(game.status)}).Bind(8, int64_t{storedTurn});
   if (!row.Run() || sqlite3_changes(db_) != 1) return false;
   Statement clear(db_, "DELETE FROM game_seats WHERE game_id = ?1");
   if (!clear.Bind(1, game.id).Run()) return false;
@@ -761,15 +762,17 @@ SqliteStore::CreateGame(std::string_view gamename, int64_t now,
   if (!game) return std::nullopt;
   game->id = id;
   game->created = now;
-  if (!WriteGame(*game, {}) || !tx.Commit()) return std::nullopt;
+  // The row was made at turn 0 just now.
+  if (!WriteGame(*game, 0, {}) || !tx.Commit()) return std::nullopt;
   return id;
 }
 
-bool SqliteStore::SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+bool SqliteStore::SaveGame(const GameRecord& game, int32_t storedTurn,
+                           const std::vector<HistoryRow>& history,
                            const std::vector<StatisticsChange>& statistics) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  if (!tx.Open() || !WriteGame(game, history)) return false;
+  if (!tx.Open() || !WriteGame(game, storedTurn, history)) return false;
   for (const StatisticsChange& s : statistics) {
     if (!WriteStatistics(s.accountId, s.scorename,
                          s.change(ReadStatistics(s.accountId, s.scorename))))

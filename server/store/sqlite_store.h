@@ -71,7 +71,7 @@ public:
   std::optional<int64_t>
   CreateGame(std::string_view gamename, int64_t now,
              const std::function<std::optional<GameRecord>(int64_t id)>& make) override;
-  bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+  bool SaveGame(const GameRecord& game, int32_t storedTurn, const std::vector<HistoryRow>& history,
                 const std::vector<StatisticsChange>& statistics) override;
   std::vector<GameRecord> OpenGames() override;
   std::optional<GameRecord> GameById(int64_t id) override;
@@ -88,7 +88,8 @@ private:
   std::vector<int32_t> IdList(const char* sql, int64_t id);
   Added InsertPair(const char* sql, int64_t a, int64_t b, int64_t now);
 
-  bool WriteGame(const GameRecord& game, const std::vector<HistoryRow>& history);
+  bool WriteGame(const GameRecord& game, int32_t storedTurn,
+                 const std::vector<HistoryRow>& history);
   std::vector<GameRecord> GamesWhere(const char* where, int64_t id);
   // Under mutex_.
   std::optional<std::string> ReadStatistics(int64_t id, std::string_view scorename);

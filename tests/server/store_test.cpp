@@ -154,6 +154,32 @@ TEST_F(SqliteStoreTest, TextIsStoredVerbatim) {
   EXPECT_FALSE(store->Statistics(id, "other"));
 }
 
+// Two writes judged against the same stored turn: the first moves the game on, the second finds
+// the turn changed and writes nothing of its own, neither row nor history nor credit.
+TEST_F(SqliteStoreTest, AGameIsWrittenOnlyAgainstTheTurnItIsStoredAt) {
+  auto store = Open();
+  const int64_t player = NewEmailAccount(*store, "p@b.ru");
+  const auto id = store->CreateGame("durak", 1, [](int64_t) {
+    return std::optional<Store::GameRecord>(
+        Store::GameRecord{0, "durak", "{}", "made", 0, 1, Store::GameStatus::Waiting, 1, {}});
+  });
+  ASSERT_TRUE(id);
+  const auto step = [&](const char* state, int32_t turn, const std::string& credit) {
+    Store::GameRecord game{*id, "durak", "{}", state, turn, 2, Store::GameStatus::Running, 1, {}};
+    const Store::StatisticsChange change{player, "durak", [credit](const auto&) {
+                                           return StatisticsRecord{credit, {}};
+                                         }};
+    return store->SaveGame(game, 0, {{turn, state, 2}}, {change});
+  };
+  EXPECT_TRUE(step("first", 1, "first's credit"));
+  EXPECT_FALSE(step("second", 2, "second's credit"));
+  EXPECT_FALSE(step("again", 1, "again's credit")) << "nor the same turn once more";
+  EXPECT_EQ(store->GameById(*id)->state, "first");
+  ASSERT_EQ(store->GameHistory(*id).size(), 1u);
+  EXPECT_EQ(store->GameHistory(*id)[0].state, "first");
+  EXPECT_EQ(store->Statistics(player, "durak"), "first's credit");
+}
+
 TEST(OpenStore, ALoggedAddressShowsNoPassword) {
   const struct {
     const char* given;
