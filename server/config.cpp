@@ -17,7 +17,8 @@ struct Flag {
 
 constexpr Flag kFlags[] = {
     {"listen", "address and port to listen on (default 127.0.0.1:8080; port 0 picks a free one)"},
-    {"database", "SQLite database file (default durak.sqlite)"},
+    {"database", "SQLite database file (default durak.sqlite), or a PostgreSQL address "
+                 "postgresql://user:password@host:port/dbname"},
     {"secret-code-file", "file holding the client secret (or DURAK_SECRET_CODE); required"},
     {"game-name", "the game's name on this server (default durak)"},
     {"score-name", "the score table's name (default durak)"},

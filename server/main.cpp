@@ -21,8 +21,8 @@
 #include "server/http/http_server.h"
 #include "server/log.h"
 #include "server/mail/queued_mailer.h"
+#include "server/store/open_store.h"
 #include "server/store/secrets.h"
-#include "server/store/sqlite_store.h"
 #include "server/web/cabinet.h"
 #include "server/web/play_files.h"
 
@@ -72,13 +72,15 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  auto store = SqliteStore::Open(config.database, error);
+  // Every worker, the password hashers, the ticker and housekeeping may each hold a connection.
+  const int connections = config.threads + config.hashThreads + 2;
+  std::unique_ptr<Store> store = OpenStore(config.database, connections, true, error);
   if (!store) {
-    LogEvent("start_failed",
-             {{"reason", "database"}, {"database", config.database}, {"error", error}});
+    LogEvent(
+        "start_failed",
+        {{"reason", "database"}, {"database", ShownDatabase(config.database)}, {"error", error}});
     return 1;
   }
-  store->CacheAccounts();
 
   // A file in the outbox is written in no time; SMTP goes through a queue of its own, so a slow
   // mail server holds up no request.
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
   }
   std::cout << "listening on " << config.listenHost << ":" << port << std::endl;
   LogEvent("started", {{"listen", config.listenHost + ":" + std::to_string(port)},
-                       {"database", config.database},
+                       {"database", ShownDatabase(config.database)},
                        {"threads", std::to_string(config.threads)},
                        {"mail", config.smtp.empty() ? "outbox" : "smtp"},
                        {"games", std::to_string(resumed)}});

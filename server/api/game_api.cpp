@@ -1,18 +1,9 @@
 #include "server/api/game_api.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/steady_timer.hpp>
-
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 
 #include "base/json.h"
-#include "games/referee.h"
-#include "model/enums.h"
 #include "server/api/account_record.h"
-#include "server/api/history_codec.h"
-#include "server/api/score_credit.h"
 #include "server/api/text_rules.h"
 #include "server/log.h"
 
@@ -20,8 +11,6 @@ namespace durak::server {
 
 namespace {
 
-constexpr std::string_view kFreeSeat = "none";
-constexpr std::chrono::milliseconds kTickEvery{500};
 constexpr std::size_t kMaxGamename = 64;
 
 Reply Connect(std::string dataconnect, int32_t index = 0, std::string error = codes::kDone) {
@@ -40,26 +29,6 @@ Reply StorageError() {
   return Reply::Code("storage error", 500);
 }
 
-// Everything of a game that its stored row and seats say; a change means a write.
-std::string Signature(const games::ServerGame& game) {
-  const GameState& state = game.State();
-  std::string text = std::to_string(state.gameTurn.gameturnindex);
-  text += game.Closed() ? 'c' : 'o';
-  for (const Player& seat : state.players.playerslist) {
-    text += '|';
-    text += seat.netdatalogin.netindex;
-    text += ':' + std::to_string(seat.netdatalogin.status);
-  }
-  return text;
-}
-
-Store::GameStatus StatusOf(const games::ServerGame& game) {
-  if (game.Closed()) return Store::GameStatus::Closed;
-  if (game.Finished()) return Store::GameStatus::Finished;
-  if (game.Started()) return Store::GameStatus::Running;
-  return Store::GameStatus::Waiting;
-}
-
 std::string GamenameOf(const Request& r, const ApiContext& c) {
   std::string name = r.form.Text("gamename");
   if (name.empty() || name.size() > kMaxGamename) return c.config.gameName;
@@ -70,315 +39,6 @@ std::string GamenameOf(const Request& r, const ApiContext& c) {
 std::string TokenOf(const Request& r, const NetDataLogin& login) {
   return r.form.Has("regtoken") ? r.form.Text("regtoken") : login.regtoken;
 }
-
-} // namespace
-
-struct GameRegistry::TickerState {
-  boost::asio::io_context ioc;
-  boost::asio::steady_timer timer{ioc};
-  void Arm(GameRegistry& registry) {
-    timer.expires_after(kTickEvery);
-    timer.async_wait([this, &registry](const boost::system::error_code& ec) {
-      if (ec) return;
-      registry.TickAll();
-      Arm(registry);
-    });
-  }
-};
-
-GameRegistry::GameRegistry(Store& store, games::GameOptions options, Clock clock,
-                           std::string scoreName)
-    : store_(store), options_(options), clock_(std::move(clock)), scoreName_(std::move(scoreName)) {
-}
-
-GameRegistry::~GameRegistry() {
-  StopTicker();
-}
-
-void GameRegistry::StartTicker() {
-  if (tickerState_) return;
-  tickerState_ = std::make_unique<TickerState>();
-  tickerState_->Arm(*this);
-  ticker_ = std::thread([state = tickerState_.get()] { state->ioc.run(); });
-}
-
-void GameRegistry::StopTicker() {
-  if (!tickerState_) return;
-  tickerState_->ioc.stop();
-  if (ticker_.joinable()) ticker_.join();
-  tickerState_.reset();
-}
-
-Store::GameRecord GameRegistry::Record(const games::ServerGame& game, const Entry& entry) const {
-  Store::GameRecord record;
-  record.id = ParseId(game.Id()).value_or(0);
-  record.gamename = entry.gamename;
-  record.settings = json::ToText(game.State().gameSettings);
-  record.state = json::ToText(game.State());
-  record.turn = game.State().gameTurn.gameturnindex;
-  record.turnStarted = static_cast<int64_t>(std::floor(game.TurnStartedAt()));
-  record.status = StatusOf(game);
-  record.created = static_cast<int64_t>(std::floor(game.MadeAt()));
-  const auto& seats = game.State().players.playerslist;
-  for (size_t i = 0; i < seats.size(); ++i) {
-    const Player& player = seats[i];
-    Store::GameSeat& seat = record.seats.emplace_back();
-    seat.seat = static_cast<int32_t>(i);
-    if (player.netdatalogin.netindex != kFreeSeat)
-      seat.accountId = ParseId(player.netdatalogin.netindex);
-    seat.atTable = seat.accountId && games::PersonSeat(player) && !game.Closed() &&
-                   player.netdatalogin.status != PlayerNetStatus::leftgame;
-  }
-  return record;
-}
-
-bool GameRegistry::Persist(Entry& entry) {
-  const games::ServerGame& game = *entry.game;
-  const auto& history = game.History();
-  // Most calls are polls that changed nothing.
-  if (game.Version() == entry.savedVersion && game.Closed() == entry.savedClosed &&
-      history.size() == entry.persisted) {
-    return true;
-  }
-  const std::string signature = Signature(game);
-  auto matched = [&entry, &game] {
-    entry.savedVersion = game.Version();
-    entry.savedClosed = game.Closed();
-  };
-  if (signature == entry.signature && history.size() == entry.persisted) {
-    matched();
-    return true;
-  }
-  std::vector<Store::HistoryRow> rows;
-  for (size_t i = entry.persisted; i < history.size(); ++i) {
-    Store::HistoryRow& row = rows.emplace_back();
-    row.turn = history[i].gameTurn.gameturnindex;
-    const GameState* before =
-        i > 0 ? &history[i - 1] : (entry.lastTurn ? &*entry.lastTurn : nullptr);
-    row.state = EncodeTurn(before, history[i]);
-    row.at = static_cast<int64_t>(std::floor(clock_()));
-  }
-  if (store_.SaveGame(Record(game, entry), rows, Credits(entry.stored, history, entry.persisted))) {
-    entry.stored = game.State();
-    if (history.size() > entry.persisted) entry.lastTurn = history.back();
-    entry.persisted = history.size();
-    entry.signature = signature;
-    matched();
-    return true;
-  }
-  // What is in memory was never confirmed to anybody: go back to what the store holds.
-  LogEvent("game_save_failed", {{"game", game.Id()}});
-  const std::string id = game.Id();
-  std::optional<Store::GameRecord> stored;
-  if (auto number = ParseId(id)) stored = store_.GameById(*number);
-  std::unique_ptr<games::ServerGame> reloaded;
-  std::optional<GameState> lastTurn;
-  if (stored) reloaded = Load(*stored, clock_(), lastTurn);
-  if (reloaded) {
-    entry.game = std::move(reloaded);
-    entry.lastTurn = std::move(lastTurn);
-    entry.stored = entry.game->State();
-    entry.persisted = 0;
-    entry.signature = Signature(*entry.game);
-  }
-  return false;
-}
-
-std::vector<Store::StatisticsChange> GameRegistry::Credits(const GameState& before,
-                                                           const std::vector<GameState>& steps,
-                                                           size_t from) const {
-  std::vector<Store::StatisticsChange> changes;
-  const GameState* last = &before;
-  for (size_t i = from; i < steps.size(); ++i) {
-    for (SeatCredit& credit : CreditsOfStep(*last, steps[i])) {
-      changes.push_back(
-          {credit.account, scoreName_, [credit](const std::optional<std::string>& stored) {
-             return CreditedStatistics(stored, kScoreField, credit.points, credit.won, credit.date);
-           }});
-    }
-    last = &steps[i];
-  }
-  return changes;
-}
-
-std::unique_ptr<games::ServerGame> GameRegistry::Load(const Store::GameRecord& record, double now,
-                                                      std::optional<GameState>& lastTurn) {
-  GameState state;
-  if (!json::FromText(record.state, state)) return nullptr;
-  std::optional<std::vector<GameState>> history = DecodeHistory(store_.GameHistory(record.id));
-  if (!history) return nullptr;
-  lastTurn.reset();
-  if (!history->empty()) lastTurn = history->back();
-  return games::ServerGame::Restore(std::to_string(record.id), state, *history,
-                                    static_cast<double>(record.created),
-                                    static_cast<double>(record.turnStarted),
-                                    record.status == Store::GameStatus::Closed, now, options_);
-}
-
-size_t GameRegistry::LoadOpenGames() {
-  const double now = clock_();
-  size_t loaded = 0;
-  for (const Store::GameRecord& record : store_.OpenGames()) {
-    auto entry = std::make_shared<Entry>();
-    entry->game = Load(record, now, entry->lastTurn);
-    if (!entry->game) {
-      LogEvent("game_load_failed", {{"game", std::to_string(record.id)}});
-      continue;
-    }
-    entry->gamename = record.gamename;
-    entry->stored = entry->game->State();
-    entry->signature = Signature(*entry->game);
-    std::lock_guard lock(mutex_);
-    games_[std::to_string(record.id)] = std::move(entry);
-    ++loaded;
-  }
-  return loaded;
-}
-
-std::shared_ptr<GameRegistry::Entry> GameRegistry::Find(std::string_view id) {
-  std::lock_guard lock(mutex_);
-  auto it = games_.find(id);
-  return it == games_.end() ? nullptr : it->second;
-}
-
-const char* GameRegistry::MissingCode(std::string_view id) {
-  auto number = ParseId(id);
-  return number && store_.GameById(*number) ? codes::kGameGone : codes::kNoSuchGame;
-}
-
-void GameRegistry::Forget(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  games_.erase(id);
-}
-
-bool GameRegistry::Settle(Entry& entry, std::unique_lock<std::mutex>& lock) {
-  const bool saved = Persist(entry);
-  if (entry.game->Closed()) {
-    const std::string id = entry.game->Id();
-    lock.unlock();
-    if (saved) Forget(id);
-  }
-  return saved;
-}
-
-std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
-                                          std::string_view gamename, std::string_view address,
-                                          std::string_view clientseed,
-                                          std::optional<BotLevel> bots) {
-  const double now = clock_();
-  games::GameOptions options = options_;
-  if (bots) options.bots = *bots;
-  auto entry = std::make_shared<Entry>();
-  entry->gamename = std::string(gamename);
-  entry->madeFrom = std::string(address);
-  auto id = store_.CreateGame(gamename, static_cast<int64_t>(std::floor(now)),
-                              [&](int64_t number) -> std::optional<Store::GameRecord> {
-                                entry->game = games::ServerGame::Make(std::to_string(number), made,
-                                                                      std::to_string(host), now,
-                                                                      options, clientseed);
-                                if (!entry->game) return std::nullopt;
-                                return Record(*entry->game, *entry);
-                              });
-  if (!id) return std::nullopt;
-  entry->stored = entry->game->State();
-  entry->signature = Signature(*entry->game);
-  std::lock_guard lock(mutex_);
-  games_[std::to_string(*id)] = std::move(entry);
-  return id;
-}
-
-namespace {
-
-std::string_view HostOf(const games::ServerGame& game) {
-  const auto& seats = game.State().players.playerslist;
-  return seats.empty() ? std::string_view() : std::string_view(seats[0].netdatalogin.netindex);
-}
-
-} // namespace
-
-GameRegistry::Waiting GameRegistry::WaitingGames(int64_t account, std::string_view address) {
-  std::vector<std::shared_ptr<Entry>> entries;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& [id, entry] : games_)
-      entries.push_back(entry);
-  }
-  const std::string host = std::to_string(account);
-  Waiting waiting;
-  for (const auto& entry : entries) {
-    std::lock_guard lock(entry->mutex);
-    const games::ServerGame& game = *entry->game;
-    if (game.Started() || game.Closed()) continue;
-    if (HostOf(game) == host) ++waiting.byAccount;
-    if (!address.empty() && entry->madeFrom == address) ++waiting.fromAddress;
-  }
-  return waiting;
-}
-
-std::vector<NetGame> GameRegistry::Lobby(std::string_view gamename,
-                                         const std::vector<int32_t>& friends, std::size_t limit) {
-  std::vector<std::shared_ptr<Entry>> entries;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& [id, entry] : games_)
-      entries.push_back(entry);
-  }
-  // Choose first, from a few facts of each game; only the chosen ones are written out.
-  struct Candidate {
-    bool byFriend;
-    double madeAt;
-    std::shared_ptr<Entry> entry;
-  };
-  std::vector<Candidate> candidates;
-  for (const auto& entry : entries) {
-    std::lock_guard lock(entry->mutex);
-    const games::ServerGame& game = *entry->game;
-    if (entry->gamename != gamename || game.Started() || game.Closed()) continue;
-    const std::optional<int64_t> host = ParseId(HostOf(game));
-    const bool byFriend = host && std::find(friends.begin(), friends.end(), *host) != friends.end();
-    if (game.State().gameSettings.onlyfriends && !byFriend) continue;
-    candidates.push_back({byFriend, game.MadeAt(), entry});
-  }
-  const auto first = [](const Candidate& a, const Candidate& b) {
-    if (a.byFriend != b.byFriend) return a.byFriend;
-    return a.madeAt > b.madeAt;
-  };
-  if (candidates.size() > limit) {
-    std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(limit),
-                      candidates.end(), first);
-    candidates.resize(limit);
-  } else {
-    std::sort(candidates.begin(), candidates.end(), first);
-  }
-  const double now = clock_();
-  std::vector<NetGame> list;
-  for (const Candidate& candidate : candidates) {
-    std::lock_guard lock(candidate.entry->mutex);
-    const games::ServerGame& game = *candidate.entry->game;
-    if (game.Started() || game.Closed()) continue;
-    const GameState view = game.LobbyView();
-    NetGame& row = list.emplace_back();
-    row.players = view.players;
-    row.gameSettings = view.gameSettings;
-    row.gameTurn = view.gameTurn;
-    row.gameTurn.timestreamsecond =
-        static_cast<int32_t>(std::max(0.0, std::floor(now - game.MadeAt())));
-  }
-  return list;
-}
-
-void GameRegistry::TickAll() {
-  std::vector<std::shared_ptr<Entry>> entries;
-  {
-    std::lock_guard lock(mutex_);
-    for (const auto& [id, entry] : games_)
-      entries.push_back(entry);
-  }
-  for (const auto& entry : entries)
-    With(*entry, [](games::ServerGame& game, double now) { game.Tick(now); });
-}
-
-namespace {
 
 class GameApi {
 public:
@@ -467,7 +127,7 @@ public:
       return Refused();
     const std::string gameId = r.form.Text("game_id");
     std::shared_ptr<GameRegistry::Entry> entry = games_.Find(gameId);
-    if (!entry) return Reply::Code(games_.MissingCode(gameId));
+    if (!entry) return Reply::Code(MissingCode(gameId));
     const std::string me = std::to_string(*account);
     std::optional<Reply> reply;
     if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
@@ -487,7 +147,7 @@ public:
     if (!account) return Refused();
     const std::string gameId = posted.gameTurn.netindex.value_or("");
     auto entry = games_.Find(gameId);
-    if (!entry) return Reply::Code(games_.MissingCode(gameId));
+    if (!entry) return Reply::Code(MissingCode(gameId));
     const std::string me = std::to_string(account->id);
     games::Ruling ruling;
     bool closed = false;
@@ -515,7 +175,7 @@ public:
     if (!account) return Refused();
     const std::string gameId = r.form.Text("game_id");
     auto entry = games_.Find(gameId);
-    if (!entry) return Reply::Code(games_.MissingCode(gameId));
+    if (!entry) return Reply::Code(MissingCode(gameId));
     const std::string me = std::to_string(account->id);
     if (!games_.With(*entry, [&](games::ServerGame& game, double now) { game.Close(me, now); })) {
       return StorageError();
@@ -525,6 +185,11 @@ public:
   }
 
 private:
+  // "1001" for a game that existed and is over, "1002" for an id that never was a game.
+  const char* MissingCode(std::string_view id) {
+    return games_.Ended(id) ? codes::kGameGone : codes::kNoSuchGame;
+  }
+
   // The poller's view; its own seat carries the token it proved itself with, which the app
   // posts its turns with (the store keeps no token in a seat).
   static GameState ViewOf(const games::ServerGame& game, const std::string& me,
@@ -550,27 +215,14 @@ private:
     }
     const auto seat = static_cast<size_t>(seen.seat);
     if (seat >= entry.pollTexts.size()) entry.pollTexts.resize(seat + 1);
-    std::optional<GameRegistry::Entry::PollText>& cached = entry.pollTexts[seat];
+    std::optional<GameRegistry::Entry::SeatPoll>& cached = entry.pollTexts[seat];
     if (!cached || cached->regtoken != regtoken) {
-      // No other number in the text can be this one: the turn's seconds are never negative.
-      constexpr int32_t kMark = -2147483647;
-      GameState view = ViewOf(game, me, regtoken, seen.seat);
-      view.gameTurn.timestreamsecond = kMark;
-      const std::string text = json::ToText(view);
-      const std::string mark = std::to_string(kMark);
-      const size_t at = text.find("\"timestreamsecond\":" + mark);
-      if (at == std::string::npos) {
-        view.gameTurn.timestreamsecond = seen.seconds;
-        return Reply::Json(json::ToText(view));
-      }
-      const size_t cut = at + std::string_view("\"timestreamsecond\":").size();
-      cached = GameRegistry::Entry::PollText{
-          std::make_shared<const std::string>(text.substr(0, cut)),
-          std::make_shared<const std::string>(text.substr(cut + mark.size())), regtoken};
+      cached = GameRegistry::Entry::SeatPoll{
+          CutAtTurnSeconds(ViewOf(game, me, regtoken, seen.seat)), regtoken};
     }
     Reply reply = Reply::Json(std::to_string(seen.seconds));
-    reply.before = cached->head;
-    reply.after = cached->tail;
+    reply.before = cached->text.head;
+    reply.after = cached->text.tail;
     return reply;
   }
 

@@ -11,6 +11,9 @@ namespace durak::server {
 
 namespace {
 
+// One complaint per pair and day is kept.
+constexpr int64_t kComplaintEvery = 24 * 60 * 60;
+
 constexpr const char* kDone = "0";
 constexpr const char* kNoGame = "1002";
 
@@ -63,7 +66,8 @@ public:
     auto parties = Parties(r, "complaint");
     if (auto* reply = std::get_if<Reply>(&parties)) return std::move(*reply);
     const Pair& p = std::get<Pair>(parties);
-    return Done("complaint", p, c_.store.AddComplaint(p.from.id, p.to.id, c_.now()));
+    return Done("complaint", p,
+                c_.store.AddComplaint(p.from.id, p.to.id, c_.now(), c_.now() - kComplaintEvery));
   }
 
   Reply Message(const Request& r) {

@@ -212,6 +212,26 @@ CREATE TABLE device_tokens (
 CREATE INDEX device_tokens_account ON device_tokens(account_id, kind, created);
 CREATE INDEX confirmations_account ON confirmations(account_id, kind, created);
 )sql",
+    // The top table ranks by a column of its own; the first row of each field in the text counts,
+    // as the app reads it, and a broken text ranks nowhere.
+    R"sql(
+CREATE TABLE score_ranks (
+  account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+  scorename TEXT NOT NULL,
+  field INTEGER NOT NULL,
+  exp INTEGER NOT NULL,
+  PRIMARY KEY (account_id, scorename, field)
+);
+CREATE INDEX score_ranks_top ON score_ranks(scorename, field, exp);
+INSERT INTO score_ranks (account_id, scorename, field, exp)
+SELECT account_id, scorename, field, exp FROM (
+  SELECT s.account_id AS account_id, s.scorename AS scorename,
+         json_extract(j.value, '$.field') AS field, COALESCE(json_extract(j.value, '$.exp'), 0) AS exp,
+         MIN(CAST(j.key AS INTEGER))
+  FROM statistics s, json_each(s.data, '$.datalist') j
+  WHERE json_valid(s.data) AND json_extract(j.value, '$.field') IS NOT NULL
+  GROUP BY s.account_id, s.scorename, json_extract(j.value, '$.field'));
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
@@ -522,10 +542,24 @@ std::optional<std::string> SqliteStore::ReadStatistics(int64_t id, std::string_v
   return stmt.Text(0);
 }
 
-bool SqliteStore::WriteStatistics(int64_t id, std::string_view scorename, std::string_view json) {
-  Statement stmt(db_, "INSERT INTO statistics (account_id, scorename, data) VALUES (?1, ?2, ?3) "
+bool SqliteStore::WriteStatistics(int64_t id, std::string_view scorename,
+                                  const StatisticsRecord& record) {
+  Statement text(db_, "INSERT INTO statistics (account_id, scorename, data) VALUES (?1, ?2, ?3) "
                       "ON CONFLICT(account_id, scorename) DO UPDATE SET data = excluded.data");
-  return stmt.Bind(1, id).Bind(2, scorename).Bind(3, json).Run();
+  if (!text.Bind(1, id).Bind(2, scorename).Bind(3, record.text).Run()) return false;
+  Statement clear(db_, "DELETE FROM score_ranks WHERE account_id = ?1 AND scorename = ?2");
+  if (!clear.Bind(1, id).Bind(2, scorename).Run()) return false;
+  for (const StatisticsRecord::FieldPoints& rank : record.ranks) {
+    Statement put(db_, "INSERT INTO score_ranks (account_id, scorename, field, exp) "
+                       "VALUES (?1, ?2, ?3, ?4)");
+    if (!put.Bind(1, id)
+             .Bind(2, scorename)
+             .Bind(3, int64_t{rank.field})
+             .Bind(4, int64_t{rank.exp})
+             .Run())
+      return false;
+  }
+  return true;
 }
 
 std::optional<std::string> SqliteStore::Statistics(int64_t id, std::string_view scorename) {
@@ -533,9 +567,11 @@ std::optional<std::string> SqliteStore::Statistics(int64_t id, std::string_view 
   return ReadStatistics(id, scorename);
 }
 
-bool SqliteStore::PutStatistics(int64_t id, std::string_view scorename, std::string_view json) {
+bool SqliteStore::PutStatistics(int64_t id, std::string_view scorename,
+                                const StatisticsRecord& record) {
   std::lock_guard lock(mutex_);
-  return WriteStatistics(id, scorename, json);
+  Transaction tx(db_);
+  return tx.Open() && WriteStatistics(id, scorename, record) && tx.Commit();
 }
 
 std::vector<int32_t> SqliteStore::IdList(const char* sql, int64_t id) {
@@ -572,17 +608,12 @@ bool SqliteStore::InActiveGame(int64_t id) {
 std::vector<Store::TopScoreRow> SqliteStore::TopScores(std::string_view scorename, int32_t field,
                                                        int limit) {
   std::lock_guard lock(mutex_);
-  // The exp of the first row for the field, as the app reads it; a broken record counts as none.
   Statement stmt(db_, R"sql(
-SELECT id, name, data FROM (
-  SELECT a.id AS id, a.name AS name, s.data AS data,
-         CASE WHEN json_valid(s.data) THEN
-           (SELECT json_extract(j.value, '$.exp') FROM json_each(s.data, '$.datalist') j
-            WHERE json_extract(j.value, '$.field') = ?2 ORDER BY j.key LIMIT 1)
-         END AS exp
-  FROM accounts a JOIN statistics s ON s.account_id = a.id AND s.scorename = ?1
-  WHERE a.activation = 2)
-WHERE exp > 0 ORDER BY exp DESC, id ASC LIMIT ?3)sql");
+SELECT a.id, a.name, s.data FROM score_ranks r
+  JOIN accounts a ON a.id = r.account_id
+  JOIN statistics s ON s.account_id = r.account_id AND s.scorename = r.scorename
+WHERE r.scorename = ?1 AND r.field = ?2 AND r.exp > 0 AND a.activation = 2
+ORDER BY r.exp DESC, a.id ASC LIMIT ?3)sql");
   stmt.Bind(1, scorename).Bind(2, int64_t{field}).Bind(3, int64_t{limit});
   std::vector<TopScoreRow> rows;
   int rc;
@@ -626,11 +657,13 @@ Store::Added SqliteStore::AddLike(int64_t id, int64_t likerId, int64_t now) {
                     id, likerId, now);
 }
 
-Store::Added SqliteStore::AddComplaint(int64_t from, int64_t to, int64_t now) {
-  return InsertPair("INSERT INTO complaints (from_id, to_id, at) SELECT ?1, ?2, ?3 "
-                    "WHERE NOT EXISTS (SELECT 1 FROM complaints WHERE from_id = ?1 AND "
-                    "to_id = ?2 AND at > ?3 - 86400)",
-                    from, to, now);
+Store::Added SqliteStore::AddComplaint(int64_t from, int64_t to, int64_t now, int64_t since) {
+  std::lock_guard lock(mutex_);
+  Statement stmt(db_, "INSERT INTO complaints (from_id, to_id, at) SELECT ?1, ?2, ?3 "
+                      "WHERE NOT EXISTS (SELECT 1 FROM complaints WHERE from_id = ?1 AND "
+                      "to_id = ?2 AND at > ?4)");
+  if (!stmt.Bind(1, from).Bind(2, to).Bind(3, now).Bind(4, since).Run()) return Added::Failed;
+  return sqlite3_changes(db_) == 1 ? Added::New : Added::Already;
 }
 
 bool SqliteStore::AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
@@ -648,11 +681,11 @@ bool SqliteStore::AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::
   return stmt.Bind(4, text).Bind(5, now).Run() && sqlite3_changes(db_) == 1;
 }
 
-bool SqliteStore::AddWebSession(std::string_view tokenHash, const WebSession& session) {
+bool SqliteStore::AddWebSession(std::string_view tokenHash, const WebSession& session,
+                                int64_t now) {
   std::lock_guard lock(mutex_);
-  // Expired sessions go whenever a new one is made, so the table stays small.
-  Statement sweep(db_, "DELETE FROM web_sessions WHERE expires <= strftime('%s','now')");
-  sweep.Run();
+  Statement sweep(db_, "DELETE FROM web_sessions WHERE expires <= ?1");
+  sweep.Bind(1, now).Run();
   Statement stmt(db_, "INSERT INTO web_sessions (token_hash, account_id, csrf, expires) "
                       "VALUES (?1, ?2, ?3, ?4)");
   return stmt.Bind(1, tokenHash)
@@ -679,12 +712,13 @@ bool SqliteStore::DropWebSession(std::string_view tokenHash) {
 }
 
 // Online games. The caller holds mutex_ and the transaction.
-bool SqliteStore::WriteGame(const GameRecord& game, const std::vector<HistoryRow>& history) {
+bool SqliteStore::WriteGame(const GameRecord& game, int32_t storedTurn,
+                            const std::vector<HistoryRow>& history) {
   Statement row(db_, "UPDATE games SET gamename = ?2, settings = ?3, state = ?4, turn = ?5, "
-                     "turn_started = ?6, status = ?7 WHERE id = ?1");
+                     "turn_started = ?6, status = ?7 WHERE id = ?1 AND turn = ?8");
   row.Bind(1, game.id).Bind(2, game.gamename).Bind(3, game.settings).Bind(4, game.state);
   row.Bind(5, int64_t{game.turn}).Bind(6, game.turnStarted);
-  row.Bind(7, int64_t{static_cast<int32_t>(game.status)});
+  row.Bind(7, int64_t{static_cast<int32_t>(game.status)}).Bind(8, int64_t{storedTurn});
   if (!row.Run() || sqlite3_changes(db_) != 1) return false;
   Statement clear(db_, "DELETE FROM game_seats WHERE game_id = ?1");
   if (!clear.Bind(1, game.id).Run()) return false;
@@ -728,15 +762,17 @@ SqliteStore::CreateGame(std::string_view gamename, int64_t now,
   if (!game) return std::nullopt;
   game->id = id;
   game->created = now;
-  if (!WriteGame(*game, {}) || !tx.Commit()) return std::nullopt;
+  // The row was made at turn 0 just now.
+  if (!WriteGame(*game, 0, {}) || !tx.Commit()) return std::nullopt;
   return id;
 }
 
-bool SqliteStore::SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+bool SqliteStore::SaveGame(const GameRecord& game, int32_t storedTurn,
+                           const std::vector<HistoryRow>& history,
                            const std::vector<StatisticsChange>& statistics) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  if (!tx.Open() || !WriteGame(game, history)) return false;
+  if (!tx.Open() || !WriteGame(game, storedTurn, history)) return false;
   for (const StatisticsChange& s : statistics) {
     if (!WriteStatistics(s.accountId, s.scorename,
                          s.change(ReadStatistics(s.accountId, s.scorename))))

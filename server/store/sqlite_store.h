@@ -29,7 +29,7 @@ public:
   ~SqliteStore() override;
 
   // The schema version this build writes (PRAGMA user_version).
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
 
   std::optional<Account> AccountById(int64_t id) override;
   bool RegtokenMatches(int64_t id, std::string_view regtoken) override;
@@ -52,7 +52,8 @@ public:
                                           std::string_view newRegtoken,
                                           std::string_view newGametoken) override;
   std::optional<std::string> Statistics(int64_t id, std::string_view scorename) override;
-  bool PutStatistics(int64_t id, std::string_view scorename, std::string_view json) override;
+  bool PutStatistics(int64_t id, std::string_view scorename,
+                     const StatisticsRecord& record) override;
   std::vector<int32_t> Friends(int64_t id) override;
   std::vector<int32_t> Likers(int64_t id) override;
   bool InActiveGame(int64_t id) override;
@@ -61,16 +62,16 @@ public:
   Added AddFriend(int64_t id, int64_t friendId, int64_t now) override;
   bool RemoveFriend(int64_t id, int64_t friendId) override;
   Added AddLike(int64_t id, int64_t likerId, int64_t now) override;
-  Added AddComplaint(int64_t from, int64_t to, int64_t now) override;
+  Added AddComplaint(int64_t from, int64_t to, int64_t now, int64_t since) override;
   bool AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
                       int64_t now) override;
-  bool AddWebSession(std::string_view tokenHash, const WebSession& session) override;
+  bool AddWebSession(std::string_view tokenHash, const WebSession& session, int64_t now) override;
   std::optional<WebSession> FindWebSession(std::string_view tokenHash, int64_t now) override;
   bool DropWebSession(std::string_view tokenHash) override;
   std::optional<int64_t>
   CreateGame(std::string_view gamename, int64_t now,
              const std::function<std::optional<GameRecord>(int64_t id)>& make) override;
-  bool SaveGame(const GameRecord& game, const std::vector<HistoryRow>& history,
+  bool SaveGame(const GameRecord& game, int32_t storedTurn, const std::vector<HistoryRow>& history,
                 const std::vector<StatisticsChange>& statistics) override;
   std::vector<GameRecord> OpenGames() override;
   std::optional<GameRecord> GameById(int64_t id) override;
@@ -87,11 +88,12 @@ private:
   std::vector<int32_t> IdList(const char* sql, int64_t id);
   Added InsertPair(const char* sql, int64_t a, int64_t b, int64_t now);
 
-  bool WriteGame(const GameRecord& game, const std::vector<HistoryRow>& history);
+  bool WriteGame(const GameRecord& game, int32_t storedTurn,
+                 const std::vector<HistoryRow>& history);
   std::vector<GameRecord> GamesWhere(const char* where, int64_t id);
   // Under mutex_.
   std::optional<std::string> ReadStatistics(int64_t id, std::string_view scorename);
-  bool WriteStatistics(int64_t id, std::string_view scorename, std::string_view json);
+  bool WriteStatistics(int64_t id, std::string_view scorename, const StatisticsRecord& record);
 
   void ForgetAccount(int64_t id); // under mutex_
   std::optional<Account> CachedAccount(int64_t id);

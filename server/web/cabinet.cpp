@@ -234,7 +234,8 @@ private:
     }
     const std::string cookie = RandomToken(32);
     Store::WebSession session{account->id, RandomToken(16), c_.now() + kCabinetSessionLifetime};
-    if (!c_.store.AddWebSession(Hash(cookie), session)) return Reply::Code("storage error", 500);
+    if (!c_.store.AddWebSession(Hash(cookie), session, c_.now()))
+      return Reply::Code("storage error", 500);
     LogEvent("cabinet_signin", {{"account", std::to_string(account->id)}});
     Reply reply = Redirect(PageAddress(language));
     reply.headers.emplace_back("Set-Cookie", CookieHeader(cookie, kCabinetSessionLifetime));

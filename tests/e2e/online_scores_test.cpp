@@ -8,7 +8,7 @@
 #include "screens/results/net_score_gui.h"
 #include "screens/results/score_board.h"
 #include "screens/results/text_field_result.h"
-#include "server/api/score_credit.h"
+#include "server/games/score_credit.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 #include "table/player_icon_gui.h"

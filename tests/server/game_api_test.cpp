@@ -23,9 +23,9 @@
 #include "model/enums.h"
 #include "model/game_state.h"
 #include "server/api/game_api.h"
-#include "server/api/history_codec.h"
 #include "server/api/text_rules.h"
-#include "server/store/sqlite_store.h"
+#include "server/games/history_codec.h"
+#include "server/store/open_store.h"
 #include "server_process.h"
 
 namespace durak::server::testing {
@@ -250,20 +250,8 @@ protected:
   // The turns the server has stored for a game, read from its database without a request (a
   // request would itself move the game on).
   int64_t StoredTurns(const std::string& id) const {
-    sqlite3* db = nullptr;
-    int64_t turns = -1;
-    if (sqlite3_open_v2((server_.Dir() / "db.sqlite").string().c_str(), &db, SQLITE_OPEN_READONLY,
-                        nullptr) == SQLITE_OK) {
-      sqlite3_busy_timeout(db, 1000);
-      sqlite3_stmt* stmt = nullptr;
-      sqlite3_prepare_v2(db, "SELECT count(*) FROM game_history WHERE game_id = ?1", -1, &stmt,
-                         nullptr);
-      sqlite3_bind_int64(stmt, 1, ParseId(id).value_or(-1));
-      if (sqlite3_step(stmt) == SQLITE_ROW) turns = sqlite3_column_int64(stmt, 0);
-      sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return turns;
+    return server_.Number("SELECT count(*) FROM game_history WHERE game_id = " +
+                          std::to_string(ParseId(id).value_or(-1)));
   }
 
   Device DeviceOf(const NetDataLogin& login, int32_t seat, uint64_t seed) {
@@ -461,7 +449,7 @@ TEST_F(GameApiTest, NoTokenIsKeptInTheDatabase) {
   ASSERT_GE(accepted, 3);
 
   std::string error;
-  auto store = SqliteStore::Open((server_.Dir() / "db.sqlite").string(), error);
+  auto store = OpenStore(server_.Database(), 2, false, error);
   ASSERT_TRUE(store) << error;
   NewAccount old;
   old.regtoken = "0123456789abcdef0123456789abcdef";
@@ -533,17 +521,7 @@ TEST_F(GameApiTest, OldHistoryAndIdleGuestsAreClearedAway) {
   ASSERT_TRUE(server_.Stop(SIGTERM));
   client_.reset();
 
-  const std::string path = (server_.Dir() / "db.sqlite").string();
-  const auto sql = [&](const std::string& statement) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.c_str(), &db);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, statement.c_str(), -1, &stmt, nullptr);
-    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return value;
-  };
+  const auto sql = [&](const std::string& statement) { return server_.Number(statement); };
   const auto daysAgo = [](int days) {
     return std::to_string(static_cast<int64_t>(std::time(nullptr)) - int64_t{days} * 86400);
   };
@@ -560,7 +538,7 @@ TEST_F(GameApiTest, OldHistoryAndIdleGuestsAreClearedAway) {
   confirmed.regtoken = confirmed.gametoken = "x";
   {
     std::string error;
-    auto store = SqliteStore::Open(path, error);
+    auto store = OpenStore(server_.Database(), 2, false, error);
     ASSERT_TRUE(store) << error;
     ASSERT_TRUE(store->CreateAccount(confirmed));
   }
@@ -869,7 +847,7 @@ TEST_F(GameApiTest, EachSeatSeesOnlyWhatItCouldSeeAtATable) {
     return !s.cardsonfield.beatoff.Empty();
   });
   std::string error;
-  auto store = SqliteStore::Open((server_.Dir() / "db.sqlite").string(), error);
+  auto store = OpenStore(server_.Database(), 2, false, error);
   ASSERT_TRUE(store) << error;
   GameState whole;
   std::vector<std::string> replies;
@@ -1142,7 +1120,7 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   EXPECT_GE(botsAfter->gameTurn.gameturnindex, botsBefore->gameTurn.gameturnindex);
   // Every turn reported before the kill is in the stored history, the polled one as it was sent.
   std::string error;
-  auto store = SqliteStore::Open((server_.Dir() / "db.sqlite").string(), error);
+  auto store = OpenStore(server_.Database(), 2, false, error);
   ASSERT_TRUE(store) << error;
   for (const std::string& game : {id, botGame}) {
     const std::vector<Store::HistoryRow> rows = store->GameHistory(*ParseId(game));

@@ -385,16 +385,7 @@ TEST_F(ServerTest, PasswordResetTakesEffectOnlyThroughTheLinksButton) {
       << "...and the account page's old link";
 
   // Ten minutes on, a new mail; its link replaces the one before, and lasts an hour.
-  const auto sql = [&](const std::string& statement) {
-    sqlite3* db = nullptr;
-    sqlite3_open((server_.Dir() / "db.sqlite").string().c_str(), &db);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, statement.c_str(), -1, &stmt, nullptr);
-    const int64_t value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return value;
-  };
+  const auto sql = [&](const std::string& statement) { return server_.Number(statement); };
   const auto tenMinutesPass = [&] {
     sql("UPDATE confirmations SET created = created - 601, expires = expires - 601");
   };

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -22,6 +23,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+
+#include <sqlite3.h>
 
 extern char** environ;
 
@@ -131,6 +134,59 @@ private:
   std::chrono::milliseconds timeout_ = std::chrono::seconds(20);
 };
 
+// The PostgreSQL the suite started for itself (tests/server/postgres-test-server), when the test
+// runs against PostgreSQL: DURAK_TEST_POSTGRES_STATE names its state file. Each server gets a
+// database of its own there, dropped with it.
+class TestPostgres {
+public:
+  static bool Wanted() { return std::getenv("DURAK_TEST_POSTGRES_STATE") != nullptr; }
+
+  TestPostgres() {
+    std::ifstream state(std::getenv("DURAK_TEST_POSTGRES_STATE"));
+    for (std::string line; std::getline(state, line);) {
+      if (line.starts_with("url=")) admin_ = line.substr(4);
+    }
+    static int made = 0;
+    name_ = "durak_test_" + std::to_string(getpid()) + "_" + std::to_string(made++);
+    Psql("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+    Psql("CREATE DATABASE " + name_);
+    url_ = admin_;
+    url_.replace(url_.find("/postgres?"), std::string_view("/postgres").size(), "/" + name_);
+  }
+  ~TestPostgres() { Psql("DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)"); }
+  TestPostgres(const TestPostgres&) = delete;
+  TestPostgres& operator=(const TestPostgres&) = delete;
+
+  const std::string& Url() const { return url_; }
+  // The first column of every row `sql` gives in this database; nullopt when it fails.
+  std::optional<std::vector<std::string>> Query(const std::string& sql,
+                                                const std::filesystem::path& scratch) const {
+    std::ofstream(scratch) << sql << ";\n";
+    const std::string command =
+        "psql -XAtq -v ON_ERROR_STOP=1 '" + url_ + "' -f '" + scratch.string() + "' 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (!out) return std::nullopt;
+    std::vector<std::string> rows;
+    char line[4096];
+    while (std::fgets(line, sizeof line, out)) {
+      std::string row(line);
+      if (!row.empty() && row.back() == '\n') row.pop_back();
+      rows.push_back(row);
+    }
+    if (pclose(out) != 0) return std::nullopt;
+    return rows;
+  }
+
+private:
+  // Names and statements here are made of letters, digits and underscores only.
+  void Psql(const std::string& sql) const {
+    const std::string command = "psql -XAtq '" + admin_ + "' -c '" + sql + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", sql.c_str());
+  }
+
+  std::string admin_, name_, url_;
+};
+
 class ServerProcess {
 public:
   // A fresh directory; Start() may be called again after Kill() or Terminate() on the same one.
@@ -138,6 +194,7 @@ public:
     char pattern[] = "/tmp/durak-server-test-XXXXXX";
     dir_ = mkdtemp(pattern);
     std::ofstream(dir_ / "secret") << kSecret << "\n";
+    if (TestPostgres::Wanted()) postgres_.emplace();
   }
   ~ServerProcess() {
     if (pid_ > 0) {
@@ -149,6 +206,43 @@ public:
   }
 
   const std::filesystem::path& Dir() const { return dir_; }
+  // What the server is given as --database: its SQLite file, or its PostgreSQL database.
+  std::string Database() const {
+    return postgres_ ? postgres_->Url() : (dir_ / "db.sqlite").string();
+  }
+  // The first column of every row `sql` gives, on a connection of its own to the server's
+  // database; nullopt when it fails.
+  std::optional<std::vector<std::string>> Query(const std::string& sql) const {
+    if (postgres_) return postgres_->Query(sql, dir_ / "query.sql");
+    sqlite3* db = nullptr;
+    std::optional<std::vector<std::string>> rows;
+    if (sqlite3_open(Database().c_str(), &db) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 1000);
+      rows.emplace();
+      // Statement after statement, as the text has them.
+      for (const char* next = sql.c_str(); rows && *next;) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, next, -1, &stmt, &next) != SQLITE_OK) {
+          rows.reset();
+        } else if (stmt) {
+          int rc;
+          while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            rows->emplace_back(text ? reinterpret_cast<const char*>(text) : "NULL");
+          }
+          if (rc != SQLITE_DONE) rows.reset();
+        }
+        sqlite3_finalize(stmt);
+      }
+    }
+    sqlite3_close(db);
+    return rows;
+  }
+  // The number the query's first row gives; -1 when there is none.
+  int64_t Number(const std::string& sql) const {
+    const auto rows = Query(sql);
+    return rows && !rows->empty() && !rows->front().empty() ? std::stoll(rows->front()) : -1;
+  }
   uint16_t Port() const { return port_; }
   pid_t Pid() const { return pid_; }
 
@@ -158,7 +252,7 @@ public:
   bool Start(std::vector<std::string> extra = {}) {
     std::vector<std::string> args = {DURAK_SERVER_BINARY,
                                      "--listen=127.0.0.1:0",
-                                     "--database=" + (dir_ / "db.sqlite").string(),
+                                     "--database=" + Database(),
                                      "--secret-code-file=" + (dir_ / "secret").string(),
                                      "--outbox=" + (dir_ / "outbox").string(),
                                      "--avatars=" + (dir_ / "avatars").string(),
@@ -240,6 +334,7 @@ public:
 
 private:
   std::filesystem::path dir_;
+  std::optional<TestPostgres> postgres_;
   pid_t pid_ = -1;
   uint16_t port_ = 0;
 };

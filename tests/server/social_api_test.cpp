@@ -17,9 +17,9 @@
 #include "model/net_records.h"
 #include "model/player.h"
 #include "model/score_controller.h"
-#include "server/api/score_credit.h"
+#include "server/games/score_credit.h"
+#include "server/store/open_store.h"
 #include "server/store/secrets.h"
-#include "server/store/sqlite_store.h"
 #include "server/web/avatar_image.h"
 #include "server/web/cabinet.h"
 #include "server/web/multipart.h"
@@ -281,7 +281,7 @@ protected:
     ASSERT_TRUE(server_.Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}))
         << server_.Log();
     std::string error;
-    store_ = SqliteStore::Open((server_.Dir() / "db.sqlite").string(), error);
+    store_ = OpenStore(server_.Database(), 2, false, error);
     ASSERT_TRUE(store_) << error;
   }
 
@@ -322,27 +322,12 @@ protected:
     return ids;
   }
 
-  int64_t Count(const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open((server_.Dir() / "db.sqlite").string().c_str(), &db);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    const int64_t n = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return n;
-  }
+  int64_t Count(const std::string& sql) { return server_.Number(sql); }
 
-  bool Exec(const std::string& sql) {
-    sqlite3* db = nullptr;
-    sqlite3_open((server_.Dir() / "db.sqlite").string().c_str(), &db);
-    const bool ok = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-  }
+  bool Exec(const std::string& sql) { return server_.Query(sql).has_value(); }
 
   ServerProcess server_;
-  std::unique_ptr<SqliteStore> store_;
+  std::unique_ptr<Store> store_;
   int emails_ = 0;
 };
 

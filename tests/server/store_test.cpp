@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "server/store/open_store.h"
 #include "server/store/secrets.h"
 #include "server/store/sqlite_store.h"
 
@@ -74,6 +75,37 @@ TEST_F(SqliteStoreTest, RefusesADatabaseFromANewerServer) {
   EXPECT_NE(error.find("newer"), std::string::npos) << error;
 }
 
+// A database from before the top table had ranks of its own keeps its table: the ranks are read
+// from the statistics texts once, the first row of each field counting and a broken text none.
+TEST_F(SqliteStoreTest, UpgradeRanksTheStatisticsAlreadyStored) {
+  std::vector<int64_t> ids;
+  {
+    auto store = Open();
+    for (const char* text : {R"({"datalist":[{"field":0,"exp":7},{"field":0,"exp":900}]})",
+                             R"({"datalist":[{"field":1,"exp":50},{"field":0,"exp":9}]})",
+                             "not json", R"({"datalist":[{"field":0,"exp":0}]})"}) {
+      const int64_t id = NewEmailAccount(*store, "p" + std::to_string(ids.size()) + "@b.ru");
+      const std::string token = "c" + std::to_string(id);
+      ASSERT_TRUE(store->AddConfirmation({token, id, ConfirmationKind::Registration, "", 1, 0}));
+      ASSERT_TRUE(store->Confirm(token, 0, "", ""));
+      ASSERT_TRUE(store->PutStatistics(id, "durak", {text, {}}));
+      ids.push_back(id);
+    }
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "DROP TABLE score_ranks; PRAGMA user_version=3", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  auto store = Open();
+  const auto top = store->TopScores("durak", 0, 10);
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_EQ(top[0].id, ids[1]);
+  EXPECT_EQ(top[1].id, ids[0]);
+  ASSERT_EQ(store->TopScores("durak", 1, 10).size(), 1u);
+}
+
 TEST_F(SqliteStoreTest, EmailIsUniqueButGuestsAreNot) {
   auto store = Open();
   EXPECT_GT(NewEmailAccount(*store, "a@b.ru"), 0);
@@ -116,10 +148,55 @@ TEST_F(SqliteStoreTest, TextIsStoredVerbatim) {
   const std::string name = "Robert'); DROP TABLE accounts;--";
   ASSERT_TRUE(store->RenameAccount(id, name));
   EXPECT_EQ(store->AccountById(id)->name, name);
-  ASSERT_TRUE(store->PutStatistics(id, "durak", R"({"datalist":[]})"));
-  ASSERT_TRUE(store->PutStatistics(id, "durak", R"({"datalist":[{"exp":5}]})"));
+  ASSERT_TRUE(store->PutStatistics(id, "durak", {R"({"datalist":[]})", {}}));
+  ASSERT_TRUE(store->PutStatistics(id, "durak", {R"({"datalist":[{"exp":5}]})", {{0, 5}}}));
   EXPECT_EQ(store->Statistics(id, "durak"), R"({"datalist":[{"exp":5}]})");
   EXPECT_FALSE(store->Statistics(id, "other"));
+}
+
+// Two writes judged against the same stored turn: the first moves the game on, the second finds
+// the turn changed and writes nothing of its own, neither row nor history nor credit.
+TEST_F(SqliteStoreTest, AGameIsWrittenOnlyAgainstTheTurnItIsStoredAt) {
+  auto store = Open();
+  const int64_t player = NewEmailAccount(*store, "p@b.ru");
+  const auto id = store->CreateGame("durak", 1, [](int64_t) {
+    return std::optional<Store::GameRecord>(
+        Store::GameRecord{0, "durak", "{}", "made", 0, 1, Store::GameStatus::Waiting, 1, {}});
+  });
+  ASSERT_TRUE(id);
+  const auto step = [&](const char* state, int32_t turn, const std::string& credit) {
+    Store::GameRecord game{*id, "durak", "{}", state, turn, 2, Store::GameStatus::Running, 1, {}};
+    const Store::StatisticsChange change{player, "durak", [credit](const auto&) {
+                                           return StatisticsRecord{credit, {}};
+                                         }};
+    return store->SaveGame(game, 0, {{turn, state, 2}}, {change});
+  };
+  EXPECT_TRUE(step("first", 1, "first's credit"));
+  EXPECT_FALSE(step("second", 2, "second's credit"));
+  EXPECT_FALSE(step("again", 1, "again's credit")) << "nor the same turn once more";
+  EXPECT_EQ(store->GameById(*id)->state, "first");
+  ASSERT_EQ(store->GameHistory(*id).size(), 1u);
+  EXPECT_EQ(store->GameHistory(*id)[0].state, "first");
+  EXPECT_EQ(store->Statistics(player, "durak"), "first's credit");
+}
+
+TEST(OpenStore, ALoggedAddressShowsNoPassword) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } cases[] = {
+      {"postgresql://durak:s3cret@db.local:5432/durak",
+       "postgresql://durak:***@db.local:5432/durak"},
+      {"postgres://u:p@ss:w@rd@host/db", "postgres://u:***@host/db"},
+      {"postgresql://durak@host/db?sslmode=require&password=s3cret&x=1",
+       "postgresql://durak@host/db?sslmode=require&password=***&x=1"},
+      {"postgresql://host:5432/db", "postgresql://host:5432/db"},
+      {"/var/lib/durak/durak.sqlite", "/var/lib/durak/durak.sqlite"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ShownDatabase(c.given), c.shown) << c.given;
+  EXPECT_TRUE(IsPostgresAddress("postgresql://"));
+  EXPECT_FALSE(IsPostgresAddress("postgresql.sqlite"));
 }
 
 TEST(Secrets, TokensAndPasswords) {

@@ -1,4 +1,4 @@
-#include "server/api/score_credit.h"
+#include "server/games/score_credit.h"
 
 #include <algorithm>
 #include <climits>
@@ -41,8 +41,20 @@ std::vector<SeatCredit> CreditsOfStep(const GameState& before, const GameState& 
   return credits;
 }
 
-std::string CreditedStatistics(const std::optional<std::string>& current, int32_t field,
-                               int32_t points, std::optional<bool> won, std::string_view date) {
+StatisticsRecord StatisticsOf(const DataTopScore& stats) {
+  StatisticsRecord record;
+  record.text = json::ToText(stats);
+  for (const DataTopScore::Data& row : stats.datalist) {
+    const bool ranked = std::any_of(record.ranks.begin(), record.ranks.end(),
+                                    [&row](const auto& rank) { return rank.field == row.field; });
+    if (!ranked) record.ranks.push_back({row.field, row.exp});
+  }
+  return record;
+}
+
+StatisticsRecord CreditedStatistics(const std::optional<std::string>& current, int32_t field,
+                                    int32_t points, std::optional<bool> won,
+                                    std::string_view date) {
   DataTopScore stats;
   if (current && !json::FromText(*current, stats)) stats = {};
   auto row = std::find_if(stats.datalist.begin(), stats.datalist.end(),
@@ -57,7 +69,7 @@ std::string CreditedStatistics(const std::optional<std::string>& current, int32_
   row->exp = static_cast<int32_t>(std::clamp<int64_t>(exp, INT32_MIN, INT32_MAX));
   if (won) (*won ? row->win : row->lose) += 1;
   row->date = std::string(date);
-  return json::ToText(stats);
+  return StatisticsOf(stats);
 }
 
 } // namespace durak::server

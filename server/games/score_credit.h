@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/game_state.h"
+#include "server/store/score_store.h"
 
 namespace durak::server {
 
@@ -27,9 +28,13 @@ struct SeatCredit {
 // nothing again, so a step is credited once however often it is looked at.
 std::vector<SeatCredit> CreditsOfStep(const GameState& before, const GameState& after);
 
-// The statistics text (DataTopScore JSON) after `credit` is added to the row of `field` of
-// `current`; a missing or unreadable text starts afresh rather than block every later credit.
-std::string CreditedStatistics(const std::optional<std::string>& current, int32_t field,
-                               int32_t points, std::optional<bool> won, std::string_view date);
+// The statistics as stored: the text, and each field's points from its first row, as the app
+// reads them.
+StatisticsRecord StatisticsOf(const DataTopScore& stats);
+
+// The statistics after `credit` is added to the row of `field` of `current`; a missing or
+// unreadable text starts afresh rather than block every later credit.
+StatisticsRecord CreditedStatistics(const std::optional<std::string>& current, int32_t field,
+                                    int32_t points, std::optional<bool> won, std::string_view date);
 
 } // namespace durak::server

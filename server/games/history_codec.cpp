@@ -1,4 +1,4 @@
-#include "server/api/history_codec.h"
+#include "server/games/history_codec.h"
 
 #include "base/json.h"
 

@@ -1,0 +1,95 @@
+#pragma once
+// The PostgreSQL backend, for several servers on one database: a pool of libpq connections per
+// server, every statement parameterised, the schema migrated by version under a lock so that
+// servers starting together migrate once. Nothing is cached in the process: another server may
+// have changed any row.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "server/store/store.h"
+
+struct pg_conn;
+
+namespace durak::server {
+
+class PostgresStore final : public Store {
+public:
+  // Connects `connections` times to `conninfo` (a postgresql:// address; what it leaves out
+  // comes from libpq's PG* environment variables) and migrates the schema; nullptr with `error`
+  // set on failure.
+  static std::unique_ptr<PostgresStore> Open(const std::string& conninfo, int connections,
+                                             std::string& error);
+  ~PostgresStore() override;
+
+  // The schema version this build writes.
+  static constexpr int kSchemaVersion = 1;
+
+  std::optional<Account> AccountById(int64_t id) override;
+  bool RegtokenMatches(int64_t id, std::string_view regtoken) override;
+  bool AddDeviceToken(int64_t id, TokenKind kind, std::string_view hash, int64_t now,
+                      int keep) override;
+  bool GametokenMatches(int64_t id, std::string_view gametoken) override;
+  std::optional<Account> AccountByEmail(std::string_view email) override;
+  std::optional<int64_t> CreateAccount(const NewAccount& account) override;
+  bool RenameAccount(int64_t id, std::string_view name) override;
+  bool SetTokens(int64_t id, std::string_view regtoken, std::string_view gametoken) override;
+  bool SetAvatar(int64_t id, std::string_view file) override;
+  bool RecordSignIn(int64_t id, std::string_view version, std::string_view gamename,
+                    int64_t now) override;
+  bool TouchSession(int64_t id, std::string_view gameId, int64_t now) override;
+  bool CloseSession(int64_t id, int64_t now) override;
+  bool AddConfirmation(const Confirmation& confirmation) override;
+  bool ReplaceConfirmation(const Confirmation& confirmation) override;
+  std::optional<Confirmation> FindConfirmation(std::string_view token, int64_t now) override;
+  std::optional<int64_t> LastConfirmation(int64_t accountId, ConfirmationKind kind) override;
+  std::optional<ConfirmationKind> Confirm(std::string_view token, int64_t now,
+                                          std::string_view newRegtoken,
+                                          std::string_view newGametoken) override;
+  bool AddWebSession(std::string_view tokenHash, const WebSession& session, int64_t now) override;
+  std::optional<WebSession> FindWebSession(std::string_view tokenHash, int64_t now) override;
+  bool DropWebSession(std::string_view tokenHash) override;
+  std::vector<int64_t> RemoveIdleGuests(int64_t idleSince) override;
+
+  std::optional<int64_t>
+  CreateGame(std::string_view gamename, int64_t now,
+             const std::function<std::optional<GameRecord>(int64_t id)>& make) override;
+  bool SaveGame(const GameRecord& game, int32_t storedTurn, const std::vector<HistoryRow>& history,
+                const std::vector<StatisticsChange>& statistics) override;
+  std::vector<GameRecord> OpenGames() override;
+  std::optional<GameRecord> GameById(int64_t id) override;
+  std::vector<HistoryRow> GameHistory(int64_t id) override;
+  bool InActiveGame(int64_t id) override;
+  int64_t PruneHistory(int64_t before) override;
+
+  std::vector<int32_t> Friends(int64_t id) override;
+  std::vector<int32_t> Likers(int64_t id) override;
+  Added AddFriend(int64_t id, int64_t friendId, int64_t now) override;
+  bool RemoveFriend(int64_t id, int64_t friendId) override;
+  Added AddLike(int64_t id, int64_t likerId, int64_t now) override;
+  Added AddComplaint(int64_t from, int64_t to, int64_t now, int64_t since) override;
+  bool AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
+                      int64_t now) override;
+
+  std::optional<std::string> Statistics(int64_t id, std::string_view scorename) override;
+  bool PutStatistics(int64_t id, std::string_view scorename,
+                     const StatisticsRecord& record) override;
+  std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field, int limit) override;
+
+private:
+  PostgresStore() = default;
+  // A connection of the pool for the length of one call; waits while all are out.
+  class Lease;
+  Lease Take();
+  void Give(pg_conn* connection);
+
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<pg_conn*> idle_;
+  std::vector<pg_conn*> all_;
+};
+
+} // namespace durak::server
