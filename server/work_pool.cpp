@@ -1,8 +1,5 @@
 #include "server/work_pool.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace durak::server {
@@ -41,10 +38,6 @@ std::size_t WorkPool::Stop() {
 }
 
 void WorkPool::Run() {
-  // Nice 19 rather than the idle policy: a task may take locks the workers need too (the
-  // database's), and under the idle policy on a busy machine it could sit on one for long.
-  // Best effort: without it the pool still works, only on an equal footing with the workers.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
   for (;;) {
     std::function<void()> task;
     {

@@ -28,8 +28,9 @@ constexpr char kHash = 'H';
 constexpr char kVerify = 'V';
 // Far above any password or hash the handlers pass on; anything longer is a broken stream.
 constexpr uint32_t kMaxText = 64 * 1024;
-// A hash takes about 0.1 s; a child still silent after this is taken for hung.
-constexpr std::chrono::seconds kAnswerTimeout{10};
+// A hash takes about 0.1 s of CPU, but at the lowest priority on a machine busy with other work
+// it can take many seconds; a child still silent after this is taken for hung.
+constexpr std::chrono::seconds kAnswerTimeout{60};
 
 void PutText(std::string& out, std::string_view text) {
   const auto size = static_cast<uint32_t>(text.size());
@@ -70,10 +71,13 @@ bool ReadText(int fd, std::string& text) {
 } // namespace
 
 int RunPasswordHelper() {
-  setpriority(PRIO_PROCESS, 0, 19);
   // Gone with the server, even when it is killed in the middle of a hash.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The stand-in hash for unknown addresses is made first, at the server's own priority, as the
+  // server makes its own at start-up: on a busy machine the lowest priority could hold the first
+  // login for seconds.
   if (!SecretsInit()) return 1;
+  setpriority(PRIO_PROCESS, 0, 19);
   for (;;) {
     char op = 0;
     std::string password;
