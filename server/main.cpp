@@ -22,6 +22,7 @@
 #include "server/log.h"
 #include "server/mail/queued_mailer.h"
 #include "server/store/open_store.h"
+#include "server/store/password_helpers.h"
 #include "server/store/secrets.h"
 #include "server/web/cabinet.h"
 #include "server/web/play_files.h"
@@ -50,6 +51,8 @@ Reply Avatar(const Config& config, const Request& r) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // The server starts its own binary this way for the password hashes (not for operators).
+  if (argc == 2 && argv[1] == kPasswordHelperFlag) return RunPasswordHelper();
   std::vector<std::string> args(argv + 1, argv + argc);
   ConfigResult parsed =
       ParseConfig(args, [](const std::string& name) -> std::optional<std::string> {
@@ -112,8 +115,10 @@ int main(int argc, char** argv) {
   options.largeBodyPaths = {kCabinetPath};
   options.largeBodyLimit = kCabinetBodyLimit;
 
+  // One child per hashing thread, so a login never waits for a free child.
+  PasswordHelpers passwords("/proc/self/exe", config.hashThreads);
   Router router(config.secretCode);
-  ApiContext context{*store, *mailer, config,
+  ApiContext context{*store, *mailer, passwords, config,
                      [] { return static_cast<int64_t>(std::time(nullptr)); }};
   router.Add("health", Router::Access::Page, [](const Request&) { return Reply::Code("ok"); });
   router.Add("image/users/", Router::Access::Page,

@@ -1,8 +1,5 @@
 #include "server/work_pool.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 
 namespace durak::server {
@@ -41,11 +38,6 @@ std::size_t WorkPool::Stop() {
 }
 
 void WorkPool::Run() {
-  // Nice 19 rather than the idle policy: a hash holds the process's memory-map lock while it maps
-  // and fills its 64 MB, and under the idle policy on a busy machine it could sit on that lock
-  // for long, with every worker that touches new memory waiting behind it.
-  // Best effort: without it the pool still works, only on an equal footing with the workers.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
   for (;;) {
     std::function<void()> task;
     {

@@ -1,8 +1,9 @@
 #pragma once
 // A few threads behind a bounded queue, for work that must never hold up the threads answering
-// polls and turns: password hashing (about 0.1 s of CPU and 64 MB each) and mail (a slow SMTP
-// server). The threads run at the lowest priority (nice 19), so the request workers get nearly
-// all of a busy machine's CPU. A full queue refuses new work instead of growing.
+// polls and turns: logins, which wait about 0.1 s for their password hash, and mail (a slow SMTP
+// server). A full queue refuses new work instead of growing. The threads themselves mostly wait:
+// the hash is computed at the lowest priority in a child process (server/store/password_helpers.h),
+// so they run at the workers' priority and never hold the database's lock at a low one.
 
 #include <condition_variable>
 #include <cstddef>

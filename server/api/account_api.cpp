@@ -104,11 +104,11 @@ public:
     // A fresh app sends its empty settings when the online panel opens; "103" moves it on to a
     // guest account, where "401" would leave it waiting for the login dialog.
     if (!email || password.empty() || password.size() > kMaxPassword) {
-      VerifyPassword("", password.substr(0, kMaxPassword));
+      c_.passwords.Verify("", password.substr(0, kMaxPassword));
       return LoginReply(codes::kWrongLogin);
     }
     auto account = c_.store.AccountByEmail(*email);
-    const bool match = VerifyPassword(account ? account->passwordHash : "", password);
+    const bool match = c_.passwords.Verify(account ? account->passwordHash : "", password);
     if (!account || !match) {
       LogEvent("login_refused", {{"reason", "credentials"}});
       return LoginReply(codes::kWrongLogin);
@@ -140,7 +140,7 @@ public:
     if (!email || password.size() > kMaxPassword || !PasswordLongEnough(password))
       return LoginReply(codes::kWrongLogin);
     if (c_.store.AccountByEmail(*email)) return LoginReply(codes::kWrongLogin);
-    auto hash = HashPassword(password);
+    auto hash = c_.passwords.Hash(password);
     if (!hash) return Reply::Code("storage error", 500);
 
     NewAccount account;
@@ -174,7 +174,7 @@ public:
       LogEvent("password_reset_throttled", {{"account", std::to_string(account->id)}});
       return LoginReply(codes::kResetSent);
     }
-    auto hash = HashPassword(password);
+    auto hash = c_.passwords.Hash(password);
     if (!hash) return Reply::Code("storage error", 500);
     SendLink(account->id, *email, ConfirmationKind::PasswordReset, *hash);
     LogEvent("password_reset_requested", {{"account", std::to_string(account->id)}});

@@ -10,6 +10,7 @@
 #include "server/config.h"
 #include "server/http/router.h"
 #include "server/mail/mailer.h"
+#include "server/store/password_helpers.h"
 #include "server/store/store.h"
 
 namespace durak::server {
@@ -17,6 +18,7 @@ namespace durak::server {
 struct ApiContext {
   Store& store;
   Mailer& mailer;
+  PasswordHelpers& passwords;
   const Config& config;         // publicUrl filled in
   std::function<int64_t()> now; // seconds since the epoch
 };

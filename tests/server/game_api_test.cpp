@@ -247,6 +247,18 @@ protected:
     return true;
   }
 
+  // The game's state once the server has taken its due round steps: a person to move, or the
+  // end. Right after a turn that closes a round, a poll still shows the round before its step.
+  std::optional<GameState> AtRest(const NetDataLogin& login, const std::string& id) {
+    std::optional<GameState> state;
+    const bool rested = Eventually([&] {
+      state = Table(login, id);
+      return state && (state->gameTurn.gameturnevent == GameTurnEvent::turnplayers ||
+                       state->gameTurn.gameFinishStatus.finishgame > 0);
+    });
+    return rested ? state : std::nullopt;
+  }
+
   // The turns the server has stored for a game, read from its database without a request (a
   // request would itself move the game on).
   int64_t StoredTurns(const std::string& id) const {
@@ -1148,12 +1160,8 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   Play(devices, id, [&](const GameState& s, const HttpResult&, const Device&) {
     return s.gameTurn.gameturnindex >= acked + 6;
   });
-  // At rest: the server's due round steps taken, a person to move.
-  std::optional<GameState> before;
-  ASSERT_TRUE(Eventually([&] {
-    before = Table(a, id);
-    return before && before->gameTurn.gameturnevent == GameTurnEvent::turnplayers;
-  }));
+  const std::optional<GameState> before = AtRest(a, id);
+  ASSERT_TRUE(before);
   ASSERT_EQ(before->gameTurn.gameFinishStatus.finishgame, 0);
   ASSERT_TRUE(server_.Stop(SIGKILL));
   client_.reset();
@@ -1192,7 +1200,8 @@ TEST_F(GameApiTest, GoingOutIsCreditedOnceAcrossRestarts) {
             s.players.playerslist.begin(), s.players.playerslist.end(),
             [](const Player& p) { return p.datagamescore.resultat == ScoreResultat::outgame; });
       });
-      const std::optional<GameState> now = Table(devices[0].login, id);
+      // The turn that put a seat out may have closed a round whose step puts out another.
+      const std::optional<GameState> now = AtRest(devices[0].login, id);
       ASSERT_TRUE(now);
       if (now->gameTurn.gameFinishStatus.finishgame > 0) continue; // both out at once: again
       for (const Player& p : now->players.playerslist)

@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <barrier>
 #include <memory>
@@ -201,6 +202,50 @@ TEST(HashingLane, LoginsBeyondTheAddressesShareAreRefused) {
   }
   EXPECT_GT(refused, 0);
   EXPECT_LT(refused, kLogins);
+}
+
+// The server's child processes, over all its threads.
+std::vector<pid_t> Children(pid_t pid) {
+  std::vector<pid_t> children;
+  for (const auto& task : std::filesystem::directory_iterator(std::filesystem::path("/proc") /
+                                                              std::to_string(pid) / "task")) {
+    std::ifstream in(task.path() / "children");
+    for (pid_t child; in >> child;)
+      children.push_back(child);
+  }
+  return children;
+}
+
+TEST(HashingLane, PasswordsAreCheckedInChildrenThatAreReplacedWhenKilled) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start()) << server.Log();
+  auto login = [&](const std::string& password) {
+    HttpResult r = Post(server, kLogin + "login.php",
+                        {{"login", "ivan@mail.ru"}, {"password", password}, {"regtoken", ""}});
+    NetDataLogin reply;
+    EXPECT_TRUE(json::FromText(r.body, reply)) << r.status << " " << r.body;
+    return reply.error.value_or("");
+  };
+  HttpResult registered =
+      Post(server, kLogin + "accountregistration.php",
+           {{"login", "ivan@mail.ru"}, {"password", "password1"}, {"playername", "Ivan"}});
+  NetDataLogin reply;
+  ASSERT_TRUE(json::FromText(registered.body, reply)) << registered.body;
+  ASSERT_EQ(reply.error, "1");
+  EXPECT_EQ(login("password1"), "3");
+  EXPECT_EQ(login("password2"), "103");
+
+  const std::vector<pid_t> before = Children(server.Pid());
+  ASSERT_FALSE(before.empty());
+  for (pid_t child : before)
+    kill(child, SIGKILL);
+  EXPECT_EQ(login("password1"), "3");
+  EXPECT_EQ(login("password2"), "103");
+  // Killed ones stay as zombies until they are next used; the one that answered is new.
+  const std::vector<pid_t> after = Children(server.Pid());
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](pid_t child) {
+    return std::find(before.begin(), before.end(), child) == before.end();
+  }));
 }
 
 // An SMTP server that takes connections and never says a word.
