@@ -41,8 +41,8 @@ const PLACES = {
   // The transfer-or-cover question's first answer.
   questionFirst: [360, 595],
   lobbyFirstGame: [360, 650],
-  // The results' button that ends the game.
-  resultsEnd: [360, 1130],
+  // The results' button back to the menu.
+  resultsEnd: [362, 882],
 };
 // The person's fan: a row of taps across it finds every card, the uncovered edge of each.
 const FAN_Y = 1110;
