@@ -141,7 +141,11 @@ async function tap(page, place, settle = 600) {
 async function shot(page, name) {
   if (!process.env.DURAK_SHOTS) return;
   fs.mkdirSync(process.env.DURAK_SHOTS, { recursive: true });
-  await page.screenshot({ path: path.join(process.env.DURAK_SHOTS, `${name}.png`) });
+  // A picture for people: a busy machine that draws no frame in time costs the picture, not
+  // the test.
+  await page
+    .screenshot({ path: path.join(process.env.DURAK_SHOTS, `${name}.png`), timeout: 60000 })
+    .catch((error) => console.error(`no screenshot ${name}: ${error.message.split('\n')[0]}`));
 }
 
 function showing(page) {
