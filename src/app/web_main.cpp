@@ -8,6 +8,7 @@
 #include "app/app_setup.h"
 #include "model/core_controller.h"
 #include "platform/canvas.h"
+#include "platform/frame_loop.h"
 #include "platform/loop.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/picture_store.h"
@@ -16,7 +17,10 @@
 #include "platform/web/browser_storage.h"
 #include "platform/web/fetch_http_client.h"
 #include "platform/web/packaged_files.h"
+#include "screens/dialogs/ask_panel.h"
+#include "screens/menu/menu_controller.h"
 #include "sound/sdl_audio_device.h"
+#include "table/tap_controller.h"
 #include "text/localization.h"
 
 #include <emscripten.h>
@@ -68,8 +72,6 @@ std::pair<int, int> PageSize() {
   return {std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height))};
 }
 
-constexpr double kLongestStep = 0.25;
-
 class BrowserApp {
 public:
   BrowserApp()
@@ -77,9 +79,8 @@ public:
         window_("Durak", pictures_, fonts_, PageSize().first, PageSize().second,
                 SDL_WINDOW_ALLOW_HIGHDPI),
         sound_(std::filesystem::path(web::kAssetDirectory) / "sounds"), http_(loop_),
-        canvas_(loop_) {
-    app::BuildAppScreen(canvas_, core_, localization_, pictures_, fonts_, sound_, http_, display_);
-  }
+        canvas_(loop_), screen_(app::BuildAppScreen(canvas_, core_, localization_, pictures_,
+                                                    fonts_, sound_, http_, display_)) {}
 
   // An animation frame: a frame of the app when input came or the loop wants one, as on the
   // desktop (platform/frame_loop.cpp); otherwise nothing runs and nothing is drawn.
@@ -93,28 +94,35 @@ public:
       return;
     }
     const double began = emscripten_get_now();
-    // A hidden tab gets no frames: coming back is one long frame, not a burst of catching up.
-    const double step = std::min(sinceStep_, idle_ + kLongestStep);
+    StepFrame(loop_, elapsed_, sinceStep_, idle_, input);
     sinceStep_ = 0;
     idle_ = 0;
-    // Step adds its dt to the app time, which is to land on the page's clock.
-    loop_.SetAppTime(elapsed_ - step);
-    loop_.Step(step);
-    if ((input || loop_.Resumed()) && loop_.NextFrameIn() > 0) loop_.Step(0);
     window_.Present(canvas_);
-    // For measuring: when the first frame was drawn (in the page's clock, from navigation), and
-    // how long each of the last frames took to run and draw.
+    // For measuring and for whoever drives the page (the browser tests): when the first frame
+    // was drawn (in the page's clock, from navigation), how long each of the last frames took to
+    // run and draw, what the page shows and in which language.
     EM_ASM(
         {
           if (!Module.durakFirstFrameMs) Module.durakFirstFrameMs = performance.now();
           const times = Module.durakFrameMs || (Module.durakFrameMs = []);
           times.push($0);
           if (times.length > 1000) times.shift();
+          Module.durakShowing = ([ "menu", "table", "move", "question", "results" ])[$1];
+          Module.durakLanguage = $2 ? "en" : "ru";
         },
-        emscripten_get_now() - began);
+        emscripten_get_now() - began, static_cast<int>(Showing()),
+        localization_.selectlang() == Localization::kEnglish);
   }
 
 private:
+  enum class Shown { kMenu, kTable, kMove, kQuestion, kResults };
+  Shown Showing() const {
+    if (screen_.menu->PanelResult->ActiveInHierarchy()) return Shown::kResults;
+    if (screen_.ask->IsShown()) return Shown::kQuestion;
+    if (screen_.menu->PanelGUIMenu->ActiveInHierarchy()) return Shown::kMenu;
+    return screen_.tap->tapActive ? Shown::kMove : Shown::kTable;
+  }
+
   CoreController& core_;
   sdl::PictureStore pictures_;
   sdl::FontSet fonts_;
@@ -126,6 +134,7 @@ private:
   // Declared before the canvas, whose online client sends through it.
   FetchHttpClient http_;
   Canvas canvas_;
+  TableScreen& screen_;
   double elapsed_ = 0;
   double sinceStep_ = 0;
   // Of sinceStep_, the frames skipped because nothing moved: that much time is no stall.

@@ -57,6 +57,10 @@ bool IsClientSeed(std::string_view seed) {
 }
 
 std::string NewClientSeed() {
+  // The generator sets itself up before its first bytes (in the browser it takes them from the
+  // page's crypto.getRandomValues, which nothing else tells it of).
+  static const bool ready = (randombytes_stir(), true);
+  (void)ready;
   std::array<uint8_t, kClientSeedChars / 2> bytes{};
   randombytes_buf(bytes.data(), bytes.size());
   return Hex(bytes);

@@ -12,6 +12,16 @@ constexpr double kLongestStep = 0.25;
 
 } // namespace
 
+void StepFrame(Loop& loop, double sinceStart, double sincePrevious, double slept, bool input) {
+  const double step = std::min(sincePrevious, slept + kLongestStep);
+  // Step adds its dt to the app time, which is to land on the real clock.
+  loop.SetAppTime(sinceStart - step);
+  loop.Step(step);
+  // What input and routines changed is followed by the components' next updates: a frame of no
+  // time lets them catch up before the drawing, unless a real frame comes at once anyway.
+  if ((input || loop.Resumed()) && loop.NextFrameIn() > 0) loop.Step(0);
+}
+
 void RunFrames(FrameHost& host, Loop& loop, Canvas& canvas) {
   const double start = host.Now();
   double previous = start;
@@ -21,14 +31,8 @@ void RunFrames(FrameHost& host, Loop& loop, Canvas& canvas) {
     bool input = false;
     if (!host.PumpEvents(canvas, input)) return;
     const double now = host.Now();
-    const double step = std::min(now - previous, slept + kLongestStep);
+    StepFrame(loop, now - start, now - previous, slept, input);
     previous = now;
-    // Step adds its dt to the app time, which is to land on the wall clock.
-    loop.SetAppTime(now - start - step);
-    loop.Step(step);
-    // What input and routines changed is followed by the components' next updates: a frame of
-    // no time lets them catch up before the drawing, unless a real frame comes at once anyway.
-    if ((input || loop.Resumed()) && loop.NextFrameIn() > 0) loop.Step(0);
     host.Present(canvas);
 
     // Never faster than the display's rate: without vertical sync a plain sleep keeps the pace,

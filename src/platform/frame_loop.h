@@ -27,6 +27,13 @@ public:
   virtual bool PacedByDisplay() const = 0;
 };
 
+// The steps of one frame, on the desktop and in the browser alike: the loop steps by the time
+// since the previous frame, `sincePrevious` (a stall, beyond what the app chose to wait, `slept`,
+// counts as one short step), so that the app time lands on `sinceStart`; then, when input or a
+// resumed routine changed something, a step of no time lets the components catch up before the
+// drawing.
+void StepFrame(Loop& loop, double sinceStart, double sincePrevious, double slept, bool input);
+
 // Frames of the real clock (Loop::Step with the time since the previous frame, the app time from
 // the same clock), until PumpEvents says to end.
 void RunFrames(FrameHost& host, Loop& loop, Canvas& canvas);

@@ -64,7 +64,7 @@ inline constexpr TextPair index49{"Понеслась", "Here we go"};
 inline constexpr TextPair index50{"победа", "win"};
 inline constexpr TextPair index50_1{"покинул", "left"};
 inline constexpr TextPair index50_3{"завершил", "finished"};
-inline constexpr TextPair index50_4{"в дураках", "in durak"};
+inline constexpr TextPair index50_4{"в дураках", "fool"};
 inline constexpr TextPair index50_5{"Ход под дурака", "Move under the durak"};
 inline constexpr TextPair index52{"ничья", "draw"};
 inline constexpr TextPair index53{"Лучшие из лучших онлайн", "Best of Top Online"};

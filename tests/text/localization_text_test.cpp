@@ -75,7 +75,7 @@ TEST(ResultLabel, NamesEveryResultAndNothingElse) {
   };
   const Case cases[] = {
       {0, "победа", "win"},
-      {1, "в дураках", "in durak"},
+      {1, "в дураках", "fool"},
       {2, "ничья", "draw"},
       {3, "покинул", "left"},
       {4, "Игра закончена", "Game over"},

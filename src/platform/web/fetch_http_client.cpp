@@ -82,6 +82,7 @@ HttpRequest FetchHttpClient::Start(const std::string& url, const HttpForm* form)
   if (!transfer->fetch) {
     transfer->result = {HttpOutcome::ConnectionError, 0, {}, "could not start the request"};
     arrived_.push_back(transfer);
+    loop_.RequestFrame();
   }
   return HttpRequest(transfer);
 }
@@ -114,6 +115,8 @@ void FetchHttpClient::Arrived(emscripten_fetch_t* fetch) {
   }
   raw->Stop();
   client->arrived_.push_back(*it);
+  // The browser runs no frame while nothing moves: the reply is taken in on the next one.
+  client->loop_.RequestFrame();
 }
 
 void FetchHttpClient::FrameUpdate() {

@@ -1,0 +1,237 @@
+// What the browser game's tests share: the real durak-server on 127.0.0.1 serving a web build at
+// /play/, Debian's chromium headless on a phone-sized page (390×844 CSS pixels at a pixel ratio
+// of 3, touch), taps at points of the game's 720×1280 design frame, screenshots, the page's
+// measurements, and a person who plays a game by taps alone.
+//
+// The page tells what it shows (Module.durakShowing: menu, table, move, question, results) and
+// in which language (Module.durakLanguage); the tests act only by taps.
+//
+// Environment: DURAK_SERVER (the binary), DURAK_CHROMIUM (the browser), DURAK_WEB_MODULES (the
+// node_modules directory holding playwright-core), DURAK_WEB_ROOT (the build's play directory),
+// DURAK_SHOTS (optional: a directory for the screenshots).
+
+'use strict';
+
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+
+const { chromium } = require(path.join(process.env.DURAK_WEB_MODULES, 'playwright-core'));
+
+const VIEWPORT = { width: 390, height: 844 };
+const RATIO = 3;
+// The game's design frame, letter-boxed into the page.
+const FRAME = { width: 720, height: 1280 };
+
+// Where the game's buttons stand in the design frame.
+const PLACES = {
+  menuSingle: [360, 673],
+  menuOnline: [360, 808],
+  setupStart: [360, 1005],
+  // The deck's list on the setup, and its first row, 24 cards.
+  setupDeck: [517, 562],
+  deckSmallest: [300, 390],
+  menuLanguage: [600, 1104],
+  languageRussian: [360, 595],
+  // The resume offer: yes and cancel.
+  offerYes: [360, 595],
+  offerCancel: [360, 818],
+  // Pass or take, right above the person's fan.
+  playButton: [600, 962],
+  // The transfer-or-cover question's first answer.
+  questionFirst: [360, 595],
+  lobbyFirstGame: [360, 650],
+  // The results' button back to the menu.
+  resultsEnd: [362, 882],
+};
+// The person's fan: a row of taps across it finds every card, the uncovered edge of each.
+const FAN_Y = 1110;
+const FAN_XS = [150, 210, 270, 330, 390, 450, 510, 570];
+
+async function startServer(dir, { secret, webRoot }) {
+  fs.writeFileSync(path.join(dir, 'secret'), secret + '\n', { mode: 0o600 });
+  const env = { ...process.env };
+  delete env.DURAK_SECRET_CODE;
+  const server = childProcess.spawn(
+    process.env.DURAK_SERVER,
+    [
+      '--listen=127.0.0.1:0',
+      `--database=${path.join(dir, 'db.sqlite')}`,
+      `--secret-code-file=${path.join(dir, 'secret')}`,
+      `--outbox=${path.join(dir, 'outbox')}`,
+      `--avatars=${path.join(dir, 'avatars')}`,
+      `--web-root=${webRoot}`,
+      '--threads=2',
+    ],
+    { env, stdio: ['ignore', 'pipe', fs.openSync(path.join(dir, 'server.log'), 'a')] },
+  );
+  const port = await new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (chunk) => {
+      out += chunk;
+      const match = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
+      if (match) resolve(Number(match[1]));
+    });
+    server.on('exit', (code) => reject(new Error(`durak-server ended (${code})`)));
+  });
+  return { server, port, base: `http://127.0.0.1:${port}` };
+}
+
+async function launchBrowser() {
+  const browser = await chromium.launch({
+    executablePath: process.env.DURAK_CHROMIUM,
+    args: [
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      '--no-first-run',
+      // WebGL without a GPU.
+      '--use-gl=angle',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+    ],
+  });
+  const context = await browser.newContext({
+    viewport: VIEWPORT,
+    deviceScaleFactor: RATIO,
+    hasTouch: true,
+    isMobile: true,
+    locale: 'en-US',
+  });
+  return { browser, context };
+}
+
+async function waitForFirstFrame(page) {
+  await page.waitForFunction(() => window.Module && Module.durakFirstFrameMs, null, {
+    timeout: 30000,
+  });
+}
+
+// A new page of the game; what its scripts throw is collected in `errors`.
+async function openGame(context, address) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(address);
+  await waitForFirstFrame(page);
+  return { page, errors };
+}
+
+async function reload(page) {
+  await page.reload();
+  await waitForFirstFrame(page);
+  await page.waitForTimeout(1000);
+}
+
+// A point of the design frame in the page's CSS pixels.
+function pagePoint([x, y]) {
+  const scale = Math.min(VIEWPORT.width / FRAME.width, VIEWPORT.height / FRAME.height);
+  return {
+    x: (VIEWPORT.width - FRAME.width * scale) / 2 + x * scale,
+    y: (VIEWPORT.height - FRAME.height * scale) / 2 + y * scale,
+  };
+}
+
+async function tap(page, place, settle = 600) {
+  const point = pagePoint(place);
+  await page.touchscreen.tap(point.x, point.y);
+  await page.waitForTimeout(settle);
+}
+
+async function shot(page, name) {
+  if (!process.env.DURAK_SHOTS) return;
+  fs.mkdirSync(process.env.DURAK_SHOTS, { recursive: true });
+  // A picture for people: a busy machine that draws no frame in time costs the picture, not
+  // the test.
+  await page
+    .screenshot({ path: path.join(process.env.DURAK_SHOTS, `${name}.png`), timeout: 60000 })
+    .catch((error) => console.error(`no screenshot ${name}: ${error.message.split('\n')[0]}`));
+}
+
+function showing(page) {
+  return page.evaluate(() => Module.durakShowing);
+}
+
+function language(page) {
+  return page.evaluate(() => Module.durakLanguage);
+}
+
+async function waitShowing(page, wanted, timeout = 30000) {
+  await page.waitForFunction((w) => Module.durakShowing === w, wanted, { timeout });
+}
+
+// What the page measured of its loading: when the first frame was drawn after navigation, the
+// compressed bytes of every file it fetched, and the canvas's size in device pixels.
+function loading(page) {
+  return page.evaluate(() => ({
+    firstFrameMs: Math.round(Module.durakFirstFrameMs),
+    compressedBytes: performance
+      .getEntriesByType('resource')
+      .concat(performance.getEntriesByType('navigation'))
+      .reduce((sum, entry) => sum + entry.encodedBodySize, 0),
+    canvas: [document.getElementById('canvas').width, document.getElementById('canvas').height],
+  }));
+}
+
+// How long the game's frames took to run and draw over the next `ms`, as the page records them.
+async function frameTimes(page, ms) {
+  const before = await page.evaluate(() => Module.durakFrameMs.length);
+  await page.waitForTimeout(ms);
+  return page.evaluate((from) => Module.durakFrameMs.slice(from), before);
+}
+
+function frameSummary(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return {
+    frames: times.length,
+    medianMs: Number(sorted[Math.floor(sorted.length / 2)].toFixed(1)),
+    longestMs: Number(sorted[sorted.length - 1].toFixed(1)),
+  };
+}
+
+// The person plays by taps until the results show: on his move a tap on the next point of the
+// fan (a card that may not be played is refused), after a round of the fan without a move the
+// pass or take button; a question gets its first answer. Returns the taps it took.
+async function playToResults(page, { timeoutMs = 480000, onTap = async () => {} } = {}) {
+  const until = Date.now() + timeoutMs;
+  let taps = 0;
+  let fanAt = 0;
+  while (Date.now() < until) {
+    const now = await showing(page);
+    if (now === 'results') return taps;
+    if (now === 'question') {
+      await tap(page, PLACES.questionFirst, 400);
+    } else if (now === 'move') {
+      if (fanAt === FAN_XS.length) {
+        fanAt = 0;
+        await tap(page, PLACES.playButton, 200);
+      } else {
+        await tap(page, [FAN_XS[fanAt++], FAN_Y], 150);
+      }
+      ++taps;
+      await onTap(taps);
+    } else {
+      fanAt = 0;
+      await page.waitForTimeout(100);
+    }
+  }
+  await shot(page, 'no-results');
+  throw new Error(`no results after ${timeoutMs} ms of play (${taps} taps)`);
+}
+
+module.exports = {
+  PLACES,
+  startServer,
+  launchBrowser,
+  openGame,
+  reload,
+  tap,
+  shot,
+  showing,
+  language,
+  waitShowing,
+  loading,
+  frameTimes,
+  frameSummary,
+  playToResults,
+};
