@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -86,15 +87,13 @@ void CardsController::PrepareDeck(Shuffle shuffle) {
 void CardsController::ShuffleDeck() {
   // Each pick is drawn from a fixed range of 18 values rather than from the cards left, so
   // while more than 18 remain only the top 18 can be picked.
-  // The cards left to pick are kept as positions into the old order: small to shift, and the
-  // deck's own storage is reused for the new order.
+  // The cards left to pick are kept as a set of positions into the old order, a bit each: the
+  // pick is the i-th set bit, and the deck's own storage is reused for the new order.
   std::vector<Card>& deck = Field().deck.cardslist;
   std::array<Card, 52> old;
-  std::array<uint8_t, 52> left;
   const size_t n = std::min(deck.size(), old.size());
   std::copy_n(deck.begin(), n, old.begin());
-  for (size_t k = 0; k < n; ++k)
-    left[k] = static_cast<uint8_t>(k);
+  uint64_t left = (uint64_t{1} << n) - 1;
   size_t remaining = n, placed = 0;
   Random& random = coreController->random();
   for (int32_t a = coreController->gameState.gameSettings.MaxCardsDeck(); a >= 1; --a) {
@@ -102,14 +101,16 @@ void CardsController::ShuffleDeck() {
     int32_t v = random.Range(0, 18);
     auto i = static_cast<size_t>(v % a);
     if (i >= remaining) i %= remaining;
-    deck[placed++] = old[left[i]];
-    std::copy(left.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-              left.begin() + static_cast<std::ptrdiff_t>(remaining),
-              left.begin() + static_cast<std::ptrdiff_t>(i));
+    uint64_t from = left;
+    for (size_t skipped = 0; skipped < i; ++skipped)
+      from &= from - 1;
+    const int position = std::countr_zero(from);
+    deck[placed++] = old[static_cast<size_t>(position)];
+    left &= ~(uint64_t{1} << position);
     --remaining;
   }
-  for (size_t k = 0; k < remaining; ++k)
-    deck[placed++] = old[left[k]];
+  for (; left != 0; left &= left - 1)
+    deck[placed++] = old[static_cast<size_t>(std::countr_zero(left))];
 }
 
 void CardsController::ShuffleDeckUniform() {

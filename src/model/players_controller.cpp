@@ -27,6 +27,7 @@ void PlayersController::PreparePlayers() {
   players.playerslist.resize(static_cast<size_t>(count));
   for (int32_t seat = 0; seat < count; ++seat) {
     Player& player = players.playerslist[static_cast<size_t>(seat)];
+    coreController->scoreController.KeepRows(player.datatopscore.datalist);
     player = fresh_;
     player.dataplayer.playerindex = seat;
     player.dataplayer.playertype = PlayerType::Human;
