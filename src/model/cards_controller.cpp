@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
 
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -87,13 +87,17 @@ void CardsController::PrepareDeck(Shuffle shuffle) {
 void CardsController::ShuffleDeck() {
   // Each pick is drawn from a fixed range of 18 values rather than from the cards left, so
   // while more than 18 remain only the top 18 can be picked.
-  // The cards left to pick are kept as a set of positions into the old order, a bit each: the
-  // pick is the i-th set bit, and the deck's own storage is reused for the new order.
+  // The cards left to pick are kept as positions into the old order, a byte each: a pick closes
+  // the gap with a shift of a fixed width, a few vector moves with no call, and the
+  // deck's own storage is reused for the new order.
   std::vector<Card>& deck = Field().deck.cardslist;
   std::array<Card, 52> old;
+  constexpr size_t kShift = 64;
+  std::array<uint8_t, 52 + kShift + 1> left{};
   const size_t n = std::min(deck.size(), old.size());
   std::copy_n(deck.begin(), n, old.begin());
-  uint64_t left = (uint64_t{1} << n) - 1;
+  for (size_t k = 0; k < n; ++k)
+    left[k] = static_cast<uint8_t>(k);
   size_t remaining = n, placed = 0;
   Random& random = coreController->random();
   for (int32_t a = coreController->gameState.gameSettings.MaxCardsDeck(); a >= 1; --a) {
@@ -101,16 +105,17 @@ void CardsController::ShuffleDeck() {
     int32_t v = random.Range(0, 18);
     auto i = static_cast<size_t>(v % a);
     if (i >= remaining) i %= remaining;
-    uint64_t from = left;
-    for (size_t skipped = 0; skipped < i; ++skipped)
-      from &= from - 1;
-    const int position = std::countr_zero(from);
-    deck[placed++] = old[static_cast<size_t>(position)];
-    left &= ~(uint64_t{1} << position);
+    deck[placed++] = old[left[i]];
+    // Forward in blocks: each block is read before its store, which ends below the next read.
+    for (size_t k = i; k < i + kShift; k += 16) {
+      std::array<uint8_t, 16> block;
+      std::memcpy(block.data(), left.data() + k + 1, block.size());
+      std::memcpy(left.data() + k, block.data(), block.size());
+    }
     --remaining;
   }
-  for (; left != 0; left &= left - 1)
-    deck[placed++] = old[static_cast<size_t>(std::countr_zero(left))];
+  for (size_t k = 0; k < remaining; ++k)
+    deck[placed++] = old[left[k]];
 }
 
 void CardsController::ShuffleDeckUniform() {
@@ -279,7 +284,8 @@ uint32_t CardsController::RanksOnTable() const {
   uint32_t ranks = 0;
   for (const Cards& line : Field().fieldlist) {
     for (const Card& onTable : line.cardslist) {
-      if (onTable.rank >= 0 && onTable.rank < 32) ranks |= uint32_t{1} << onTable.rank;
+      const bool ranked = onTable.rank >= 0 && onTable.rank < 32;
+      ranks |= uint32_t{ranked} << (onTable.rank & 31);
     }
   }
   return ranks;

@@ -161,10 +161,11 @@ bool PlayersController::MoreThrow() {
   const Player* defender = GetCoverPlayer();
   const int32_t defenderHand =
       defender ? state.cardsonfield.HandCount(defender->dataplayer.playerindex) : 0;
-  if (CheckRobotTurn(*candidate) && defenderHand > 0 &&
-      coreController->logic.HasThrowCards(*candidate) && cards.DifferenceLines() < defenderHand &&
+  // The walk of his hand comes last: the other conditions are cheap and mostly decide.
+  if (candidate->datagamescore.turnevent != PlayerTurnEvent::Pass && CheckRobotTurn(*candidate) &&
+      defenderHand > 0 && cards.DifferenceLines() < defenderHand &&
       cards.GetThrowline().Count() < state.gameSettings.maxcardsinhand &&
-      candidate->datagamescore.turnevent != PlayerTurnEvent::Pass) {
+      coreController->logic.HasThrowCards(*candidate)) {
     return true;
   }
   candidate->datagamescore.turnevent = PlayerTurnEvent::Pass;
