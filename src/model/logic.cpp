@@ -110,10 +110,9 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
   int32_t lowestKey = INT32_MAX;
   auto consider = [&](const Card& card, bool candidate) {
     const int32_t key = candidate ? order.Key(card) : INT32_MAX;
-    if (key < lowestKey) {
-      lowest = &card;
-      lowestKey = key;
-    }
+    const bool lower = key < lowestKey;
+    lowest = lower ? &card : lowest;
+    lowestKey = lower ? key : lowestKey;
   };
   EachCard(candidates, [&](const Card& card, bool candidate) {
     consider(card, candidate);
