@@ -68,7 +68,12 @@ void CardsController::PrepareDeck(Shuffle shuffle) {
     Spare(hand.cardslist);
   field.ClearAll();
   const int32_t n = coreController->gameState.gameSettings.MaxCardsDeck();
+  // Every list a card can go to holds the whole deck from the start, so that no list grows
+  // later in the game.
   field.deck.cardslist.reserve(n);
+  field.beatoff.cardslist.reserve(n);
+  for (Cards& line : field.fieldlist)
+    line.cardslist.reserve(n);
   for (int32_t suit = 0; suit < 4; ++suit) {
     for (int32_t rank = 2 + (52 - n) / 4; rank <= 14; ++rank) {
       field.deck.cardslist.push_back(Card::Make(rank, suit));
@@ -134,8 +139,10 @@ void CardsController::PrepareCardsPlayers() {
   field.ClearCardsPlayers();
   field.cardshandlist.resize(
       static_cast<size_t>(std::max(0, coreController->gameState.gameSettings.MaxPlayers())));
-  for (Cards& hand : field.cardshandlist)
+  for (Cards& hand : field.cardshandlist) {
     hand.cardslist = Reuse();
+    hand.cardslist.reserve(field.deck.cardslist.capacity());
+  }
 }
 
 std::optional<Card> CardsController::GetCard(int32_t index) const {
@@ -389,6 +396,7 @@ void CardsController::AddFieldlistLine() {
   CardsOnField& field = Field();
   field.AddFieldlistLine();
   field.fieldlist.back().cardslist = Reuse();
+  field.fieldlist.back().cardslist.reserve(field.deck.cardslist.capacity());
 }
 
 bool CardsController::CheckEpaulettes() const {
