@@ -4,12 +4,23 @@
 
 namespace durak::datetime {
 
-std::string Format(std::time_t moment) {
+namespace {
+
+// Writes the text of `moment` over `text`, in its storage.
+void FormatInto(std::time_t moment, std::string& text) {
   std::tm local{};
   localtime_r(&moment, &local);
-  char text[80];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
+  char buffer[80];
+  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  text.assign(buffer);
+}
+
+} // namespace
+
+std::string Format(std::time_t moment) {
+  std::string text;
+  FormatInto(moment, text);
   return text;
 }
 
@@ -19,7 +30,8 @@ const std::string& NowText() {
   std::time_t now = std::time(nullptr);
   if (now != cachedSecond) {
     cachedSecond = now;
-    cachedText = Format(now);
+    // Each new second is written into the same storage: a game played on it allocates nothing.
+    FormatInto(now, cachedText);
   }
   return cachedText;
 }

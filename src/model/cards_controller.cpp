@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -67,7 +68,12 @@ void CardsController::PrepareDeck(Shuffle shuffle) {
     Spare(hand.cardslist);
   field.ClearAll();
   const int32_t n = coreController->gameState.gameSettings.MaxCardsDeck();
+  // Every list a card can go to holds the whole deck from the start, so that no list grows
+  // later in the game.
   field.deck.cardslist.reserve(n);
+  field.beatoff.cardslist.reserve(n);
+  for (Cards& line : field.fieldlist)
+    line.cardslist.reserve(n);
   for (int32_t suit = 0; suit < 4; ++suit) {
     for (int32_t rank = 2 + (52 - n) / 4; rank <= 14; ++rank) {
       field.deck.cardslist.push_back(Card::Make(rank, suit));
@@ -86,11 +92,13 @@ void CardsController::PrepareDeck(Shuffle shuffle) {
 void CardsController::ShuffleDeck() {
   // Each pick is drawn from a fixed range of 18 values rather than from the cards left, so
   // while more than 18 remain only the top 18 can be picked.
-  // The cards left to pick are kept as positions into the old order: small to shift, and the
+  // The cards left to pick are kept as positions into the old order, a byte each: a pick closes
+  // the gap with a shift of a fixed width, a few vector moves with no call, and the
   // deck's own storage is reused for the new order.
   std::vector<Card>& deck = Field().deck.cardslist;
   std::array<Card, 52> old;
-  std::array<uint8_t, 52> left;
+  constexpr size_t kShift = 64;
+  std::array<uint8_t, 52 + kShift + 1> left{};
   const size_t n = std::min(deck.size(), old.size());
   std::copy_n(deck.begin(), n, old.begin());
   for (size_t k = 0; k < n; ++k)
@@ -103,9 +111,12 @@ void CardsController::ShuffleDeck() {
     auto i = static_cast<size_t>(v % a);
     if (i >= remaining) i %= remaining;
     deck[placed++] = old[left[i]];
-    std::copy(left.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-              left.begin() + static_cast<std::ptrdiff_t>(remaining),
-              left.begin() + static_cast<std::ptrdiff_t>(i));
+    // Forward in blocks: each block is read before its store, which ends below the next read.
+    for (size_t k = i; k < i + kShift; k += 16) {
+      std::array<uint8_t, 16> block;
+      std::memcpy(block.data(), left.data() + k + 1, block.size());
+      std::memcpy(left.data() + k, block.data(), block.size());
+    }
     --remaining;
   }
   for (size_t k = 0; k < remaining; ++k)
@@ -128,8 +139,10 @@ void CardsController::PrepareCardsPlayers() {
   field.ClearCardsPlayers();
   field.cardshandlist.resize(
       static_cast<size_t>(std::max(0, coreController->gameState.gameSettings.MaxPlayers())));
-  for (Cards& hand : field.cardshandlist)
+  for (Cards& hand : field.cardshandlist) {
     hand.cardslist = Reuse();
+    hand.cardslist.reserve(field.deck.cardslist.capacity());
+  }
 }
 
 std::optional<Card> CardsController::GetCard(int32_t index) const {
@@ -278,7 +291,8 @@ uint32_t CardsController::RanksOnTable() const {
   uint32_t ranks = 0;
   for (const Cards& line : Field().fieldlist) {
     for (const Card& onTable : line.cardslist) {
-      if (onTable.rank >= 0 && onTable.rank < 32) ranks |= uint32_t{1} << onTable.rank;
+      const bool ranked = onTable.rank >= 0 && onTable.rank < 32;
+      ranks |= uint32_t{ranked} << (onTable.rank & 31);
     }
   }
   return ranks;
@@ -382,6 +396,7 @@ void CardsController::AddFieldlistLine() {
   CardsOnField& field = Field();
   field.AddFieldlistLine();
   field.fieldlist.back().cardslist = Reuse();
+  field.fieldlist.back().cardslist.reserve(field.deck.cardslist.capacity());
 }
 
 bool CardsController::CheckEpaulettes() const {

@@ -54,17 +54,20 @@ public:
   // Does `card` beat the attack card `attack` under the current trump.
   bool Beats(const Card& card, const Card& attack) const;
   // The same under the trump suit `trump` (-1 for none).
+  // Bitwise rather than short-circuit: the bots test every card of a hand, and a branch on each
+  // card's suit and rank is mispredicted half the time.
   static bool Beats(const Card& card, const Card& attack, int32_t trump) {
-    const bool cardTrump = trump != -1 && card.suit == trump;
-    if (trump != -1 && attack.suit == trump) return cardTrump && card.rank > attack.rank;
-    return (card.suit == attack.suit && card.rank > attack.rank) || cardTrump;
+    const bool cardTrump = (trump != -1) & (card.suit == trump);
+    const bool higher = card.rank > attack.rank;
+    if (trump != -1 && attack.suit == trump) return cardTrump & higher;
+    return ((card.suit == attack.suit) & higher) | cardTrump;
   }
   // Is some card of `cards` of a rank that lies on the table.
   bool RankOnTable(const std::vector<Card>& cards) const;
   // The ranks that lie on the table, bit `rank` set for each.
   uint32_t RanksOnTable() const;
   static bool RankIn(uint32_t ranks, int32_t rank) {
-    return rank >= 0 && rank < 32 && (ranks >> rank & 1) != 0;
+    return (static_cast<uint32_t>(rank) < 32) & ((ranks >> (rank & 31) & 1) != 0);
   }
   void SetThrowCardsByTurnType(const Player& player, const std::vector<Card>& combocardslist) {
     PlayOnTable(player, combocardslist);

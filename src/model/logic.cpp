@@ -1,6 +1,7 @@
 #include "model/logic.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <random>
 
@@ -65,6 +66,25 @@ std::optional<Card> Logic::PlayBotMove(Player& player) {
   return move->card;
 }
 
+template <class Visit> bool Logic::EachCard(const Candidates& candidates, Visit&& visit) const {
+  if (candidates.hand && candidates.target) {
+    for (const Card& card : candidates.hand->cardslist) {
+      if (visit(card, CardsController::Beats(card, *candidates.target, candidates.trump)))
+        return true;
+    }
+  }
+  if (!candidates.throwHand) return false;
+  for (const Card& card : candidates.throwHand->cardslist) {
+    if (visit(card, CardsController::RankIn(candidates.throwRanks, card.rank))) return true;
+  }
+  return false;
+}
+
+template <class Visit> bool Logic::AnyCandidate(const Candidates& candidates, Visit&& visit) const {
+  return EachCard(candidates,
+                  [&visit](const Card& card, bool candidate) { return candidate && visit(card); });
+}
+
 std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
   const CardsController& cards = coreController->cardsController;
   const int32_t turntype = player.datagamescore.turntype;
@@ -97,14 +117,18 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
   }
   // Otherwise the lowest candidate in the card order.
   const CardsController::SortCards order(coreController->gameState.cardsonfield.trump);
+  // Every card is looked at and a non-candidate counts as beyond every key, so that the walk
+  // has no branch that depends on the cards.
   const Card* lowest = nullptr;
-  int32_t lowestKey = 0;
-  AnyCandidate(candidates, [&](const Card& card) {
-    const int32_t key = order.Key(card);
-    if (!lowest || key < lowestKey) {
-      lowest = &card;
-      lowestKey = key;
-    }
+  int32_t lowestKey = INT32_MAX;
+  auto consider = [&](const Card& card, bool candidate) {
+    const int32_t key = candidate ? order.Key(card) : INT32_MAX;
+    const bool lower = key < lowestKey;
+    lowest = lower ? &card : lowest;
+    lowestKey = lower ? key : lowestKey;
+  };
+  EachCard(candidates, [&](const Card& card, bool candidate) {
+    consider(card, candidate);
     return false;
   });
   if (!lowest) return std::nullopt;
@@ -132,20 +156,6 @@ Logic::Candidates Logic::CandidatesOf(const Player& player) const {
   // Every card while the attack line is empty, else the cards of a rank on the table.
   candidates.throwRanks = cards.GetThrowline().Empty() ? ~0u : cards.RanksOnTable();
   return candidates;
-}
-
-template <class Visit> bool Logic::AnyCandidate(const Candidates& candidates, Visit&& visit) const {
-  if (candidates.hand && candidates.target) {
-    for (const Card& card : candidates.hand->cardslist) {
-      if (CardsController::Beats(card, *candidates.target, candidates.trump) && visit(card))
-        return true;
-    }
-  }
-  if (!candidates.throwHand) return false;
-  for (const Card& card : candidates.throwHand->cardslist) {
-    if (CardsController::RankIn(candidates.throwRanks, card.rank) && visit(card)) return true;
-  }
-  return false;
 }
 
 std::vector<Card> Logic::GetThrowCardsByTurnType(const Player& player) const {
@@ -211,23 +221,37 @@ bool Logic::CheckCover(const Player& player) const {
   const Cards* hand = field.Hand(player.dataplayer.playerindex);
   const std::vector<Card>& attack = cards.GetThrowline().cardslist;
   const int32_t trump = field.TrumpSuit();
-  const CardsController::SortCards order(field.trump);
+  const size_t covered = cards.GetCoverline().cardslist.size();
+  if (covered >= attack.size()) return true;
+  if (!hand) return false;
+  const std::vector<Card>& held = hand->cardslist;
+  // The last uncovered card needs only some spare beater; mostly it is the only one.
+  auto anyBeater = [&](const Card& target, uint64_t used) {
+    for (size_t j = 0; j < held.size(); ++j) {
+      if ((used >> j & 1) == 0 && CardsController::Beats(held[j], target, trump)) return true;
+    }
+    return false;
+  };
+  if (covered + 1 == attack.size()) return anyBeater(attack.back(), 0);
   // Greedy: each uncovered card, in attack order, takes the lowest spare beater in card order.
-  uint64_t used = 0; // a bit per hand position; a game has at most 52 cards
-  for (size_t i = cards.GetCoverline().cardslist.size(); i < attack.size(); ++i) {
-    int32_t beater = -1;
-    const int32_t count = hand ? hand->Count() : 0;
-    for (int32_t j = 0; j < count; ++j) {
-      const Card& card = hand->cardslist[static_cast<size_t>(j)];
-      if ((used >> j & 1) == 0 && CardsController::Beats(card, attack[i], trump) &&
-          (beater < 0 || order.Compare(card, hand->cardslist[static_cast<size_t>(beater)]) < 0)) {
+  const CardsController::SortCards order(field.trump);
+  std::array<int32_t, 64> keys; // a game has at most 52 cards
+  const size_t count = std::min(held.size(), keys.size());
+  for (size_t j = 0; j < count; ++j)
+    keys[j] = order.Key(held[j]);
+  uint64_t used = 0; // a bit per hand position
+  for (size_t i = covered; i + 1 < attack.size(); ++i) {
+    size_t beater = count;
+    for (size_t j = 0; j < count; ++j) {
+      if ((used >> j & 1) == 0 && CardsController::Beats(held[j], attack[i], trump) &&
+          (beater == count || keys[j] < keys[beater])) {
         beater = j;
       }
     }
-    if (beater < 0) return false;
+    if (beater == count) return false;
     used |= uint64_t{1} << beater;
   }
-  return true;
+  return anyBeater(attack.back(), used);
 }
 
 const Player* Logic::ReverceDefender() const {

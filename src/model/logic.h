@@ -82,8 +82,11 @@ private:
     uint32_t throwRanks = 0; // the ranks a throw candidate may have
   };
   Candidates CandidatesOf(const Player& player) const;
-  // Calls `visit` with every card of GetThrowCardsByTurnType, in no particular order and
-  // possibly twice; stops when `visit` returns true, and returns whether it did.
+  // Calls `visit(card, candidate)` with every card the candidates are drawn from, `candidate`
+  // telling whether GetThrowCardsByTurnType offers it (in no particular order, possibly twice);
+  // stops when `visit` returns true, and returns whether it did.
+  template <class Visit> bool EachCard(const Candidates& candidates, Visit&& visit) const;
+  // The same with the candidates alone.
   template <class Visit> bool AnyCandidate(const Candidates& candidates, Visit&& visit) const;
   // The uncovered attack card the defender must beat next, nullptr when there is none.
   const Card* FirstUncovered() const;

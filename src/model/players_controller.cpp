@@ -27,6 +27,7 @@ void PlayersController::PreparePlayers() {
   players.playerslist.resize(static_cast<size_t>(count));
   for (int32_t seat = 0; seat < count; ++seat) {
     Player& player = players.playerslist[static_cast<size_t>(seat)];
+    coreController->scoreController.KeepRows(player.datatopscore.datalist);
     player = fresh_;
     player.dataplayer.playerindex = seat;
     player.dataplayer.playertype = PlayerType::Human;
@@ -160,10 +161,11 @@ bool PlayersController::MoreThrow() {
   const Player* defender = GetCoverPlayer();
   const int32_t defenderHand =
       defender ? state.cardsonfield.HandCount(defender->dataplayer.playerindex) : 0;
-  if (CheckRobotTurn(*candidate) && defenderHand > 0 &&
-      coreController->logic.HasThrowCards(*candidate) && cards.DifferenceLines() < defenderHand &&
+  // The walk of his hand comes last: the other conditions are cheap and mostly decide.
+  if (candidate->datagamescore.turnevent != PlayerTurnEvent::Pass && CheckRobotTurn(*candidate) &&
+      defenderHand > 0 && cards.DifferenceLines() < defenderHand &&
       cards.GetThrowline().Count() < state.gameSettings.maxcardsinhand &&
-      candidate->datagamescore.turnevent != PlayerTurnEvent::Pass) {
+      coreController->logic.HasThrowCards(*candidate)) {
     return true;
   }
   candidate->datagamescore.turnevent = PlayerTurnEvent::Pass;

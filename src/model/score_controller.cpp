@@ -85,9 +85,27 @@ DataTopScore::Data& ScoreController::GetNetScoreOnField(Player& player) {
   for (DataTopScore::Data& row : player.datatopscore.datalist) {
     if (row.field == field) return row;
   }
-  DataTopScore::Data& row = player.datatopscore.datalist.emplace_back();
+  std::vector<DataTopScore::Data>& rows = player.datatopscore.datalist;
+  if (spareRows_.empty()) {
+    rows.emplace_back();
+  } else {
+    std::string date = std::move(spareRows_.back().date);
+    spareRows_.pop_back();
+    date = datetime::NowText();
+    rows.push_back(DataTopScore::Data{.date = std::move(date)});
+  }
+  DataTopScore::Data& row = rows.back();
   row.field = field;
   return row;
+}
+
+void ScoreController::KeepRows(std::vector<DataTopScore::Data>& rows) {
+  // Six seats with a row or two each are the most a game leaves.
+  constexpr size_t kKept = 16;
+  for (DataTopScore::Data& row : rows) {
+    if (spareRows_.size() < kKept) spareRows_.push_back(std::move(row));
+  }
+  rows.clear();
 }
 
 void ScoreController::GameScoreToNetScore(Player& player) {

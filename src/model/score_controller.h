@@ -57,10 +57,14 @@ public:
   static const Player* GetPlayerByNameFromTopList(const Player& player,
                                                   const BestPlayers& bestPlayers);
   void CurrentScoreToLocalplayer(const Player& currentplayer);
+  // Takes the score rows of a seat about to be reset; their text storage serves the rows of the
+  // next games, so that a game once warmed up allocates none.
+  void KeepRows(std::vector<DataTopScore::Data>& rows);
 
 private:
   DataTopScore::Data& GetNetScoreOnField(Player& player);
   BestPlayers ReadLocalList() const;
+  std::vector<DataTopScore::Data> spareRows_; // never part of the game state
 };
 
 } // namespace durak

@@ -11,24 +11,37 @@ int32_t RepeatedPositions::Remember(const CoreController& core) {
   const GameState& state = core.gameState;
   const CardsOnField& field = state.cardsonfield;
   uint64_t hash = 0x9e3779b97f4a7c15ull;
-  auto put = [&hash](int64_t value) {
-    hash = (hash ^ static_cast<uint64_t>(value)) * 0x100000001b3ull;
+  auto mix = [&hash](uint64_t word) {
+    hash = (hash ^ word) * 0x100000001b3ull;
     hash ^= hash >> 29;
   };
-  // Hands and deck card by card, each list closed by a mark no card has.
-  constexpr int64_t kEndOfList = 1000;
+  // Hands and deck card by card, each list closed by a mark no card has. A card index (hidden
+  // and blank ones included) fits a byte once shifted by one, so eight go into one word before it
+  // is mixed in.
+  constexpr uint64_t kEndOfList = 0xff;
+  uint64_t word = 0;
+  int32_t bytes = 0;
+  auto put = [&](uint64_t byte) {
+    word = word << 8 | (byte & 0xff);
+    if (++bytes == 8) {
+      mix(word);
+      word = 0;
+      bytes = 0;
+    }
+  };
   for (const Cards& hand : field.cardshandlist) {
     for (const Card& card : hand.cardslist)
-      put(card.cardindex);
+      put(static_cast<uint64_t>(card.cardindex + 1));
     put(kEndOfList);
   }
   for (const Card& card : field.deck.cardslist)
-    put(card.cardindex);
+    put(static_cast<uint64_t>(card.cardindex + 1));
   put(kEndOfList);
-  put(field.beatoff.Count());
+  mix(word | uint64_t(bytes) << 60);
+  mix(static_cast<uint64_t>(field.beatoff.Count()));
   for (const Player& player : state.players.playerslist)
-    put(player.datagamescore.turntype);
-  put(state.gameTurn.playerturnindex);
+    mix(static_cast<uint64_t>(player.datagamescore.turntype));
+  mix(static_cast<uint64_t>(state.gameTurn.playerturnindex));
   for (std::pair<uint64_t, int32_t>& entry : seen_) {
     if (entry.first == hash) return ++entry.second;
   }
