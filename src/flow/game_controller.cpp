@@ -17,6 +17,7 @@ void GameController::Start() {
   view_->Activated(*this);
   dataId_ = server.ServerData.Add([this] { UpdateServerData(); });
   onceTurnId_ = server.ServerDataOnceTurn.Add([this] { UpdateServerDataOnceTurn(); });
+  refusedId_ = server.ServerDataRefused.Add([this] { UpdateServerDataRefused(); });
   timerId_ = timerController->TimerControllerLocalData.Add(
       [this](int32_t seconds) { TimerControllerLocalData(seconds); });
   // The handler reaches only the model, which outlives the screens and the online client, so
@@ -34,6 +35,7 @@ void GameController::OnDestroy() {
   ServerController& server = coreController->serverController;
   server.ServerData.Remove(dataId_);
   server.ServerDataOnceTurn.Remove(onceTurnId_);
+  server.ServerDataRefused.Remove(refusedId_);
 }
 
 bool GameController::Online() const {
@@ -84,6 +86,18 @@ void GameController::UpdateServerDataOnceTurn() {
     return;
   }
   if (state.gameTurn.gameturnevent == GameTurnEvent::turnplayers) SetOpenPlayer();
+}
+
+void GameController::UpdateServerDataRefused() {
+  const CoreController& core = *coreController;
+  if (core.flagslocal.stopgame || gameover_) return;
+  UpdateGUI();
+  if (core.gameState.gameTurn.gameturnevent != GameTurnEvent::turnplayers) return;
+  SetOpenPlayer();
+  // The ring and the clock at the turn's second now rather than full until the next poll. Once
+  // the time is up that is the polls' to tell, so that a refused automatic move is not posted
+  // again at once.
+  if (const int32_t left = OnlineSecondsLeft(); left >= 0) TimerControllerLocalData(left);
 }
 
 void GameController::UpdateGUI() {
@@ -297,9 +311,12 @@ void GameController::SetOnlyOnline() {
     view_->NetMessage(message.text, coreController->playersController.GetIndexPlayerArrowByNetIndex(
                                         message.fromindex));
   }
-  if (state.gameTurn.gameturnindex > 0) {
-    TimerControllerLocalData(state.gameSettings.CountTimer() - state.gameTurn.timestreamsecond);
-  }
+  if (state.gameTurn.gameturnindex > 0) TimerControllerLocalData(OnlineSecondsLeft());
+}
+
+int32_t GameController::OnlineSecondsLeft() const {
+  const GameState& state = coreController->gameState;
+  return state.gameSettings.CountTimer() - state.gameTurn.timestreamsecond;
 }
 
 void GameController::ShowCalculateEndGame() {

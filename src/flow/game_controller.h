@@ -38,6 +38,9 @@ public:
   // Turn loop.
   void UpdateServerDataOnceTurn();
   void UpdateServerData();
+  // Online, after a refused move was taken back: the table shows the turn as the server has it
+  // and offers the input it gives; nothing of the turn runs again.
+  void UpdateServerDataRefused();
   void SetOpenPlayer();
   void ActionSetTurn(bool delay);
   // The person on move plays a card picked on his hand: it goes onto the table, the view shows
@@ -75,12 +78,14 @@ private:
   bool LocalSeatOnMove() const;
   int32_t LocalSeat() const;
   void UpdateGUI();
+  // Online: what the server's seconds leave of the turn time.
+  int32_t OnlineSecondsLeft() const;
 
   GameView headless_;
   GameView* view_ = &headless_;
   RepeatedPositions positions_;
   bool gameover_ = false;
-  Notification<>::Id onceTurnId_ = 0, dataId_ = 0;
+  Notification<>::Id onceTurnId_ = 0, dataId_ = 0, refusedId_ = 0;
   Notification<int32_t>::Id timerId_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "model/server_controller.h"
 
+#include <utility>
+
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/online_client.h"
@@ -54,9 +56,24 @@ void ServerController::ServerReceptionOnBoard(const GameState& _gameState) {
     core.flagslocal.turnscount = received;
     state = _gameState;
     ServerDataOnceTurn.Raise();
+    turnTaken_ = state;
   }
   if (netController) netController->SetShadow(core.flagslocal.turnscount, core.localplayer);
   ServerData.Raise();
+}
+
+void ServerController::ServerTurnRefused(int32_t posted, int32_t stored) {
+  CoreController& core = *coreController;
+  const int32_t seen = core.flagslocal.turnscount;
+  if (seen < 1 || posted != seen || stored != seen || turnTaken_.gameTurn.gameturnindex != seen)
+    return;
+  GameState& state = core.gameState;
+  const int32_t seconds = state.gameTurn.timestreamsecond;
+  GameMessage message = std::move(state.gameTurn.gameMessage);
+  state = turnTaken_;
+  state.gameTurn.timestreamsecond = seconds;
+  state.gameTurn.gameMessage = std::move(message);
+  ServerDataRefused.Raise();
 }
 
 } // namespace durak

@@ -491,8 +491,15 @@ void NetController::ButtonGameJoin(const std::string& join_id) {
 }
 
 void NetController::Turn() {
-  StartNetActionRequestData<DataConnect>(urlgameturn, FormGameTurn(coreController->gameState),
-                                         nullptr, RaiseCodes(), false, true);
+  const int32_t posted = coreController->gameState.gameTurn.gameturnindex;
+  StartNetActionRequestData<DataConnect>(
+      urlgameturn, FormGameTurn(coreController->gameState),
+      [this, posted](const std::optional<DataConnect>& reply) {
+        // "801": refused, with the server's turn number; the move shown must give way.
+        if (reply && reply->error == "801")
+          coreController->serverController.ServerTurnRefused(posted, reply->index);
+      },
+      RaiseCodes(), true, true);
 }
 
 void NetController::ButtonCloseGame() {

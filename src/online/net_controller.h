@@ -199,6 +199,7 @@ public:
   // --- The lobby and the online game ---
   void ButtonGameMake() override;
   void ButtonGameJoin(const std::string& join_id);
+  // Posts the move just made; one the server refuses is taken back (ServerTurnRefused).
   void Turn() override;
   void ButtonCloseGame() override;
   void TikList();

@@ -3,7 +3,7 @@
 // the turn ring's fill included, which runs down with the seconds; the clock counts the turn
 // down on both, red with the countdown sound in the last ten seconds; at the end of the time the
 // person's input closes with a word of warning, and both phones then show the server's automatic
-// Take.
+// Take. A move the server refuses gives way to the game's state of the turn.
 
 #include "online_phone.h"
 
@@ -152,6 +152,25 @@ protected:
         },
         realSeconds);
   }
+  // The leading attacker's first card laid, and the defender's input open for his answer.
+  void ToTheDefence() {
+    ASSERT_TRUE(Pump([&] { return OnMove().screen->tap->tapActive; }, 30));
+    OnlinePhone& attacker = OnMove();
+    ASSERT_TRUE(Pump(
+        [&] {
+          attacker.ActIfOnMove();
+          return attacker.model().flagslocal.turnscount > 0 && !attacker.screen->tap->tapActive &&
+                 attacker.cards + attacker.buttons > 0;
+        },
+        30));
+    ASSERT_TRUE(Pump(
+        [&] {
+          attacker.ActIfOnMove();
+          return &OnMove() != &attacker && OnMove().screen->tap->tapActive;
+        },
+        30))
+        << RefusalLines();
+  }
   OnlinePhone& OnMove() {
     const Player* player = host->model().playersController.GetCurrentlyTurnPlayer();
     return player && player->dataplayer.playerindex ==
@@ -170,6 +189,25 @@ protected:
     return static_cast<int32_t>(
         std::count_if(phone.sound.events.begin(), phone.sound.events.end(),
                       [&](const RecordingAudioDevice::Event& e) { return e.clip.name == clip; }));
+  }
+
+  Polled& PolledOf(OnlinePhone& phone) { return &phone == host.get() ? hostPolled_ : guestPolled_; }
+  int32_t Refusals() {
+    std::istringstream lines(server_.Log());
+    std::string line;
+    int32_t count = 0;
+    while (std::getline(lines, line))
+      if (line.find("turn_refused") != std::string::npos) ++count;
+    return count;
+  }
+  static int32_t Seat(OnlinePhone& phone) {
+    return phone.model().localplayer.dataplayer.playerindex;
+  }
+  static int32_t TurnPosts(const OnlinePhone& phone) {
+    const std::string turn = phone.net->host + phone.net->urlgameturn;
+    return static_cast<int32_t>(
+        std::count_if(phone.noted.posts.begin(), phone.noted.posts.end(),
+                      [&](const std::string& url) { return url.starts_with(turn); }));
   }
 
   std::string RefusalLines() {
@@ -192,22 +230,7 @@ TEST_F(OnlineTimerTest, BothPhonesShowTheSameSeatsAndCountTheTurnDown) {
   ASSERT_NO_FATAL_FAILURE(StartTable());
 
   // The leading attacker lays a card; the defender then lets his whole time run out.
-  ASSERT_TRUE(Pump([&] { return OnMove().screen->tap->tapActive; }, 30));
-  OnlinePhone& attacker = OnMove();
-  ASSERT_TRUE(Pump(
-      [&] {
-        attacker.ActIfOnMove();
-        return attacker.model().flagslocal.turnscount > 0 && !attacker.screen->tap->tapActive &&
-               attacker.cards + attacker.buttons > 0;
-      },
-      30));
-  ASSERT_TRUE(Pump(
-      [&] {
-        attacker.ActIfOnMove();
-        return &OnMove() != &attacker && OnMove().screen->tap->tapActive;
-      },
-      30))
-      << RefusalLines();
+  ASSERT_NO_FATAL_FAILURE(ToTheDefence());
   OnlinePhone& defender = OnMove();
   const int32_t turn = defender.model().flagslocal.turnscount;
   ASSERT_FALSE(defender.model().cardsController.GetThrowline().Empty());
@@ -266,6 +289,80 @@ TEST_F(OnlineTimerTest, BothPhonesShowTheSameSeatsAndCountTheTurnDown) {
       },
       60));
   EXPECT_GT(levelFrames, 100);
+  EXPECT_TRUE(disagreements.empty()) << disagreements.front() << "\n" << RefusalLines();
+}
+
+// A move the server refuses leaves no phone on a table of its own while the game waits for the
+// player on move: the refused phone shows the game's state of the turn again (seats and their
+// marks, hands, table, the running clock), posts nothing more, and offers the input that state
+// gives it. Refused here, one after the other on the same turn: the defender passing the attack on
+// with a card of another rank, and a Take for the defender posted by the attacker's phone, as a
+// phone that took itself for the one on move would post it.
+TEST_F(OnlineTimerTest, ARefusedMoveGivesWayToTheGamesStateOfTheTurn) {
+  ASSERT_NO_FATAL_FAILURE(StartTable());
+  ASSERT_NO_FATAL_FAILURE(ToTheDefence());
+  OnlinePhone& defender = OnMove();
+  OnlinePhone& attacker = &defender == host.get() ? *guest : *host;
+  const int32_t turn = defender.model().flagslocal.turnscount;
+  struct Case {
+    const char* what;
+    OnlinePhone* phone;
+    std::function<void()> move;
+  };
+  // A card of another rank than the attack's may never pass it on.
+  const Card attack = defender.model().cardsController.GetThrowline().cardslist.front();
+  const std::vector<Card>& hand = defender.state().cardsonfield.Hand(Seat(defender))->cardslist;
+  const auto offRank = std::find_if(hand.begin(), hand.end(),
+                                    [&](const Card& card) { return card.rank != attack.rank; });
+  ASSERT_NE(offRank, hand.end());
+  const turn::CardMove transfer{*offRank, true};
+  const Case cases[] = {
+      {"the defender's transfer with a card of another rank", &defender,
+       [&] { defender.game().ActionPlayCard(transfer); }},
+      {"the defender's Take on the attacker's phone", &attacker,
+       [&] { attacker.game().ActionTake(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OnlinePhone& refused = *c.phone;
+    OnlinePhone& other = &refused == host.get() ? *guest : *host;
+    ASSERT_TRUE(Pump([&] { return Level(); }, 10));
+    const GameState polled = Comparable(*PolledOf(refused).state);
+    const int32_t refusals = Refusals();
+    const int32_t posts = TurnPosts(refused);
+    c.move();
+    ASSERT_NE(refused.Shared(), polled) << "the move did not show on the phone";
+    ASSERT_TRUE(Pump([&] { return Refusals() > refusals; }, 10)) << "the move was not refused";
+    ASSERT_TRUE(Pump([&] { return Level() && refused.Shared() == polled; }, 5))
+        << "the refused move still shows\n"
+        << RefusalLines();
+    EXPECT_EQ(refused.model().flagslocal.turnscount, turn);
+    EXPECT_EQ(SeatsShown(refused), SeatsShown(other))
+        << "\n  refused: " << Describe(SeatsShown(refused))
+        << "\n  other:   " << Describe(SeatsShown(other));
+    // The defender has his answer again; the attacker waits for it.
+    EXPECT_TRUE(defender.screen->tap->tapActive);
+    EXPECT_TRUE(defender.Shown(defender.screen->gui->button_take));
+    EXPECT_FALSE(defender.Shown(defender.screen->gui->button_pass));
+    EXPECT_FALSE(attacker.screen->tap->tapActive);
+    EXPECT_FALSE(attacker.Shown(attacker.screen->gui->button_take));
+    EXPECT_FALSE(attacker.Shown(attacker.screen->gui->button_pass));
+    // A few more polls: the turn stays where the server has it, and nothing more is posted.
+    const double from = refused.loop.Time();
+    ASSERT_TRUE(Pump([&] { return refused.loop.Time() > from + 3; }, 10));
+    EXPECT_EQ(TurnPosts(refused), posts + 1);
+    EXPECT_EQ(refused.model().flagslocal.turnscount, turn);
+  }
+
+  // The game goes on from there.
+  ASSERT_TRUE(Pump(
+      [&] {
+        for (OnlinePhone* phone : both)
+          phone->ActIfOnMove();
+        return host->model().flagslocal.turnscount > turn + 4 || host->game().GameOver();
+      },
+      60))
+      << RefusalLines();
   EXPECT_TRUE(disagreements.empty()) << disagreements.front() << "\n" << RefusalLines();
 }
 

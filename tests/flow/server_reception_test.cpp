@@ -1,6 +1,8 @@
 // States polled from the online server entering the local model: each new turn is taken over
 // exactly once and in order; repeats and older states refresh only the turn seconds and the chat.
+// A refused move of the device is taken back only when it was refused at the turn last taken in.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +14,7 @@
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/online_client.h"
+#include "model/turn_steps.h"
 #include "table_fixture.h"
 
 namespace durak {
@@ -41,6 +44,7 @@ protected:
     core->localplayer.dataplayer.playername = "me";
     core->serverController.ServerDataOnceTurn.Add([this] { ++onceTurn; });
     core->serverController.ServerData.Add([this] { ++data; });
+    core->serverController.ServerDataRefused.Add([this] { ++refused; });
   }
 
   // A state as the server sends it: a real online deal of `seats`, with turn `index`, distinct
@@ -59,7 +63,7 @@ protected:
 
   std::unique_ptr<CoreController> core;
   ShadowRecorder client;
-  int32_t onceTurn = 0, data = 0;
+  int32_t onceTurn = 0, data = 0, refused = 0;
 };
 
 TEST_F(ReceptionTest, EachNewerTurnIsTakenOverOnceAndNothingOlderUndoesIt) {
@@ -121,6 +125,61 @@ TEST_F(ReceptionTest, ALobbyStateReplacesOnlySettingsAndPlayers) {
   EXPECT_EQ(core->flagslocal.turnscount, 0);
   EXPECT_EQ(onceTurn, 0);
   EXPECT_EQ(data, 1);
+}
+
+// Turn 3 taken in (the local hand sorted as the table's flow does it), then a move of the device's
+// own, a newer poll's seconds and chat, and the server's refusal of the move.
+TEST_F(ReceptionTest, ARefusedMoveIsTakenBackOnlyAtTheTurnLastTakenIn) {
+  struct Case {
+    const char* what;
+    int32_t posted;
+    int32_t stored;
+    bool takenBack;
+  };
+  const Case cases[] = {
+      {"refused at the turn shown", 3, 3, true},
+      {"the server has moved on: its turn comes with the next poll", 3, 4, false},
+      {"posted at an older turn, replaced by the one shown", 2, 3, false},
+      {"a reply older than the turn shown", 3, 2, false},
+  };
+  // What the table's flow does as it takes a turn in.
+  core->serverController.ServerDataOnceTurn.Add([this] { turn::SortHand(*core, 0); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core->flagslocal.turnscount = 0;
+    onceTurn = refused = 0;
+    GameState received = Received(11, 3, 3);
+    std::vector<Card>& hand = received.cardsonfield.Hand(0)->cardslist;
+    std::reverse(hand.begin(), hand.end());
+    core->serverController.ServerReceptionOnBoard(received);
+    const GameState taken = core->gameState;
+    ASSERT_NE(taken.cardsonfield, received.cardsonfield) << "the hand came in sorted";
+
+    Player* mover = core->playersController.GetCurrentlyTurnPlayer();
+    ASSERT_NE(mover, nullptr);
+    const Card card =
+        core->gameState.cardsonfield.Hand(mover->dataplayer.playerindex)->cardslist[0];
+    turn::PlayCardMove(*core, *mover, {card, false});
+    turn::SetTurn(*core);
+    const GameState moved = core->gameState;
+    ASSERT_NE(moved.cardsonfield, taken.cardsonfield);
+    GameState later = received;
+    later.gameTurn.timestreamsecond = 17;
+    later.gameTurn.gameMessage.text = "later";
+    core->serverController.ServerReceptionOnBoard(later);
+
+    core->serverController.ServerTurnRefused(c.posted, c.stored);
+    const GameState& state = core->gameState;
+    const GameState& expected = c.takenBack ? taken : moved;
+    EXPECT_EQ(state.cardsonfield, expected.cardsonfield);
+    EXPECT_EQ(state.players, expected.players);
+    EXPECT_EQ(state.gameTurn.playerturnindex, expected.gameTurn.playerturnindex);
+    EXPECT_EQ(state.gameTurn.timestreamsecond, 17);
+    EXPECT_EQ(state.gameTurn.gameMessage.text, "later");
+    EXPECT_EQ(core->flagslocal.turnscount, 3);
+    EXPECT_EQ(refused, c.takenBack ? 1 : 0);
+    EXPECT_EQ(onceTurn, 1) << "the turn was taken over again";
+  }
 }
 
 } // namespace
