@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -141,6 +142,23 @@ protected:
     DataConnect reply;
     EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
     return reply;
+  }
+
+  // Polls the table of `id` for `login` every half second on a connection of its own, as the app
+  // does, until the thread is stopped.
+  std::jthread KeepPolling(const NetDataLogin& login, const std::string& id) {
+    return std::jthread([this, login, id](std::stop_token stop) {
+      std::unique_ptr<Client> own;
+      while (!stop.stop_requested()) {
+        if (!own || !own->Connected()) own = std::make_unique<Client>(server_.Port());
+        own->Post(kGame + "gametable.php" + kStamp, {{"secret_code", kSecret},
+                                                     {"game_id", id},
+                                                     {"turnscount", "0"},
+                                                     {"regtoken", login.regtoken},
+                                                     {"netindex", login.netindex}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+    });
   }
 
   HttpResult TableRaw(const NetDataLogin& login, const std::string& id, int32_t turnscount = 0) {
@@ -708,20 +726,18 @@ TEST_F(GameApiTest, EmailLoginFromAnotherDeviceDuringAGameIs104) {
   const std::string id = Make(seated, 2, false);
   ASSERT_EQ(Join(Guest(), id).dataconnect, "700");
   ASSERT_EQ(Table(seated, id)->gameTurn.gameturnindex, 1);
-  // The seated phone polls between the logins, as it does every second: a slow password hash
-  // must not make it count as gone.
-  const auto seatedLogin = [&](const std::string& regtoken, const std::string& pass) {
-    Table(seated, id);
-    return emailLogin(regtoken, pass);
-  };
-  const NetDataLogin tablet = seatedLogin("", password);
+  // The seated phone keeps polling meanwhile: however slow a password hash is, it is not gone.
+  std::jthread seatedPhone = KeepPolling(seated, id);
+  const NetDataLogin tablet = emailLogin("", password);
   EXPECT_EQ(tablet.error, "104");
   EXPECT_TRUE(tablet.netindex.empty() && tablet.regtoken.empty()) << "no tokens for the tablet";
-  EXPECT_EQ(seatedLogin("0123456789abcdef0123456789abcdef", password).error, "104");
-  EXPECT_EQ(seatedLogin("", "wrong").error, "103") << "the password is checked first";
-  EXPECT_EQ(seatedLogin(phone.regtoken, password).error, "3") << "the seated device itself";
+  EXPECT_EQ(emailLogin("0123456789abcdef0123456789abcdef", password).error, "104");
+  EXPECT_EQ(emailLogin("", "wrong").error, "103") << "the password is checked first";
+  EXPECT_EQ(emailLogin(phone.regtoken, password).error, "3") << "the seated device itself";
 
   // Once the player has left the game, the other device gets in.
+  seatedPhone.request_stop();
+  seatedPhone.join();
   ASSERT_EQ(Post(kGame + "gameclose.php",
                  {{"netindex", seated.netindex}, {"game_id", id}, {"regtoken", seated.regtoken}})
                 .status,
