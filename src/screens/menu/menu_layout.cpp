@@ -34,8 +34,10 @@
 #include "text/localization.h"
 #include "text/localization_text.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace durak {
 
@@ -122,7 +124,9 @@ Text& ShadowedLabel(Element& parent, std::string name, Localization& localizatio
   return panel_kit::LocalLabel(parent, std::move(name), localization, text, size, color, bold);
 }
 
-// Lays the active rows out from the top, and fits the card around them.
+// Lays the active rows out from the top, and fits the card around them. On a screen too short
+// for the card, the rows of the usual height close up (down to a drop-down's height and a margin)
+// so that the card stays whole on the screen.
 class RowStack : public Component {
 public:
   Element* card = nullptr;
@@ -130,17 +134,38 @@ public:
 
 protected:
   void Update() override {
+    static constexpr float kScreenMargin = 16;
+    static constexpr float kClosestPitch = kDropSize.y + 8;
     Element& rows = element();
+    while (natural_.size() < rows.ChildCount())
+      natural_.push_back(rows.Child(natural_.size()).sizeDelta.y);
+    float total = 0;
+    int closable = 0;
+    for (size_t k = 0; k < rows.ChildCount(); ++k) {
+      if (!rows.Child(k).activeSelf()) continue;
+      total += natural_[k];
+      if (natural_[k] == kRowHeight) ++closable;
+    }
+    float pitch = kRowHeight;
+    if (card && card->parent() && closable > 0) {
+      const float over = chrome + total + 2 * kScreenMargin - card->parent()->RectSize().y;
+      if (over > 0)
+        pitch = std::max(kClosestPitch, kRowHeight - over / static_cast<float>(closable));
+    }
     float y = 0;
     for (size_t k = 0; k < rows.ChildCount(); ++k) {
       Element& row = rows.Child(k);
       if (!row.activeSelf()) continue;
+      row.sizeDelta.y = natural_[k] == kRowHeight ? pitch : natural_[k];
       row.anchoredPosition = {0, -y};
       y += row.sizeDelta.y;
     }
     rows.sizeDelta.y = y;
     if (card) card->sizeDelta.y = chrome + y;
   }
+
+private:
+  std::vector<float> natural_; // each row's height as it was made
 };
 
 Button& DangerButton(Element& parent, std::string name, Localization& localization, TextPair label,

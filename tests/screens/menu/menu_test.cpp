@@ -12,7 +12,9 @@
 #include "screens/coins/coin_shop.h"
 #include "table/icon_type_game_controller.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -167,6 +169,39 @@ TEST_F(MenuTest, TheBotsAreNormalUnlessStrongIsChosenAndTheTableBotsPlayTheChoic
     EXPECT_EQ(levels.at(static_cast<size_t>(seat)), BotLevel::Strong) << seat;
   // The strong bots play the game on to the person's move.
   ASSERT_TRUE(table->WaitForPerson());
+}
+
+// The setup card lies whole on a 720×1280 screen, with the online game's extra rows as well, and
+// every row lies on the card.
+TEST_F(MenuTest, TheSetupCardWithAllItsRowsFitsTheScreen) {
+  const float screen = table->canvas.size().y;
+  for (int32_t gametype : {GameType::Single, GameType::Net}) {
+    SCOPED_TRACE(gametype);
+    menu().ActionPreparePanelStartSetting(gametype);
+    menu().ShowSetupOverOnline();
+    table->Run(AppTable::kPanelFade);
+    const Element& card = *menu().PanelStartSetting->Find("Card");
+    auto span = [](const Element& element) {
+      const auto corners = element.WorldCorners();
+      float low = corners[0].y, high = corners[0].y;
+      for (Vec2 corner : corners) {
+        low = std::min(low, corner.y);
+        high = std::max(high, corner.y);
+      }
+      return std::pair{low, high};
+    };
+    const auto [cardLow, cardHigh] = span(card);
+    EXPECT_GE(cardLow, 0);
+    EXPECT_LE(cardHigh, screen);
+    const Element& rows = *card.Find("Rows");
+    for (size_t k = 0; k < rows.ChildCount(); ++k) {
+      if (!rows.Child(k).activeSelf()) continue;
+      const auto [low, high] = span(rows.Child(k));
+      EXPECT_GE(low, cardLow) << rows.Child(k).name();
+      EXPECT_LE(high, cardHigh) << rows.Child(k).name();
+    }
+    menu().SetActiveMainMenuPanel(true);
+  }
 }
 
 TEST_F(MenuTest, TheTimerOptionsAreMinutesAndSecondsAfterNoLimit) {
