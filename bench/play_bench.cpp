@@ -59,6 +59,17 @@ void Report(benchmark::State& bench, int64_t allocationsBefore) {
                          static_cast<double>(bench.iterations()));
 }
 
+// Plays a hundred games to warm up, then one per iteration, counting allocations from there.
+template <class Play> void Measure(benchmark::State& bench, Play& play) {
+  for (int warm = 0; warm < 100; ++warm)
+    play();
+  const int64_t before = allocations.load();
+  for (auto _ : bench) {
+    if (!play()) bench.SkipWithError("a game did not finish");
+  }
+  Report(bench, before);
+}
+
 void PlayDirect(benchmark::State& bench, Rules rules) {
   CoreController core;
   SetUp(core, rules);
@@ -69,13 +80,7 @@ void PlayDirect(benchmark::State& bench, Rules rules) {
     core.serverController.ServerSendBegin();
     return turn::PlayBotGame(core, positions, 0, [] {});
   };
-  for (int warm = 0; warm < 100; ++warm)
-    play();
-  const int64_t before = allocations.load();
-  for (auto _ : bench) {
-    if (!play()) bench.SkipWithError("a game did not finish");
-  }
-  Report(bench, before);
+  Measure(bench, play);
 }
 
 void PlayLooped(benchmark::State& bench, Rules rules) {
@@ -86,13 +91,7 @@ void PlayLooped(benchmark::State& bench, Rules rules) {
     table.StartGame(/*allBots=*/true);
     return table.RunToEnd();
   };
-  for (int warm = 0; warm < 100; ++warm)
-    play();
-  const int64_t before = allocations.load();
-  for (auto _ : bench) {
-    if (!play()) bench.SkipWithError("a game did not finish");
-  }
-  Report(bench, before);
+  Measure(bench, play);
 }
 
 constexpr Rules kTwoSeatsThrowIn{2, 2, false};
