@@ -62,6 +62,7 @@ public:
   }
 
   void Raise(Args... args) const {
+    if (entries_.empty()) return; // the simulator raises every turn to nobody
     ++raising_;
     // Entries live on the heap, so appending during a handler never moves the one running.
     const size_t count = entries_.size();

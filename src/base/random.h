@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <span>
 
 namespace durak {
 
@@ -14,6 +15,12 @@ public:
   // A uniformly distributed integer in [minInclusive, maxExclusive); minInclusive when the range
   // is empty.
   virtual int32_t Range(int32_t minInclusive, int32_t maxExclusive) = 0;
+  // Draws `out.size()` values of Range(minInclusive, maxExclusive) in turn: the same values, for
+  // one call rather than one per draw.
+  virtual void Fill(std::span<int32_t> out, int32_t minInclusive, int32_t maxExclusive) {
+    for (int32_t& value : out)
+      value = Range(minInclusive, maxExclusive);
+  }
 };
 
 // xoshiro-style small fast generator (splitmix64 seeding + xorshift128+), good enough for card
@@ -45,6 +52,11 @@ public:
         return static_cast<int32_t>(minInclusive + static_cast<int64_t>(product >> 64));
       }
     }
+  }
+
+  void Fill(std::span<int32_t> out, int32_t minInclusive, int32_t maxExclusive) override {
+    for (int32_t& value : out)
+      value = SeededRandom::Range(minInclusive, maxExclusive);
   }
 
 private:

@@ -104,11 +104,13 @@ void CardsController::ShuffleDeck() {
   for (size_t k = 0; k < n; ++k)
     left[k] = static_cast<uint8_t>(k);
   size_t remaining = n, placed = 0;
-  Random& random = coreController->random();
-  for (int32_t a = coreController->gameState.gameSettings.MaxCardsDeck(); a >= 1; --a) {
-    if (remaining == 0) break;
-    int32_t v = random.Range(0, 18);
-    auto i = static_cast<size_t>(v % a);
+  const int32_t picks = std::min(std::max(coreController->gameState.gameSettings.MaxCardsDeck(), 0),
+                                 static_cast<int32_t>(n));
+  std::array<int32_t, 52> draws;
+  coreController->random().Fill(std::span(draws.data(), static_cast<size_t>(picks)), 0, 18);
+  for (int32_t a = coreController->gameState.gameSettings.MaxCardsDeck(), pick = 0; pick < picks;
+       --a, ++pick) {
+    auto i = static_cast<size_t>(draws[static_cast<size_t>(pick)] % a);
     if (i >= remaining) i %= remaining;
     deck[placed++] = old[left[i]];
     // Forward in blocks: each block is read before its store, which ends below the next read.
@@ -173,9 +175,12 @@ void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t
   if (start < 0 || start >= seats) start = 0;
 
   // Cards are drawn from the top by position and removed from the deck once, after the run.
+  // Each pass round the table gives every served seat up to `maxcardsdistribution` cards, as
+  // many as fit his hand and the deck holds; another pass follows while some seat got his full
+  // share and still has room.
   size_t top = 0;
-  while (top < deck.size()) {
-    int32_t handedOut = 0;
+  for (bool again = true; again && top < deck.size();) {
+    again = false;
     for (int32_t step = 0, seat = start; step < seats;
          ++step, seat = PlayersController::MoveNextIndex(seat, seats)) {
       const DataGameScore& score = state.players.playerslist[seat].datagamescore;
@@ -184,13 +189,15 @@ void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t
           (score.turntype != turntype && score.turntype != -1)) {
         continue;
       }
-      for (int32_t drawn = 0;
-           drawn < maxcardsdistribution && hand->Count() < maxhand && top < deck.size(); ++drawn) {
-        hand->cardslist.push_back(deck[top++]);
-        ++handedOut;
-      }
+      const int32_t room = maxhand - hand->Count();
+      const auto take = static_cast<size_t>(std::max(0, std::min(maxcardsdistribution, room)));
+      const size_t drawn = std::min(take, deck.size() - top);
+      const auto from = deck.begin() + static_cast<std::ptrdiff_t>(top);
+      hand->cardslist.insert(hand->cardslist.end(), from,
+                             from + static_cast<std::ptrdiff_t>(drawn));
+      top += drawn;
+      again = again || (drawn > 0 && static_cast<int32_t>(drawn) < room);
     }
-    if (handedOut == 0) break; // every served seat is full
   }
   deck.erase(deck.begin(), deck.begin() + static_cast<std::ptrdiff_t>(top));
 }

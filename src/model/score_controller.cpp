@@ -139,10 +139,23 @@ void ScoreController::CheckDurak() {
   }
 }
 
-std::vector<Player> ScoreController::PreResultatPlayerGameScore() const {
-  std::vector<Player> ordered = coreController->gameState.players.playerslist;
-  std::stable_sort(ordered.begin(), ordered.end(), SortBestScores{});
-  return ordered;
+const std::vector<Player>& ScoreController::PreResultatPlayerGameScore() const {
+  const std::vector<Player>& seats = coreController->gameState.players.playerslist;
+  // A stable insertion sort of the seat numbers (a game has six seats at most), then the seats
+  // copied over the last list's records, which keep their storage.
+  const SortBestScores before;
+  std::vector<int32_t>& order = standingsOrder_;
+  order.clear();
+  for (int32_t seat = 0; seat < static_cast<int32_t>(seats.size()); ++seat) {
+    auto at = order.end();
+    while (at != order.begin() && before(seats[seat], seats[*(at - 1)]))
+      --at;
+    order.insert(at, seat);
+  }
+  standings_.resize(seats.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    standings_[i] = seats[order[i]];
+  return standings_;
 }
 
 ScoreController::BestPlayers ScoreController::ReadLocalList() const {

@@ -51,7 +51,9 @@ public:
   void CheckConditionScorePlayers();
   void GameScoreToNetScore(Player& player);
   void CheckDurak();
-  std::vector<Player> PreResultatPlayerGameScore() const;
+  // The seats in results order, best first. The list is the controller's own, overwritten by the
+  // next call, so that showing a game's results allocates nothing once warmed up.
+  const std::vector<Player>& PreResultatPlayerGameScore() const;
   void UpdateLocalListBestPlayers(const std::vector<Player>& players);
   BestPlayers GetLocalBestPlayers() const;
   static const Player* GetPlayerByNameFromTopList(const Player& player,
@@ -65,6 +67,9 @@ private:
   DataTopScore::Data& GetNetScoreOnField(Player& player);
   BestPlayers ReadLocalList() const;
   std::vector<DataTopScore::Data> spareRows_; // never part of the game state
+  // What PreResultatPlayerGameScore returns, and its order of seats.
+  mutable std::vector<Player> standings_;
+  mutable std::vector<int32_t> standingsOrder_;
 };
 
 } // namespace durak
