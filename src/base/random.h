@@ -39,7 +39,22 @@ public:
   }
 
   int32_t Range(int32_t minInclusive, int32_t maxExclusive) override {
-    if (!seeded_) Seed((uint64_t{std::random_device{}()} << 32) ^ std::random_device{}());
+    if (!seeded_) SeedFromSystem();
+    return Draw(minInclusive, maxExclusive);
+  }
+
+  void Fill(std::span<int32_t> out, int32_t minInclusive, int32_t maxExclusive) override {
+    if (!seeded_) SeedFromSystem();
+    for (int32_t& value : out)
+      value = Draw(minInclusive, maxExclusive);
+  }
+
+private:
+  // Out of line, so that the draws around it stay small enough to inline.
+  [[gnu::noinline, gnu::cold]] void SeedFromSystem() {
+    Seed((uint64_t{std::random_device{}()} << 32) ^ std::random_device{}());
+  }
+  int32_t Draw(int32_t minInclusive, int32_t maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     uint64_t span = static_cast<uint64_t>(int64_t{maxExclusive} - minInclusive);
     // Lemire's multiply-shift; the bias for spans this small is far below anything observable,
@@ -53,13 +68,6 @@ public:
       }
     }
   }
-
-  void Fill(std::span<int32_t> out, int32_t minInclusive, int32_t maxExclusive) override {
-    for (int32_t& value : out)
-      value = SeededRandom::Range(minInclusive, maxExclusive);
-  }
-
-private:
   uint64_t SplitMix(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;

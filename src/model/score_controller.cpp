@@ -21,6 +21,8 @@ bool ByScore(const Player& a, const Player& b, bool highestFirst, std::time_t no
   const DataGameScore& sa = a.datagamescore;
   const DataGameScore& sb = b.datagamescore;
   if (sa.score != sb.score) return highestFirst ? sa.score > sb.score : sa.score < sb.score;
+  // The seats of one game mostly share their date; reading a date costs a time-zone lookup.
+  if (sa.date == sb.date) return false;
   return Moment(sa.date, now) < Moment(sb.date, now);
 }
 
@@ -100,12 +102,24 @@ DataTopScore::Data& ScoreController::GetNetScoreOnField(Player& player) {
 }
 
 void ScoreController::KeepRows(std::vector<DataTopScore::Data>& rows) {
-  // Six seats with a row or two each are the most a game leaves.
-  constexpr size_t kKept = 16;
-  for (DataTopScore::Data& row : rows) {
-    if (spareRows_.size() < kKept) spareRows_.push_back(std::move(row));
+  FitRows(rows, 0);
+}
+
+void ScoreController::FitRows(std::vector<DataTopScore::Data>& rows, size_t count) {
+  // Six seats with a row or two each, in the game and in the results list, are the most kept.
+  constexpr size_t kKept = 32;
+  while (rows.size() > count) {
+    if (spareRows_.size() < kKept) spareRows_.push_back(std::move(rows.back()));
+    rows.pop_back();
   }
-  rows.clear();
+  while (rows.size() < count) {
+    if (spareRows_.empty()) {
+      rows.emplace_back();
+    } else {
+      rows.push_back(std::move(spareRows_.back()));
+      spareRows_.pop_back();
+    }
+  }
 }
 
 void ScoreController::GameScoreToNetScore(Player& player) {
@@ -139,7 +153,7 @@ void ScoreController::CheckDurak() {
   }
 }
 
-const std::vector<Player>& ScoreController::PreResultatPlayerGameScore() const {
+const std::vector<Player>& ScoreController::PreResultatPlayerGameScore() {
   const std::vector<Player>& seats = coreController->gameState.players.playerslist;
   // A stable insertion sort of the seat numbers (a game has six seats at most), then the seats
   // copied over the last list's records, which keep their storage.
@@ -153,8 +167,11 @@ const std::vector<Player>& ScoreController::PreResultatPlayerGameScore() const {
     order.insert(at, seat);
   }
   standings_.resize(seats.size());
-  for (size_t i = 0; i < order.size(); ++i)
+  for (size_t i = 0; i < order.size(); ++i) {
+    // With as many score rows as the seat, the copy assigns row over row.
+    FitRows(standings_[i].datatopscore.datalist, seats[order[i]].datatopscore.datalist.size());
     standings_[i] = seats[order[i]];
+  }
   return standings_;
 }
 

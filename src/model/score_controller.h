@@ -53,7 +53,7 @@ public:
   void CheckDurak();
   // The seats in results order, best first. The list is the controller's own, overwritten by the
   // next call, so that showing a game's results allocates nothing once warmed up.
-  const std::vector<Player>& PreResultatPlayerGameScore() const;
+  const std::vector<Player>& PreResultatPlayerGameScore();
   void UpdateLocalListBestPlayers(const std::vector<Player>& players);
   BestPlayers GetLocalBestPlayers() const;
   static const Player* GetPlayerByNameFromTopList(const Player& player,
@@ -67,9 +67,12 @@ private:
   DataTopScore::Data& GetNetScoreOnField(Player& player);
   BestPlayers ReadLocalList() const;
   std::vector<DataTopScore::Data> spareRows_; // never part of the game state
+  // Gives `rows` exactly `count` rows, moving rows from and to the spare ones; a row it adds
+  // holds whatever it held before and is there to be assigned over.
+  void FitRows(std::vector<DataTopScore::Data>& rows, size_t count);
   // What PreResultatPlayerGameScore returns, and its order of seats.
-  mutable std::vector<Player> standings_;
-  mutable std::vector<int32_t> standingsOrder_;
+  std::vector<Player> standings_;
+  std::vector<int32_t> standingsOrder_;
 };
 
 } // namespace durak
