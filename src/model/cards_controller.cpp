@@ -110,7 +110,9 @@ void CardsController::ShuffleDeck() {
   coreController->random().Fill(std::span(draws.data(), static_cast<size_t>(picks)), 0, 18);
   for (int32_t a = coreController->gameState.gameSettings.MaxCardsDeck(), pick = 0; pick < picks;
        --a, ++pick) {
-    auto i = static_cast<size_t>(draws[static_cast<size_t>(pick)] % a);
+    // A division only where it changes the value: while 18 or more cards are left it never does.
+    const int32_t v = draws[static_cast<size_t>(pick)];
+    auto i = static_cast<size_t>(v < a ? v : v % a);
     if (i >= remaining) i %= remaining;
     deck[placed++] = old[left[i]];
     // Forward in blocks: each block is read before its store, which ends below the next read.

@@ -66,6 +66,9 @@ public:
   bool RankOnTable(const std::vector<Card>& cards) const;
   // The ranks that lie on the table, bit `rank` set for each.
   uint32_t RanksOnTable() const;
+  // The ranks a thrown card may have: every rank while the attack line is empty, else the ranks
+  // on the table.
+  uint32_t ThrowRanks() const { return GetThrowline().Empty() ? ~0u : RanksOnTable(); }
   static bool RankIn(uint32_t ranks, int32_t rank) {
     return (static_cast<uint32_t>(rank) < 32) & ((ranks >> (rank & 31) & 1) != 0);
   }

@@ -91,8 +91,11 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
   if (turntype != PlayerTurnType::Throw && turntype != PlayerTurnType::Cover) return std::nullopt;
   const Candidates candidates = CandidatesOf(player);
   const Cards* hand = candidates.hand;
-  if (turntype == PlayerTurnType::Cover && coreController->gameState.gameSettings.reverce &&
-      cards.ReverceOpen()) {
+  // With the transfer rule, the defender found by ReverceDefender is what ReverceOpen asks for,
+  // short of his having taken.
+  const Player* transferrer = candidates.reverceDefender;
+  if (turntype == PlayerTurnType::Cover && transferrer &&
+      transferrer->datagamescore.turnevent != PlayerTurnEvent::Trick) {
     // A bot always transfers when it can. The transfer makes it an attacker, and it plays the
     // first of its throw candidates: the first card of its hand of a rank on the table, found
     // table card by table card.
@@ -136,8 +139,11 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
 }
 
 Logic::Candidates Logic::CandidatesOf(const Player& player) const {
+  return CandidatesOf(player, coreController->cardsController.ThrowRanks());
+}
+
+Logic::Candidates Logic::CandidatesOf(const Player& player, uint32_t throwRanks) const {
   const CardsOnField& field = coreController->gameState.cardsonfield;
-  const CardsController& cards = coreController->cardsController;
   Candidates candidates;
   candidates.hand = field.Hand(player.dataplayer.playerindex);
   candidates.trump = field.TrumpSuit();
@@ -147,14 +153,14 @@ Logic::Candidates Logic::CandidatesOf(const Player& player) const {
     break;
   case PlayerTurnType::Cover:
     candidates.target = FirstUncovered();
-    if (const Player* defender = ReverceDefender())
+    candidates.reverceDefender = ReverceDefender();
+    if (const Player* defender = candidates.reverceDefender)
       candidates.throwHand = field.Hand(defender->dataplayer.playerindex);
     break;
   default:
     return Candidates{};
   }
-  // Every card while the attack line is empty, else the cards of a rank on the table.
-  candidates.throwRanks = cards.GetThrowline().Empty() ? ~0u : cards.RanksOnTable();
+  candidates.throwRanks = throwRanks;
   return candidates;
 }
 
@@ -174,7 +180,11 @@ std::vector<Card> Logic::GetThrowCardsByTurnType(const Player& player) const {
 }
 
 bool Logic::HasThrowCards(const Player& player) const {
-  return AnyCandidate(CandidatesOf(player), [](const Card&) { return true; });
+  return HasThrowCards(player, coreController->cardsController.ThrowRanks());
+}
+
+bool Logic::HasThrowCards(const Player& player, uint32_t throwRanks) const {
+  return AnyCandidate(CandidatesOf(player, throwRanks), [](const Card&) { return true; });
 }
 
 std::vector<Card> Logic::ThrowCards(const Player& player) const {
@@ -278,8 +288,7 @@ bool Logic::CanReverce() const {
   Candidates candidates;
   candidates.throwHand =
       coreController->gameState.cardsonfield.Hand(defender->dataplayer.playerindex);
-  const CardsController& cards = coreController->cardsController;
-  candidates.throwRanks = cards.GetThrowline().Empty() ? ~0u : cards.RanksOnTable();
+  candidates.throwRanks = coreController->cardsController.ThrowRanks();
   return AnyCandidate(candidates, [](const Card&) { return true; });
 }
 

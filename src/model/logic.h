@@ -55,6 +55,8 @@ public:
   std::vector<Card> GetThrowCardsByTurnType(const Player& player) const;
   // Whether GetThrowCardsByTurnType would offer any card, without building the list.
   bool HasThrowCards(const Player& player) const;
+  // The same with CardsController::ThrowRanks() already read.
+  bool HasThrowCards(const Player& player, uint32_t throwRanks) const;
   bool CheckCover(const Player& player) const;
   std::vector<Card> GetReverceCard() const;
   // Whether GetReverceCard would offer any card.
@@ -79,9 +81,11 @@ private:
     const Card* target = nullptr;
     int32_t trump = -1;
     const Cards* throwHand = nullptr;
-    uint32_t throwRanks = 0; // the ranks a throw candidate may have
+    uint32_t throwRanks = 0;                 // the ranks a throw candidate may have
+    const Player* reverceDefender = nullptr; // ReverceDefender(), for a defender
   };
   Candidates CandidatesOf(const Player& player) const;
+  Candidates CandidatesOf(const Player& player, uint32_t throwRanks) const;
   // Calls `visit(card, candidate)` with every card the candidates are drawn from, `candidate`
   // telling whether GetThrowCardsByTurnType offers it (in no particular order, possibly twice);
   // stops when `visit` returns true, and returns whether it did.

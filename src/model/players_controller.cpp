@@ -119,10 +119,11 @@ void PlayersController::MoveTurnToNextPlayer() {
   }
   // The leading attacker is asked first, then the others in seat order after him.
   turn.playerturnindex = turn.playerlastturnindex;
+  const ThrowRoom room = ThrowRoomNow();
   for (int32_t step = 0; step < seats; ++step) {
-    const Player* candidate = state.players.At(turn.playerturnindex);
+    Player* candidate = state.players.At(turn.playerturnindex);
     if (candidate && InGame(*candidate) &&
-        candidate->datagamescore.turntype == PlayerTurnType::Throw && MoreThrow()) {
+        candidate->datagamescore.turntype == PlayerTurnType::Throw && MoreThrow(*candidate, room)) {
       turn.playerlastturnindex = turn.playerturnindex;
       return;
     }
@@ -143,32 +144,46 @@ bool PlayersController::MoreCover() {
 }
 
 bool PlayersController::MoreThrow() {
-  GameState& state = State();
   Player* candidate = GetCurrentlyTurnPlayer();
-  if (!candidate) return false;
-  const int32_t seat = candidate->dataplayer.playerindex;
+  return candidate && MoreThrow(*candidate, ThrowRoomNow());
+}
+
+PlayersController::ThrowRoom PlayersController::ThrowRoomNow() const {
+  const GameState& state = State();
+  const CardsController& cards = coreController->cardsController;
+  ThrowRoom room;
+  room.defender = GetCoverPlayer();
+  if (state.gameSettings.throwall == PlayerTurnCount::Near) {
+    room.next = LookNextPlayerInGame();
+    room.prev = LookPrevPlayerInGame();
+  }
+  const int32_t defenderHand =
+      room.defender ? state.cardsonfield.HandCount(room.defender->dataplayer.playerindex) : 0;
+  room.open = defenderHand > 0 && cards.DifferenceLines() < defenderHand &&
+              cards.GetThrowline().Count() < state.gameSettings.maxcardsinhand;
+  room.ranks = cards.ThrowRanks();
+  return room;
+}
+
+bool PlayersController::MoreThrow(Player& candidate, const ThrowRoom& room) {
+  const GameState& state = State();
+  const int32_t seat = candidate.dataplayer.playerindex;
   switch (state.gameSettings.throwall) {
   case PlayerTurnCount::One:
     if (seat != state.gameTurn.playerlastturnindex) return false;
     break;
   case PlayerTurnCount::Near:
-    if (seat != LookNextPlayerInGame() && seat != LookPrevPlayerInGame()) return false;
+    if (seat != room.next && seat != room.prev) return false;
     break;
   default:
     break;
   }
-  const CardsController& cards = coreController->cardsController;
-  const Player* defender = GetCoverPlayer();
-  const int32_t defenderHand =
-      defender ? state.cardsonfield.HandCount(defender->dataplayer.playerindex) : 0;
   // The walk of his hand comes last: the other conditions are cheap and mostly decide.
-  if (candidate->datagamescore.turnevent != PlayerTurnEvent::Pass && CheckRobotTurn(*candidate) &&
-      defenderHand > 0 && cards.DifferenceLines() < defenderHand &&
-      cards.GetThrowline().Count() < state.gameSettings.maxcardsinhand &&
-      coreController->logic.HasThrowCards(*candidate)) {
+  if (candidate.datagamescore.turnevent != PlayerTurnEvent::Pass && CheckRobotTurn(candidate) &&
+      room.open && coreController->logic.HasThrowCards(candidate, room.ranks)) {
     return true;
   }
-  candidate->datagamescore.turnevent = PlayerTurnEvent::Pass;
+  candidate.datagamescore.turnevent = PlayerTurnEvent::Pass;
   return false;
 }
 

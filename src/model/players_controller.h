@@ -51,6 +51,17 @@ public:
   static bool InGame(const Player& player);
 
 private:
+  // What MoreThrow weighs besides the candidate himself. A search for the next attacker changes
+  // none of it, so it is read once for all the candidates.
+  struct ThrowRoom {
+    const Player* defender = nullptr;
+    int32_t next = -1, prev = -1; // the defender's neighbours in the game (with Near only)
+    bool open = false;            // the defender has cards to beat one more and the line has room
+    uint32_t ranks = 0;           // the ranks a thrown card may have
+  };
+  ThrowRoom ThrowRoomNow() const;
+  bool MoreThrow(Player& candidate, const ThrowRoom& room);
+
   // A seat with every default, copied over the seats of the last game so that their records
   // keep their storage; only its date changes.
   Player fresh_;
