@@ -30,9 +30,10 @@ public:
     bool operator()(const Card& a, const Card& b) const { return Key(a) < Key(b); }
     // The card's place in the order: its value (the rank, 10000 more for a trump), and of equal
     // values the higher suit first.
+    // Written without a branch: the bots take it of every card of a hand.
     int32_t Key(const Card& card) const {
-      const int32_t value = card.rank + (trump != -1 && card.suit == trump ? 10000 : 0);
-      return value * 8 + (3 - card.suit);
+      const int32_t isTrump = (trump != -1) & (card.suit == trump);
+      return (card.rank + 10000 * isTrump) * 8 + (3 - card.suit);
     }
   };
   static void SortCardsRank(std::vector<Card>& groupcardsarray, const std::optional<Card>& trump);

@@ -120,12 +120,13 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
   }
   // Otherwise the lowest candidate in the card order.
   const CardsController::SortCards order(coreController->gameState.cardsonfield.trump);
-  // Every card is looked at and a non-candidate counts as beyond every key, so that the walk
-  // has no branch that depends on the cards.
+  // Every card is looked at and a non-candidate counts as beyond every key, chosen with a mask
+  // rather than a branch, so that the walk has no branch that depends on the cards.
   const Card* lowest = nullptr;
   int32_t lowestKey = INT32_MAX;
   auto consider = [&](const Card& card, bool candidate) {
-    const int32_t key = candidate ? order.Key(card) : INT32_MAX;
+    const int32_t own = order.Key(card);
+    const int32_t key = own ^ ((own ^ INT32_MAX) & -static_cast<int32_t>(!candidate));
     const bool lower = key < lowestKey;
     lowest = lower ? &card : lowest;
     lowestKey = lower ? key : lowestKey;
