@@ -75,8 +75,9 @@ int main(int argc, char** argv) {
   }
 
   std::string error;
-  // Every worker, the password hashers, the ticker and housekeeping may each hold a connection.
-  const int connections = config.threads + config.hashThreads + 2;
+  // Every worker, the password hashers, the ticker (two while it holds a game it reads again),
+  // the listener's reads and housekeeping may each hold a connection.
+  const int connections = config.threads + config.hashThreads + 4;
   std::unique_ptr<Store> store = OpenStore(config.database, connections, true, error);
   if (!store) {
     LogEvent(

@@ -132,7 +132,11 @@ public:
     std::optional<Reply> reply;
     if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
           std::optional<games::ServerGame::Seen> seen = game.PollSeen(me, now);
-          if (seen) reply = PollReply(*entry, game, me, r.form.Text("regtoken"), *seen);
+          if (!seen) return;
+          // With several servers the player's polls reach them all; one of them shows it.
+          if (seen->messageNumber > 0 && !games_.FirstToShow(seen->messageNumber, *account))
+            seen->message = GameMessage{};
+          reply = PollReply(*entry, game, me, r.form.Text("regtoken"), *seen);
         })) {
       return StorageError();
     }
@@ -152,13 +156,16 @@ public:
     games::Ruling ruling;
     bool closed = false;
     int32_t stored = 0;
-    if (!games_.With(*entry, [&](games::ServerGame& game, double now) {
-          ruling = game.PostTurn(me, posted, now);
-          closed = game.Closed();
-          stored = game.State().gameTurn.gameturnindex;
-        })) {
+    const auto post = [&](games::ServerGame& game, double now) {
+      ruling = game.PostTurn(me, posted, now);
+      closed = game.Closed();
+      stored = game.State().gameTurn.gameturnindex;
+    };
+    if (!games_.With(*entry, post)) return StorageError();
+    // Refused by a copy that another server's write has left behind: judged again on the game
+    // as stored.
+    if (!ruling.Accepted() && games_.CatchUp(*entry) && !games_.With(*entry, post))
       return StorageError();
-    }
     if (closed && !ruling.Accepted()) return Reply::Code(codes::kGameGone);
     if (!ruling.Accepted()) {
       LogEvent("turn_refused", {{"game", gameId},
@@ -250,10 +257,11 @@ private:
 
 bool GameChat::PostMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text) {
   // The store checks the seat against the game's seats as last written.
-  if (!c_.store.AddChatMessage(gameId, from, to, text, c_.now())) return false;
+  const std::optional<int64_t> number = c_.store.AddChatMessage(gameId, from, to, text, c_.now());
+  if (!number) return false;
   if (auto entry = games_.Find(std::to_string(gameId))) {
     games_.With(*entry, [&](games::ServerGame& game, double now) {
-      game.Say(std::to_string(from), std::to_string(to), text, now);
+      game.Say(std::to_string(from), std::to_string(to), text, now, static_cast<uint64_t>(*number));
     });
   }
   return true;

@@ -100,7 +100,7 @@ private:
 } // namespace
 
 bool StoreChatSink::PostMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text) {
-  return c_.store.AddChatMessage(gameId, from, to, text, c_.now());
+  return c_.store.AddChatMessage(gameId, from, to, text, c_.now()).has_value();
 }
 
 bool IsChatText(std::string_view text) {

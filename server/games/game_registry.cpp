@@ -21,6 +21,13 @@ namespace {
 
 constexpr std::string_view kFreeSeat = "none";
 constexpr std::chrono::milliseconds kTickEvery{500};
+// Several servers: how often each looks for due work in the store, and how many games it takes
+// on at a time; how often it tells the store whom it heard from; and how long a game without
+// anything due waits before a server looks at it again (for players who left).
+constexpr std::chrono::milliseconds kClaimEvery{50};
+constexpr int kClaimsPerRound = 32;
+constexpr double kShareHeardEvery = 1;
+constexpr double kLookAgainAfter = 1;
 
 // Everything of a game that its stored row and seats say; a change means a write.
 std::string Signature(const games::ServerGame& game) {
@@ -48,10 +55,14 @@ struct GameRegistry::TickerState {
   boost::asio::io_context ioc;
   boost::asio::steady_timer timer{ioc};
   void Arm(GameRegistry& registry) {
-    timer.expires_after(kTickEvery);
+    timer.expires_after(registry.shared_ ? kClaimEvery : kTickEvery);
     timer.async_wait([this, &registry](const boost::system::error_code& ec) {
       if (ec) return;
-      registry.TickAll();
+      if (registry.shared_) {
+        registry.ClaimDueWork();
+      } else {
+        registry.TickAll();
+      }
       Arm(registry);
     });
   }
@@ -59,11 +70,14 @@ struct GameRegistry::TickerState {
 
 GameRegistry::GameRegistry(Store& store, games::GameOptions options, Clock clock,
                            std::string scoreName)
-    : store_(store), options_(options), clock_(std::move(clock)), scoreName_(std::move(scoreName)) {
+    : store_(store), shared_(store.Shared()), options_(options), clock_(std::move(clock)),
+      scoreName_(std::move(scoreName)) {
+  if (shared_) options_.workOnPolls = false;
 }
 
 GameRegistry::~GameRegistry() {
   StopTicker();
+  if (shared_) shared_->Listen({});
 }
 
 void GameRegistry::StartTicker() {
@@ -80,7 +94,14 @@ void GameRegistry::StopTicker() {
   tickerState_.reset();
 }
 
-Store::GameRecord GameRegistry::Record(const games::ServerGame& game, const Entry& entry) const {
+std::optional<double> GameRegistry::DueAt(games::ServerGame& game, double now) {
+  if (game.Closed()) return std::nullopt;
+  // Whether a player left is only found by looking, so an open game is looked at now and then.
+  return std::min(game.NextDue().value_or(now + kLookAgainAfter), now + kLookAgainAfter);
+}
+
+Store::GameRecord GameRegistry::Record(games::ServerGame& game, const Entry& entry,
+                                       double now) const {
   Store::GameRecord record;
   record.id = ParseId(game.Id()).value_or(0);
   record.gamename = entry.gamename;
@@ -90,6 +111,7 @@ Store::GameRecord GameRegistry::Record(const games::ServerGame& game, const Entr
   record.turnStarted = static_cast<int64_t>(std::floor(game.TurnStartedAt()));
   record.status = StatusOf(game);
   record.created = static_cast<int64_t>(std::floor(game.MadeAt()));
+  record.dueAt = DueAt(game, now);
   const auto& seats = game.State().players.playerslist;
   for (size_t i = 0; i < seats.size(); ++i) {
     const Player& player = seats[i];
@@ -103,13 +125,13 @@ Store::GameRecord GameRegistry::Record(const games::ServerGame& game, const Entr
   return record;
 }
 
-bool GameRegistry::Persist(Entry& entry) {
+GameRegistry::Saved GameRegistry::Persist(Entry& entry, GameWriter& writer) {
   const games::ServerGame& game = *entry.game;
   const auto& history = game.History();
   // Most calls are polls that changed nothing.
   if (game.Version() == entry.savedVersion && game.Closed() == entry.savedClosed &&
       history.size() == entry.persisted) {
-    return true;
+    return Saved::Unchanged;
   }
   const std::string signature = Signature(game);
   auto matched = [&entry, &game] {
@@ -118,8 +140,9 @@ bool GameRegistry::Persist(Entry& entry) {
   };
   if (signature == entry.signature && history.size() == entry.persisted) {
     matched();
-    return true;
+    return Saved::Unchanged;
   }
+  const double now = clock_();
   std::vector<Store::HistoryRow> rows;
   for (size_t i = entry.persisted; i < history.size(); ++i) {
     Store::HistoryRow& row = rows.emplace_back();
@@ -127,51 +150,65 @@ bool GameRegistry::Persist(Entry& entry) {
     const GameState* before =
         i > 0 ? &history[i - 1] : (entry.lastTurn ? &*entry.lastTurn : nullptr);
     row.state = EncodeTurn(before, history[i]);
-    row.at = static_cast<int64_t>(std::floor(clock_()));
+    row.at = static_cast<int64_t>(std::floor(now));
   }
-  // Against the turn the step was judged at: should the store have moved on meanwhile, the
+  // Against the revision the step was judged at: should the store have moved on meanwhile, the
   // step is not written and the game goes back to what the store holds.
-  const Store::GameRecord record = Record(game, entry);
-  if (store_.SaveGame(record, entry.storedTurn, rows,
-                      Credits(entry.stored, history, entry.persisted))) {
+  const Store::GameRecord record = Record(*entry.game, entry, now);
+  if (writer.SaveGame(record, entry.storedRevision, rows,
+                      Credits(entry.stored, history, entry.persisted, record.id))) {
     entry.stored = game.State();
-    entry.storedTurn = record.turn;
+    entry.storedRevision += 1;
     if (history.size() > entry.persisted) entry.lastTurn = history.back();
     entry.persisted = history.size();
     entry.signature = signature;
     matched();
-    return true;
+    return Saved::Written;
   }
   // What is in memory was never confirmed to anybody: go back to what the store holds.
-  LogEvent("game_save_failed", {{"game", game.Id()}});
-  const std::string id = game.Id();
-  std::optional<Store::GameRecord> stored;
-  if (auto number = ParseId(id)) stored = store_.GameById(*number);
-  std::unique_ptr<games::ServerGame> reloaded;
-  std::optional<GameState> lastTurn;
-  if (stored) reloaded = Load(*stored, clock_(), lastTurn);
-  if (reloaded) {
-    entry.game = std::move(reloaded);
-    entry.lastTurn = std::move(lastTurn);
-    entry.stored = entry.game->State();
-    entry.storedTurn = stored->turn;
-    entry.persisted = 0;
-    entry.signature = Signature(*entry.game);
+  const int64_t tried = entry.storedRevision;
+  if (!Reload(entry)) {
+    LogEvent("game_save_failed", {{"game", game.Id()}});
+    return Saved::Failed;
   }
-  return false;
+  if (entry.storedRevision != tried) return Saved::Behind;
+  LogEvent("game_save_failed", {{"game", entry.game->Id()}});
+  return Saved::Failed;
+}
+
+bool GameRegistry::Reload(Entry& entry) {
+  const std::optional<int64_t> number = ParseId(entry.game->Id());
+  std::optional<Store::GameRecord> stored;
+  if (number) stored = store_.GameById(*number);
+  if (!stored) return false;
+  std::optional<GameState> lastTurn;
+  std::unique_ptr<games::ServerGame> reloaded = Load(*stored, clock_(), lastTurn);
+  if (!reloaded) return false;
+  reloaded->KeepPresence(*entry.game);
+  entry.game = std::move(reloaded);
+  entry.lastTurn = std::move(lastTurn);
+  entry.stored = entry.game->State();
+  entry.storedRevision = stored->revision;
+  entry.persisted = 0;
+  entry.signature = Signature(*entry.game);
+  entry.savedVersion = entry.game->Version();
+  entry.savedClosed = entry.game->Closed();
+  return true;
 }
 
 std::vector<Store::StatisticsChange> GameRegistry::Credits(const GameState& before,
                                                            const std::vector<GameState>& steps,
-                                                           size_t from) const {
+                                                           size_t from, int64_t game) const {
   std::vector<Store::StatisticsChange> changes;
   const GameState* last = &before;
   for (size_t i = from; i < steps.size(); ++i) {
     for (SeatCredit& credit : CreditsOfStep(*last, steps[i])) {
-      changes.push_back(
-          {credit.account, scoreName_, [credit](const std::optional<std::string>& stored) {
-             return CreditedStatistics(stored, kScoreField, credit.points, credit.won, credit.date);
-           }});
+      changes.push_back({credit.account, scoreName_,
+                         [credit](const std::optional<std::string>& stored) {
+                           return CreditedStatistics(stored, kScoreField, credit.points, credit.won,
+                                                     credit.date);
+                         },
+                         game, credit.seat});
     }
     last = &steps[i];
   }
@@ -192,24 +229,32 @@ std::unique_ptr<games::ServerGame> GameRegistry::Load(const Store::GameRecord& r
                                     record.status == Store::GameStatus::Closed, now, options_);
 }
 
+std::shared_ptr<GameRegistry::Entry> GameRegistry::Loaded(const Store::GameRecord& record) {
+  auto entry = std::make_shared<Entry>();
+  entry->game = Load(record, clock_(), entry->lastTurn);
+  if (!entry->game) {
+    LogEvent("game_load_failed", {{"game", std::to_string(record.id)}});
+    return nullptr;
+  }
+  entry->gamename = record.gamename;
+  entry->stored = entry->game->State();
+  entry->storedRevision = record.revision;
+  entry->signature = Signature(*entry->game);
+  entry->savedVersion = entry->game->Version();
+  entry->savedClosed = entry->game->Closed();
+  return entry;
+}
+
 size_t GameRegistry::LoadOpenGames() {
-  const double now = clock_();
   size_t loaded = 0;
   for (const Store::GameRecord& record : store_.OpenGames()) {
-    auto entry = std::make_shared<Entry>();
-    entry->game = Load(record, now, entry->lastTurn);
-    if (!entry->game) {
-      LogEvent("game_load_failed", {{"game", std::to_string(record.id)}});
-      continue;
-    }
-    entry->gamename = record.gamename;
-    entry->stored = entry->game->State();
-    entry->storedTurn = record.turn;
-    entry->signature = Signature(*entry->game);
+    std::shared_ptr<Entry> entry = Loaded(record);
+    if (!entry) continue;
     std::lock_guard lock(mutex_);
     games_[std::to_string(record.id)] = std::move(entry);
     ++loaded;
   }
+  if (shared_) Listen();
   return loaded;
 }
 
@@ -229,12 +274,13 @@ void GameRegistry::Forget(const std::string& id) {
   games_.erase(id);
 }
 
-bool GameRegistry::Settle(Entry& entry, std::unique_lock<std::mutex>& lock) {
-  const bool saved = Persist(entry);
-  if (entry.game->Closed()) {
+GameRegistry::Saved GameRegistry::Settle(Entry& entry, std::unique_lock<std::mutex>& lock,
+                                         GameWriter& writer) {
+  const Saved saved = Persist(entry, writer);
+  if (entry.game->Closed() && (saved == Saved::Unchanged || saved == Saved::Written)) {
     const std::string id = entry.game->Id();
     lock.unlock();
-    if (saved) Forget(id);
+    Forget(id);
   }
   return saved;
 }
@@ -255,12 +301,11 @@ std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
                                                                       std::to_string(host), now,
                                                                       options, clientseed);
                                 if (!entry->game) return std::nullopt;
-                                Store::GameRecord record = Record(*entry->game, *entry);
-                                entry->storedTurn = record.turn;
-                                return record;
+                                return Record(*entry->game, *entry, now);
                               });
   if (!id) return std::nullopt;
   entry->stored = entry->game->State();
+  entry->storedRevision = 1;
   entry->signature = Signature(*entry->game);
   std::lock_guard lock(mutex_);
   games_[std::to_string(*id)] = std::move(entry);
@@ -356,6 +401,139 @@ void GameRegistry::TickAll() {
   }
   for (const auto& entry : entries)
     With(*entry, [](games::ServerGame& game, double now) { game.Tick(now); });
+}
+
+bool GameRegistry::CatchUp(Entry& entry) {
+  if (!shared_) return false;
+  std::unique_lock lock(entry.mutex);
+  const std::optional<int64_t> number = ParseId(entry.game->Id());
+  if (!number) return false;
+  const std::optional<int64_t> revision = shared_->GameRevision(*number);
+  if (!revision || *revision <= entry.storedRevision || !Reload(entry)) return false;
+  if (entry.game->Closed()) {
+    const std::string id = entry.game->Id();
+    lock.unlock();
+    Forget(id);
+  }
+  return true;
+}
+
+bool GameRegistry::FirstToShow(uint64_t number, int64_t account) {
+  return !shared_ || shared_->FirstDelivery(static_cast<int64_t>(number), account);
+}
+
+void GameRegistry::Listen() {
+  SharedGames::Listener listener;
+  listener.gameChanged = [this](int64_t id, int64_t revision) { GameChanged(id, revision); };
+  listener.chatPosted = [this](int64_t game, int64_t chat) { ChatPosted(game, chat); };
+  listener.missed = [this] { Resync(); };
+  shared_->Listen(std::move(listener));
+}
+
+void GameRegistry::GameChanged(int64_t id, int64_t revision) {
+  const std::string key = std::to_string(id);
+  std::shared_ptr<Entry> entry = Find(key);
+  if (!entry) {
+    // Another server's new game.
+    std::optional<Store::GameRecord> record = store_.GameById(id);
+    if (!record || record->status == Store::GameStatus::Closed) return;
+    if (std::shared_ptr<Entry> loaded = Loaded(*record)) {
+      std::lock_guard lock(mutex_);
+      games_.try_emplace(key, std::move(loaded));
+    }
+    return;
+  }
+  std::unique_lock lock(entry->mutex);
+  if (entry->storedRevision >= revision || !Reload(*entry)) return;
+  if (entry->game->Closed()) {
+    lock.unlock();
+    Forget(key);
+  }
+}
+
+void GameRegistry::ChatPosted(int64_t game, int64_t chat) {
+  std::shared_ptr<Entry> entry = Find(std::to_string(game));
+  if (!entry) return;
+  const std::optional<SharedGames::ChatMessage> message = shared_->ChatById(chat);
+  if (!message) return;
+  With(*entry, [&](games::ServerGame& played, double now) {
+    played.Say(std::to_string(message->from), std::to_string(message->to), message->text, now,
+               static_cast<uint64_t>(chat));
+  });
+}
+
+void GameRegistry::Resync() {
+  std::map<std::string, Store::GameRecord, std::less<>> open;
+  for (Store::GameRecord& record : store_.OpenGames())
+    open.emplace(std::to_string(record.id), std::move(record));
+  std::vector<std::string> gone;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, entry] : games_) {
+      if (!open.contains(id)) gone.push_back(id);
+    }
+  }
+  for (const std::string& id : gone)
+    Forget(id);
+  for (const auto& [id, record] : open)
+    GameChanged(record.id, record.revision);
+}
+
+void GameRegistry::ClaimDueWork() {
+  for (const int64_t id : shared_->DueGames(clock_(), kClaimsPerRound))
+    WorkOn(id);
+  if (clock_() - heardShared_ >= kShareHeardEvery) ShareHeard();
+}
+
+void GameRegistry::WorkOn(int64_t id) {
+  const std::string key = std::to_string(id);
+  std::shared_ptr<Entry> entry = Find(key);
+  if (!entry) {
+    GameChanged(id, 0);
+    entry = Find(key);
+  }
+  if (!entry) return;
+  // The game's lock first, then the store's claim, as every request takes them.
+  std::unique_lock lock(entry->mutex);
+  bool closed = false;
+  shared_->ClaimDueGame(id, clock_(), [&](SharedGames::Claim& claim) {
+    if (claim.Revision() != entry->storedRevision && !Reload(*entry)) {
+      LogEvent("game_load_failed", {{"game", key}});
+      claim.Postpone(std::nullopt);
+      return;
+    }
+    for (const auto& [account, at] : claim.Seen())
+      entry->game->Saw(std::to_string(account), at);
+    const double now = clock_();
+    entry->game->Tick(now);
+    if (Persist(*entry, claim) == Saved::Unchanged) {
+      claim.Postpone(DueAt(*entry->game, now));
+    }
+    closed = entry->game->Closed();
+  });
+  lock.unlock();
+  if (closed) Forget(key);
+}
+
+void GameRegistry::ShareHeard() {
+  const double since = heardShared_;
+  heardShared_ = clock_();
+  std::vector<std::shared_ptr<Entry>> entries;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, entry] : games_)
+      entries.push_back(entry);
+  }
+  std::vector<SharedGames::SeenRow> rows;
+  for (const auto& entry : entries) {
+    std::lock_guard lock(entry->mutex);
+    const std::optional<int64_t> game = ParseId(entry->game->Id());
+    if (!game) continue;
+    for (const auto& [account, at] : entry->game->HeardSince(since)) {
+      if (const std::optional<int64_t> id = ParseId(account)) rows.push_back({*game, *id, at});
+    }
+  }
+  shared_->RecordSeen(rows);
 }
 
 } // namespace durak::server

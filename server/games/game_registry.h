@@ -4,6 +4,11 @@
 // takes the game back to what the store holds), the scores its steps earn are credited in the
 // same write, and a ticker gives every game its background work. A restarted server carries on
 // from the last turn it reported.
+//
+// On a store that several servers share, every server keeps every open game: what another server
+// writes is read again when the store tells of it, a write decided on a copy that was behind is
+// refused by the store and decided again on the game as stored, and the background work of a
+// game is done by whichever server claims it in the store when it is due.
 
 #include <cstdint>
 #include <functional>
@@ -62,30 +67,59 @@ public:
                              std::size_t limit);
 
   // Runs `work` on the game under its lock at the registry's now, then stores the game when it
-  // changed. False when the store refused the write: the game is back at its stored state then,
-  // and nothing `work` reported may be passed on.
+  // changed. Should the store hold a later write (another server's), the game is read again and
+  // `work` runs once more on it, so `work` must report afresh each time. False when the store
+  // refused the write: the game is back at its stored state then, and nothing `work` reported
+  // may be passed on.
   // `work` is called as work(games::ServerGame&, double now).
   template <class Work> bool With(Entry& entry, Work&& work);
+  // Reads the game again when the store holds a later write than the one in memory (on a shared
+  // store); whether it did.
+  bool CatchUp(Entry& entry);
+  // Whether this server is the first to bring chat message `number` to `account` (always on a
+  // store of one server's own).
+  bool FirstToShow(uint64_t number, int64_t account);
 
   void TickAll();
   double Now() const { return clock_(); }
   Store& GetStore() { return store_; }
 
 private:
-  Store::GameRecord Record(const games::ServerGame& game, const Entry& entry) const;
-  bool Persist(Entry& entry);
-  // After a With's work, under the entry's lock (which it may release): stores the game, and
-  // forgets it once closed.
-  bool Settle(Entry& entry, std::unique_lock<std::mutex>& lock);
+  enum class Saved { Unchanged, Written, Behind, Failed };
+  static constexpr int kRetries = 3; // decisions on a game that another server keeps moving on
+
+  // When the claimed work on `game` is next due, for a shared store.
+  static std::optional<double> DueAt(games::ServerGame& game, double now);
+  Store::GameRecord Record(games::ServerGame& game, const Entry& entry, double now) const;
+  Saved Persist(Entry& entry, GameWriter& writer);
+  // After a With's work, under the entry's lock (which it releases when the game is closed and
+  // stored): stores the game, and forgets it once closed.
+  Saved Settle(Entry& entry, std::unique_lock<std::mutex>& lock, GameWriter& writer);
+  // The game as the store holds it now, into `entry` (under its lock); false when it cannot be
+  // read, and the entry stays.
+  bool Reload(Entry& entry);
+  std::shared_ptr<Entry> Loaded(const Store::GameRecord& record);
+
+  // Several servers: what the store tells of the others, the claimed work, and when the
+  // players were heard from.
+  void Listen();
+  void GameChanged(int64_t id, int64_t revision);
+  void ChatPosted(int64_t game, int64_t chat);
+  void Resync();
+  void ClaimDueWork();
+  void WorkOn(int64_t id);
+  void ShareHeard();
   // The game as stored, and in `lastTurn` its last stored turn (none before the start).
   std::unique_ptr<games::ServerGame> Load(const Store::GameRecord& record, double now,
                                           std::optional<GameState>& lastTurn);
   // The statistics changes the stored steps from `before` through `steps` earn their players.
-  std::vector<Store::StatisticsChange>
-  Credits(const GameState& before, const std::vector<GameState>& steps, size_t from) const;
+  std::vector<Store::StatisticsChange> Credits(const GameState& before,
+                                               const std::vector<GameState>& steps, size_t from,
+                                               int64_t game) const;
   void Forget(const std::string& id);
 
   Store& store_;
+  SharedGames* shared_; // nullptr: this server's own store
   games::GameOptions options_;
   Clock clock_;
   std::string scoreName_;
@@ -94,6 +128,7 @@ private:
   std::thread ticker_;
   struct TickerState;
   std::unique_ptr<TickerState> tickerState_;
+  double heardShared_ = 0; // when the players heard from were last written to the store
 };
 
 struct GameRegistry::Entry {
@@ -105,8 +140,8 @@ struct GameRegistry::Entry {
   // The state the store holds: what a new step's credits are decided against, also after a
   // restart, when the history in memory begins empty.
   GameState stored;
-  // The turn of the store's row, which a write is made against.
-  int32_t storedTurn = 0;
+  // The revision of the store's row, which a write is made against.
+  int64_t storedRevision = 0;
   // The last turn in the store's history, which the next one is kept as a change of.
   std::optional<GameState> lastTurn;
   std::string signature; // what the stored row says, see Signature()
@@ -126,8 +161,12 @@ struct GameRegistry::Entry {
 
 template <class Work> bool GameRegistry::With(Entry& entry, Work&& work) {
   std::unique_lock lock(entry.mutex);
-  work(*entry.game, clock_());
-  return Settle(entry, lock);
+  for (int attempt = 0;; ++attempt) {
+    work(*entry.game, clock_());
+    const Saved saved = Settle(entry, lock, store_);
+    if (saved != Saved::Behind) return saved != Saved::Failed;
+    if (attempt == kRetries) return false;
+  }
 }
 
 } // namespace durak::server

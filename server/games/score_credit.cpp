@@ -35,7 +35,7 @@ std::vector<SeatCredit> CreditsOfStep(const GameState& before, const GameState& 
     const std::optional<int64_t> account = ParseId(player.netdatalogin.netindex);
     if (!account) continue;
     credits.push_back(
-        {*account, won ? player.datagamescore.score : 0, won,
+        {static_cast<int32_t>(i), *account, won ? player.datagamescore.score : 0, won,
          player.datagamescore.date.empty() ? datetime::NowText() : player.datagamescore.date});
   }
   return credits;

@@ -17,6 +17,7 @@ namespace durak::server {
 inline constexpr int32_t kScoreField = 0;
 
 struct SeatCredit {
+  int32_t seat = 0;
   int64_t account = 0;
   int32_t points = 0;
   bool won = false; // else the fool's loss

@@ -354,7 +354,7 @@ void ServerGame::Tick(double now, bool thinking) {
 }
 
 std::optional<ServerGame::Seen> ServerGame::PollSeen(std::string_view account, double now) {
-  Tick(now, false);
+  if (options_.workOnPolls) Tick(now, false);
   if (closed_) return std::nullopt;
   const int32_t seat = SeatOf(state_, account);
   if (seat < 0) return std::nullopt;
@@ -369,6 +369,7 @@ std::optional<ServerGame::Seen> ServerGame::PollSeen(std::string_view account, d
     if (got < chat_.number) {
       got = chat_.number;
       seen.message = chat_.message;
+      seen.messageNumber = chat_.number;
     }
   }
   return seen;
@@ -383,15 +384,54 @@ std::optional<GameState> ServerGame::Poll(std::string_view account, double now) 
   return view;
 }
 
-bool ServerGame::Say(std::string_view from, std::string_view to, std::string_view text,
-                     double now) {
-  if (closed_ || SeatOf(state_, from) < 0) return false;
+bool ServerGame::Say(std::string_view from, std::string_view to, std::string_view text, double now,
+                     uint64_t number) {
+  if (closed_ || SeatOf(state_, from) < 0 || number <= chat_.number) return false;
   chat_.message.netindex = std::string(to);
   chat_.message.text = std::string(text);
   chat_.message.fromindex = std::string(from);
-  chat_.number += 1;
+  chat_.number = number;
   chat_.at = now;
   return true;
+}
+
+void ServerGame::Saw(std::string_view account, double at) {
+  auto seen = lastSeen_.find(std::string(account));
+  if (seen != lastSeen_.end() && seen->second < at) seen->second = at;
+}
+
+std::vector<std::pair<std::string, double>> ServerGame::HeardSince(double since) const {
+  std::vector<std::pair<std::string, double>> heard;
+  for (const auto& [account, at] : lastSeen_) {
+    if (at > since) heard.emplace_back(account, at);
+  }
+  return heard;
+}
+
+void ServerGame::KeepPresence(const ServerGame& before) {
+  // Restore counted everybody as just seen; who was there before keeps his own time.
+  for (auto& [account, at] : lastSeen_) {
+    auto known = before.lastSeen_.find(account);
+    if (known != before.lastSeen_.end()) at = known->second;
+  }
+  chat_ = before.chat_;
+  chatSeen_ = before.chatSeen_;
+}
+
+std::optional<double> ServerGame::NextDue() {
+  if (closed_) return std::nullopt;
+  if (!Started()) {
+    if (state_.gameSettings.robotplay) return madeAt_ + options_.lobbyWait;
+    return std::nullopt;
+  }
+  if (Finished()) return finishedAt_ + options_.lingerFinished;
+  const int32_t limit = state_.gameSettings.CountTimer();
+  const double timeOutAt = turnAt_ + limit + options_.timeOutGrace;
+  std::optional<double> due;
+  if (const std::optional<Step>& step = PendingStep(false))
+    due = step->kind == StepKind::TimeOut ? timeOutAt : turnAt_ + options_.serverStep;
+  if (limit > 0 && (!due || timeOutAt < *due)) due = timeOutAt;
+  return due;
 }
 
 Ruling ServerGame::PostTurn(std::string_view account, const GameState& posted, double now) {

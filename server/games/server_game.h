@@ -34,6 +34,9 @@ struct GameOptions {
   double keepFinished = 30;  // a finished game is kept at most this long for the last polls
   double lingerFinished = 5; // ...and at least this long once every player has polled it
   double chatKeep = 10;      // a chat message not yet seen by a player is dropped this late
+  // Whether a poll also does the server's work that is due. Several servers on one database
+  // leave it to the one server that claims the game's due work instead.
+  bool workOnPolls = true;
   // What the deals draw from. Every game made with these options shares it, from whichever
   // thread runs the game, so it must be safe to call from all of them (the CSPRNG is); a test
   // that plays one game at a time may give a seeded one.
@@ -78,12 +81,27 @@ public:
     int32_t seat = -1;
     int32_t seconds = 0;
     GameMessage message;
+    uint64_t messageNumber = 0; // the message's number (see Say) when it carries one
   };
   std::optional<Seen> PollSeen(std::string_view account, double now);
 
-  // A chat message from the seated `from` to `to` ("0": everybody); false when `from` has no
-  // seat or the game is closed.
-  bool Say(std::string_view from, std::string_view to, std::string_view text, double now);
+  // Chat message `number` from the seated `from` to `to` ("0": everybody); false when `from`
+  // has no seat, the game is closed, or a message numbered as high came already. Numbers grow
+  // with every message of the server (or of the database several servers share).
+  bool Say(std::string_view from, std::string_view to, std::string_view text, double now,
+           uint64_t number);
+
+  // The account was heard from at `at` (by another server), if later than what is known.
+  void Saw(std::string_view account, double at);
+  // The accounts heard from after `since`, and when last.
+  std::vector<std::pair<std::string, double>> HeardSince(double since) const;
+  // Takes over from `before`, the same game as it was before it was read again from the store:
+  // when its players were heard from, and its chat.
+  void KeepPresence(const ServerGame& before);
+  // When Tick next has something to do because of the time alone: the start after the lobby
+  // wait, a bot move, a round step, the automatic Take or Pass, or closing the finished game;
+  // nullopt when none is coming. Who leaves depends on polls and is not included.
+  std::optional<double> NextDue();
 
   // A posted turn; stored only when accepted.
   Ruling PostTurn(std::string_view account, const GameState& posted, double now);

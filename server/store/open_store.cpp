@@ -11,7 +11,8 @@ bool IsPostgresAddress(std::string_view database) {
 
 std::unique_ptr<Store> OpenStore(const std::string& database, int connections, bool forOneServer,
                                  std::string& error) {
-  if (IsPostgresAddress(database)) return PostgresStore::Open(database, connections, error);
+  if (IsPostgresAddress(database))
+    return PostgresStore::Open(database, connections, forOneServer, error);
   auto store = SqliteStore::Open(database, error);
   if (store && forOneServer) store->CacheAccounts();
   return store;

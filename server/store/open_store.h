@@ -13,7 +13,8 @@ namespace durak::server {
 bool IsPostgresAddress(std::string_view database);
 
 // The opened and migrated store; nullptr with `error` set on failure. `connections` sizes a
-// PostgreSQL pool. `forOneServer` lets SQLite keep accounts in memory (see CacheAccounts).
+// PostgreSQL pool. `forOneServer` (the server's own store) lets SQLite keep accounts in memory
+// (see CacheAccounts) and PostgreSQL listen for changes (see PostgresStore::Open).
 std::unique_ptr<Store> OpenStore(const std::string& database, int connections, bool forOneServer,
                                  std::string& error);
 

@@ -1,90 +1,19 @@
 #include "server/store/postgres_store.h"
 
-#include <libpq-fe.h>
-
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <utility>
 
 #include "server/log.h"
+#include "server/store/postgres_sql.h"
 #include "server/store/secrets.h"
 
 namespace durak::server {
 
+using namespace pg;
+
 namespace {
-
-// A statement's parameter as libpq sends it: text, or none for SQL NULL.
-using Param = std::optional<std::string>;
-
-Param P(int64_t value) {
-  return std::to_string(value);
-}
-Param P(std::string_view value) {
-  return std::string(value);
-}
-
-class Result {
-public:
-  explicit Result(PGresult* result) : result_(result) {}
-  ~Result() { PQclear(result_); }
-  Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
-  Result(const Result&) = delete;
-  Result& operator=(const Result&) = delete;
-  Result& operator=(Result&&) = delete;
-
-  bool Ok() const {
-    const ExecStatusType status = PQresultStatus(result_);
-    return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
-  }
-  int Rows() const { return Ok() ? PQntuples(result_) : 0; }
-  bool Null(int row, int column) const { return PQgetisnull(result_, row, column) == 1; }
-  std::string Text(int row, int column) const {
-    return std::string(PQgetvalue(result_, row, column),
-                       static_cast<std::size_t>(PQgetlength(result_, row, column)));
-  }
-  int64_t Int(int row, int column) const {
-    return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
-  }
-  // The rows an INSERT, UPDATE or DELETE touched.
-  int64_t Changed() const { return Ok() ? std::strtoll(PQcmdTuples(result_), nullptr, 10) : 0; }
-
-private:
-  PGresult* result_;
-};
-
-// Runs one parameterised statement. A failure is logged by its message only: the values may be
-// anybody's tokens.
-Result Run(PGconn* db, const char* sql, std::initializer_list<Param> params = {}) {
-  std::vector<const char*> values;
-  values.reserve(params.size());
-  for (const Param& param : params)
-    values.push_back(param ? param->c_str() : nullptr);
-  Result result(PQexecParams(db, sql, static_cast<int>(values.size()), nullptr, values.data(),
-                             nullptr, nullptr, 0));
-  if (!result.Ok()) LogEvent("sql_failed", {{"error", PQerrorMessage(db)}});
-  return result;
-}
-
-// A transaction that rolls back unless committed.
-class Transaction {
-public:
-  explicit Transaction(PGconn* db) : db_(db) { open_ = Run(db_, "BEGIN").Ok(); }
-  ~Transaction() {
-    if (open_) Run(db_, "ROLLBACK");
-  }
-  Transaction(const Transaction&) = delete;
-  Transaction& operator=(const Transaction&) = delete;
-  bool Open() const { return open_; }
-  bool Commit() {
-    if (!open_) return false;
-    open_ = false;
-    return Run(db_, "COMMIT").Ok();
-  }
-
-private:
-  PGconn* db_;
-  bool open_ = false;
-};
 
 // Schema steps by version; step i moves the version from i to i + 1. Only ever append.
 constexpr const char* kMigrations[] = {
@@ -210,6 +139,60 @@ CREATE TABLE device_tokens (
 );
 CREATE INDEX device_tokens_account ON device_tokens(account_id, kind, created);
 )sql",
+    // Several servers on one database: every write of a game counts up its revision and is made
+    // only against the one it was decided at; the due time of its server work is where the
+    // servers claim it; each seat's credit is kept once per game; when a player was last seen
+    // and which messages reached whom is kept for whichever server looks next. The servers hear
+    // of changed games, chat and accounts through notices sent on commit.
+    R"sql(
+ALTER TABLE games ADD COLUMN revision BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE games ADD COLUMN due_at DOUBLE PRECISION;
+CREATE INDEX games_due ON games(due_at) WHERE status <> 3;
+CREATE TABLE score_credits (
+  game_id BIGINT NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  seat INTEGER NOT NULL,
+  account_id BIGINT REFERENCES accounts(id) ON DELETE SET NULL,
+  PRIMARY KEY (game_id, seat)
+);
+CREATE TABLE seat_seen (
+  game_id BIGINT NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  account_id BIGINT NOT NULL,
+  at DOUBLE PRECISION NOT NULL,
+  PRIMARY KEY (game_id, account_id)
+);
+CREATE TABLE chat_deliveries (
+  chat_id BIGINT NOT NULL REFERENCES chat(id) ON DELETE CASCADE,
+  account_id BIGINT NOT NULL,
+  PRIMARY KEY (chat_id, account_id)
+);
+CREATE FUNCTION durak_game_written() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('durak_games', NEW.id || ' ' || NEW.revision);
+  RETURN NULL;
+END $$;
+CREATE TRIGGER games_written AFTER UPDATE OF revision ON games
+  FOR EACH ROW EXECUTE FUNCTION durak_game_written();
+CREATE FUNCTION durak_chat_posted() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('durak_chat', NEW.game_id || ' ' || NEW.id);
+  RETURN NULL;
+END $$;
+CREATE TRIGGER chat_posted AFTER INSERT ON chat FOR EACH ROW EXECUTE FUNCTION durak_chat_posted();
+CREATE FUNCTION durak_account_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('durak_accounts', OLD.id::TEXT);
+  RETURN NULL;
+END $$;
+CREATE TRIGGER account_changed AFTER UPDATE OR DELETE ON accounts
+  FOR EACH ROW EXECUTE FUNCTION durak_account_changed();
+CREATE FUNCTION durak_device_token_changed() RETURNS trigger LANGUAGE plpgsql AS $$
+BEGIN
+  PERFORM pg_notify('durak_accounts', COALESCE(NEW.account_id, OLD.account_id)::TEXT);
+  RETURN NULL;
+END $$;
+CREATE TRIGGER device_token_changed AFTER INSERT OR UPDATE OR DELETE ON device_tokens
+  FOR EACH ROW EXECUTE FUNCTION durak_device_token_changed();
+)sql",
 };
 static_assert(std::size(kMigrations) == PostgresStore::kSchemaVersion);
 
@@ -289,21 +272,8 @@ Store::Added AddedOf(const Result& result) {
 
 } // namespace
 
-class PostgresStore::Lease {
-public:
-  Lease(PostgresStore& store, PGconn* db) : store_(store), db_(db) {}
-  ~Lease() { store_.Give(db_); }
-  Lease(const Lease&) = delete;
-  Lease& operator=(const Lease&) = delete;
-  operator PGconn*() const { return db_; }
-
-private:
-  PostgresStore& store_;
-  PGconn* db_;
-};
-
 std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& conninfo, int connections,
-                                                   std::string& error) {
+                                                   bool listening, std::string& error) {
   std::unique_ptr<PostgresStore> store(new PostgresStore());
   for (int i = 0; i < std::max(connections, 1); ++i) {
     PGconn* db = PQconnectdb(conninfo.c_str());
@@ -315,12 +285,86 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& conninfo, 
     store->idle_.push_back(db);
   }
   if (!Migrate(store->all_.front(), error)) return nullptr;
+  if (listening) {
+    PostgresStore* self = store.get();
+    store->listening_ = std::make_unique<PostgresListener>(
+        conninfo, std::vector<std::string>{"durak_accounts", "durak_games", "durak_chat"},
+        [self](std::string_view channel, std::string_view payload) {
+          self->Notified(channel, payload);
+        },
+        [self] { self->ListenerConnected(); }, [self] { self->ListenerLost(); });
+  }
   return store;
 }
 
 PostgresStore::~PostgresStore() {
+  listening_.reset();
   for (PGconn* db : all_)
     PQfinish(db);
+}
+
+namespace {
+
+std::optional<int64_t> Number(std::string_view text) {
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// "<number> <number>", as the notices of games and chat carry them.
+std::optional<std::pair<int64_t, int64_t>> TwoNumbers(std::string_view text) {
+  const std::size_t space = text.find(' ');
+  if (space == std::string_view::npos) return std::nullopt;
+  const std::optional<int64_t> first = Number(text.substr(0, space));
+  const std::optional<int64_t> second = Number(text.substr(space + 1));
+  if (!first || !second) return std::nullopt;
+  return std::pair(*first, *second);
+}
+
+} // namespace
+
+void PostgresStore::Notified(std::string_view channel, std::string_view payload) {
+  if (channel == "durak_accounts") {
+    if (const std::optional<int64_t> id = Number(payload)) ForgetAccount(*id);
+    return;
+  }
+  const auto numbers = TwoNumbers(payload);
+  if (!numbers) return;
+  std::lock_guard lock(listenerMutex_);
+  if (channel == "durak_games" && listener_.gameChanged)
+    listener_.gameChanged(numbers->first, numbers->second);
+  if (channel == "durak_chat" && listener_.chatPosted)
+    listener_.chatPosted(numbers->first, numbers->second);
+}
+
+void PostgresStore::ListenerConnected() {
+  {
+    std::lock_guard lock(accountsMutex_);
+    accounts_.clear();
+    ++forgotten_;
+    cacheAccounts_ = true;
+  }
+  std::lock_guard lock(listenerMutex_);
+  if (listener_.missed) listener_.missed();
+}
+
+void PostgresStore::ListenerLost() {
+  std::lock_guard lock(accountsMutex_);
+  cacheAccounts_ = false;
+  accounts_.clear();
+  ++forgotten_;
+}
+
+void PostgresStore::Listen(Listener listener) {
+  std::lock_guard lock(listenerMutex_);
+  listener_ = std::move(listener);
+}
+
+void PostgresStore::ForgetAccount(int64_t id) {
+  std::lock_guard lock(accountsMutex_);
+  accounts_.erase(id);
+  ++forgotten_;
 }
 
 PostgresStore::Lease PostgresStore::Take() {
@@ -344,20 +388,54 @@ void PostgresStore::Give(PGconn* db) {
 
 // Accounts.
 
-std::optional<Account> PostgresStore::AccountById(int64_t id) {
+std::optional<Account> PostgresStore::ReadAccountById(int64_t id) {
+  uint64_t forgotten = 0;
+  {
+    std::lock_guard lock(accountsMutex_);
+    forgotten = forgotten_;
+  }
   Lease db = Take();
   const std::string sql = std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE id = $1";
-  return ReadAccount(Run(db, sql.c_str(), {P(id)}));
+  std::optional<Account> account = ReadAccount(Run(db, sql.c_str(), {P(id)}));
+  if (account) {
+    std::lock_guard lock(accountsMutex_);
+    // Bounded; dropping them all now and then costs one read per account.
+    constexpr std::size_t kMaxCachedAccounts = 200000;
+    if (accounts_.size() >= kMaxCachedAccounts) accounts_.clear();
+    if (cacheAccounts_ && forgotten == forgotten_) accounts_[id] = *account;
+  }
+  return account;
 }
+
+std::optional<Account> PostgresStore::AccountById(int64_t id) {
+  {
+    std::lock_guard lock(accountsMutex_);
+    if (auto it = accounts_.find(id); it != accounts_.end()) return it->second;
+  }
+  return ReadAccountById(id);
+}
+
+namespace {
+
+bool RegtokenOf(const Account& account, std::string_view regtoken) {
+  bool found = TokensEqual(regtoken, account.regtoken);
+  for (const std::string& device : account.deviceRegtokens)
+    found = TokensEqual(regtoken, device) || found;
+  return found;
+}
+
+} // namespace
 
 bool PostgresStore::RegtokenMatches(int64_t id, std::string_view regtoken) {
   if (regtoken.empty()) return false;
-  const std::optional<Account> account = AccountById(id);
-  if (!account) return false;
-  bool found = TokensEqual(regtoken, account->regtoken);
-  for (const std::string& device : account->deviceRegtokens)
-    found = TokensEqual(regtoken, device) || found;
-  return found;
+  {
+    std::lock_guard lock(accountsMutex_);
+    auto it = accounts_.find(id);
+    if (it != accounts_.end() && RegtokenOf(it->second, regtoken)) return true;
+  }
+  // Not in memory, or a token that another server has only just handed out: the database says.
+  const std::optional<Account> account = ReadAccountById(id);
+  return account && RegtokenOf(*account, regtoken);
 }
 
 bool PostgresStore::AddDeviceToken(int64_t id, TokenKind kind, std::string_view hash, int64_t now,
@@ -365,19 +443,22 @@ bool PostgresStore::AddDeviceToken(int64_t id, TokenKind kind, std::string_view 
   Lease db = Take();
   Transaction tx(db);
   const Param k = P(int64_t{static_cast<int32_t>(kind)});
-  return tx.Open() &&
-         Run(db,
-             "INSERT INTO device_tokens (token_hash, account_id, kind, created) "
-             "VALUES ($1, $2, $3, $4)",
-             {P(hash), P(id), k, P(now)})
-             .Ok() &&
-         Run(db,
-             "DELETE FROM device_tokens WHERE account_id = $1 AND kind = $2 AND token_hash NOT IN "
-             "(SELECT token_hash FROM device_tokens WHERE account_id = $1 AND kind = $2 "
-             "ORDER BY created DESC, id DESC LIMIT $3)",
-             {P(id), k, P(int64_t{keep})})
-             .Ok() &&
-         tx.Commit();
+  const bool added =
+      tx.Open() &&
+      Run(db,
+          "INSERT INTO device_tokens (token_hash, account_id, kind, created) "
+          "VALUES ($1, $2, $3, $4)",
+          {P(hash), P(id), k, P(now)})
+          .Ok() &&
+      Run(db,
+          "DELETE FROM device_tokens WHERE account_id = $1 AND kind = $2 AND token_hash NOT IN "
+          "(SELECT token_hash FROM device_tokens WHERE account_id = $1 AND kind = $2 "
+          "ORDER BY created DESC, id DESC LIMIT $3)",
+          {P(id), k, P(int64_t{keep})})
+          .Ok() &&
+      tx.Commit();
+  ForgetAccount(id);
+  return added;
 }
 
 bool PostgresStore::GametokenMatches(int64_t id, std::string_view gametoken) {
@@ -417,21 +498,30 @@ std::optional<int64_t> PostgresStore::CreateAccount(const NewAccount& account) {
 
 bool PostgresStore::RenameAccount(int64_t id, std::string_view name) {
   Lease db = Take();
-  return Run(db, "UPDATE accounts SET name = $2 WHERE id = $1", {P(id), P(name)}).Ok();
+  const bool renamed =
+      Run(db, "UPDATE accounts SET name = $2 WHERE id = $1", {P(id), P(name)}).Ok();
+  ForgetAccount(id);
+  return renamed;
 }
 
 bool PostgresStore::SetTokens(int64_t id, std::string_view regtoken, std::string_view gametoken) {
   Lease db = Take();
-  return Run(db,
-             "UPDATE accounts SET regtoken = CASE WHEN $2 = '' THEN regtoken ELSE $2 END, "
-             "gametoken = CASE WHEN $3 = '' THEN gametoken ELSE $3 END WHERE id = $1",
-             {P(id), P(regtoken), P(gametoken)})
-             .Changed() == 1;
+  const bool set =
+      Run(db,
+          "UPDATE accounts SET regtoken = CASE WHEN $2 = '' THEN regtoken ELSE $2 END, "
+          "gametoken = CASE WHEN $3 = '' THEN gametoken ELSE $3 END WHERE id = $1",
+          {P(id), P(regtoken), P(gametoken)})
+          .Changed() == 1;
+  ForgetAccount(id);
+  return set;
 }
 
 bool PostgresStore::SetAvatar(int64_t id, std::string_view file) {
   Lease db = Take();
-  return Run(db, "UPDATE accounts SET avatar = $2 WHERE id = $1", {P(id), P(file)}).Changed() == 1;
+  const bool set =
+      Run(db, "UPDATE accounts SET avatar = $2 WHERE id = $1", {P(id), P(file)}).Changed() == 1;
+  ForgetAccount(id);
+  return set;
 }
 
 bool PostgresStore::RecordSignIn(int64_t id, std::string_view version, std::string_view gamename,
@@ -544,6 +634,7 @@ std::optional<ConfirmationKind> PostgresStore::Confirm(std::string_view token, i
     return std::nullopt;
   }
   if (!tx.Commit()) return std::nullopt;
+  ForgetAccount(found.Int(0, 0));
   return kind;
 }
 
@@ -585,183 +676,11 @@ DELETE FROM accounts a WHERE activation = 0 AND created < $1
 RETURNING id)sql",
                        {P(idleSince)});
   std::vector<int64_t> ids;
-  for (int i = 0; i < removed.Rows(); ++i)
+  for (int i = 0; i < removed.Rows(); ++i) {
     ids.push_back(removed.Int(i, 0));
+    ForgetAccount(ids.back());
+  }
   return ids;
-}
-
-// Online games.
-
-namespace {
-
-// The caller holds the transaction.
-bool WriteGame(PGconn* db, const Store::GameRecord& game, int32_t storedTurn,
-               const std::vector<Store::HistoryRow>& history) {
-  const Param id = P(game.id);
-  if (Run(db,
-          "UPDATE games SET gamename = $2, settings = $3, state = $4, turn = $5, "
-          "turn_started = $6, status = $7 WHERE id = $1 AND turn = $8",
-          {id, P(game.gamename), P(game.settings), P(game.state), P(int64_t{game.turn}),
-           P(game.turnStarted), P(int64_t{static_cast<int32_t>(game.status)}),
-           P(int64_t{storedTurn})})
-          .Changed() != 1)
-    return false;
-  if (!Run(db, "DELETE FROM game_seats WHERE game_id = $1", {id}).Ok()) return false;
-  for (const Store::GameSeat& seat : game.seats) {
-    if (!Run(db,
-             "INSERT INTO game_seats (game_id, seat, account_id, status, last_seen) "
-             "VALUES ($1, $2, $3, $4, $5)",
-             {id, P(int64_t{seat.seat}), seat.accountId ? P(*seat.accountId) : std::nullopt,
-              P(int64_t{seat.atTable ? 1 : 0}), P(game.turnStarted)})
-             .Ok())
-      return false;
-  }
-  for (const Store::HistoryRow& turn : history) {
-    // A turn number is written once; a repeat would mean two states for one turn.
-    if (!Run(db, "INSERT INTO game_history (game_id, turn, state, at) VALUES ($1, $2, $3, $4)",
-             {id, P(int64_t{turn.turn}), P(turn.state), P(turn.at)})
-             .Ok())
-      return false;
-  }
-  return true;
-}
-
-bool WriteStatistics(PGconn* db, int64_t id, std::string_view scorename,
-                     const StatisticsRecord& record) {
-  if (!Run(db,
-           "INSERT INTO statistics (account_id, scorename, data) VALUES ($1, $2, $3) "
-           "ON CONFLICT (account_id, scorename) DO UPDATE SET data = excluded.data",
-           {P(id), P(scorename), P(record.text)})
-           .Ok() ||
-      !Run(db, "DELETE FROM score_ranks WHERE account_id = $1 AND scorename = $2",
-           {P(id), P(scorename)})
-           .Ok())
-    return false;
-  for (const StatisticsRecord::FieldPoints& rank : record.ranks) {
-    if (!Run(db,
-             "INSERT INTO score_ranks (account_id, scorename, field, exp) VALUES ($1, $2, $3, $4)",
-             {P(id), P(scorename), P(int64_t{rank.field}), P(int64_t{rank.exp})})
-             .Ok())
-      return false;
-  }
-  return true;
-}
-
-std::vector<Store::GameRecord> ReadGames(PGconn* db, const Result& rows) {
-  std::vector<Store::GameRecord> games;
-  for (int i = 0; i < rows.Rows(); ++i) {
-    Store::GameRecord& game = games.emplace_back();
-    game.id = rows.Int(i, 0);
-    game.gamename = rows.Text(i, 1);
-    game.settings = rows.Text(i, 2);
-    game.state = rows.Text(i, 3);
-    game.turn = static_cast<int32_t>(rows.Int(i, 4));
-    game.turnStarted = rows.Int(i, 5);
-    game.status = static_cast<Store::GameStatus>(rows.Int(i, 6));
-    game.created = rows.Int(i, 7);
-  }
-  for (Store::GameRecord& game : games) {
-    Result seats = Run(db,
-                       "SELECT seat, account_id, status FROM game_seats WHERE game_id = $1 "
-                       "ORDER BY seat",
-                       {P(game.id)});
-    for (int i = 0; i < seats.Rows(); ++i) {
-      Store::GameSeat& seat = game.seats.emplace_back();
-      seat.seat = static_cast<int32_t>(seats.Int(i, 0));
-      if (!seats.Null(i, 1)) seat.accountId = seats.Int(i, 1);
-      seat.atTable = seats.Int(i, 2) == 1;
-    }
-  }
-  return games;
-}
-
-constexpr const char* kGameColumns =
-    "SELECT id, gamename, settings, state, turn, turn_started, status, created FROM games ";
-
-} // namespace
-
-std::optional<int64_t>
-PostgresStore::CreateGame(std::string_view gamename, int64_t now,
-                          const std::function<std::optional<GameRecord>(int64_t id)>& make) {
-  Lease db = Take();
-  Transaction tx(db);
-  if (!tx.Open()) return std::nullopt;
-  Result row = Run(db,
-                   "INSERT INTO games (gamename, settings, state, turn_started, created) "
-                   "VALUES ($1, '', '', $2, $2) RETURNING id",
-                   {P(gamename), P(now)});
-  if (row.Rows() != 1) return std::nullopt;
-  const int64_t id = row.Int(0, 0);
-  std::optional<GameRecord> game = make(id);
-  if (!game) return std::nullopt;
-  game->id = id;
-  game->created = now;
-  // The row was made at turn 0 just now.
-  if (!WriteGame(db, *game, 0, {}) || !tx.Commit()) return std::nullopt;
-  return id;
-}
-
-bool PostgresStore::SaveGame(const GameRecord& game, int32_t storedTurn,
-                             const std::vector<HistoryRow>& history,
-                             const std::vector<StatisticsChange>& statistics) {
-  Lease db = Take();
-  Transaction tx(db);
-  if (!tx.Open() || !WriteGame(db, game, storedTurn, history)) return false;
-  for (const StatisticsChange& s : statistics) {
-    Result stored = Run(db,
-                        "SELECT data FROM statistics WHERE account_id = $1 AND scorename = $2 "
-                        "FOR UPDATE",
-                        {P(s.accountId), P(s.scorename)});
-    if (!stored.Ok()) return false;
-    const std::optional<std::string> text =
-        stored.Rows() == 1 ? std::optional<std::string>(stored.Text(0, 0)) : std::nullopt;
-    if (!WriteStatistics(db, s.accountId, s.scorename, s.change(text))) return false;
-  }
-  return tx.Commit();
-}
-
-std::vector<Store::GameRecord> PostgresStore::OpenGames() {
-  Lease db = Take();
-  const std::string sql = std::string(kGameColumns) + "WHERE status <> 3 ORDER BY id";
-  return ReadGames(db, Run(db, sql.c_str()));
-}
-
-std::optional<Store::GameRecord> PostgresStore::GameById(int64_t id) {
-  Lease db = Take();
-  const std::string sql = std::string(kGameColumns) + "WHERE id = $1";
-  std::vector<GameRecord> games = ReadGames(db, Run(db, sql.c_str(), {P(id)}));
-  if (games.empty()) return std::nullopt;
-  return std::move(games.front());
-}
-
-std::vector<Store::HistoryRow> PostgresStore::GameHistory(int64_t id) {
-  Lease db = Take();
-  Result rows =
-      Run(db, "SELECT turn, state, at FROM game_history WHERE game_id = $1 ORDER BY turn", {P(id)});
-  std::vector<HistoryRow> history;
-  for (int i = 0; i < rows.Rows(); ++i)
-    history.push_back({static_cast<int32_t>(rows.Int(i, 0)), rows.Text(i, 1), rows.Int(i, 2)});
-  return history;
-}
-
-bool PostgresStore::InActiveGame(int64_t id) {
-  Lease db = Take();
-  // Status 0 waiting, 1 running; a seat status 1 is a player still at the table.
-  return Run(db,
-             "SELECT 1 FROM game_seats s JOIN games g ON g.id = s.game_id "
-             "WHERE s.account_id = $1 AND s.status = 1 AND g.status IN (0, 1) LIMIT 1",
-             {P(id)})
-             .Rows() == 1;
-}
-
-int64_t PostgresStore::PruneHistory(int64_t before) {
-  Lease db = Take();
-  // Status 2 finished, 3 closed.
-  return Run(db,
-             "DELETE FROM game_history WHERE game_id IN (SELECT id FROM games "
-             "WHERE status IN (2, 3) AND turn_started < $1)",
-             {P(before)})
-      .Changed();
 }
 
 // Friends, likes, complaints and chat.
@@ -827,14 +746,17 @@ Store::Added PostgresStore::AddComplaint(int64_t from, int64_t to, int64_t now, 
                      {P(from), P(to), P(now), P(since)}));
 }
 
-bool PostgresStore::AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
-                                   int64_t now) {
+std::optional<int64_t> PostgresStore::AddChatMessage(int64_t gameId, int64_t from, int64_t to,
+                                                     std::string_view text, int64_t now) {
   Lease db = Take();
-  return Run(db,
-             "INSERT INTO chat (game_id, from_id, to_id, text, at) SELECT $1, $2, $3, $4, $5 "
-             "WHERE EXISTS (SELECT 1 FROM game_seats WHERE game_id = $1 AND account_id = $2)",
-             {P(gameId), P(from), Nullable(to), P(text), P(now)})
-             .Changed() == 1;
+  Result added =
+      Run(db,
+          "INSERT INTO chat (game_id, from_id, to_id, text, at) SELECT $1, $2, $3, $4, $5 "
+          "WHERE EXISTS (SELECT 1 FROM game_seats WHERE game_id = $1 AND account_id = $2) "
+          "RETURNING id",
+          {P(gameId), P(from), Nullable(to), P(text), P(now)});
+  if (added.Rows() != 1) return std::nullopt;
+  return added.Int(0, 0);
 }
 
 // Scores.
@@ -852,6 +774,27 @@ bool PostgresStore::PutStatistics(int64_t id, std::string_view scorename,
   Lease db = Take();
   Transaction tx(db);
   return tx.Open() && WriteStatistics(db, id, scorename, record) && tx.Commit();
+}
+
+bool PostgresStore::WriteStatistics(PGconn* db, int64_t id, std::string_view scorename,
+                                    const StatisticsRecord& record) {
+  if (!Run(db,
+           "INSERT INTO statistics (account_id, scorename, data) VALUES ($1, $2, $3) "
+           "ON CONFLICT (account_id, scorename) DO UPDATE SET data = excluded.data",
+           {P(id), P(scorename), P(record.text)})
+           .Ok() ||
+      !Run(db, "DELETE FROM score_ranks WHERE account_id = $1 AND scorename = $2",
+           {P(id), P(scorename)})
+           .Ok())
+    return false;
+  for (const StatisticsRecord::FieldPoints& rank : record.ranks) {
+    if (!Run(db,
+             "INSERT INTO score_ranks (account_id, scorename, field, exp) VALUES ($1, $2, $3, $4)",
+             {P(id), P(scorename), P(int64_t{rank.field}), P(int64_t{rank.exp})})
+             .Ok())
+      return false;
+  }
+  return true;
 }
 
 std::vector<Store::TopScoreRow> PostgresStore::TopScores(std::string_view scorename, int32_t field,

@@ -2,6 +2,7 @@
 // Friends, likes, complaints and chat between players.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,9 +26,10 @@ public:
   virtual Added AddLike(int64_t id, int64_t likerId, int64_t now) = 0;
   // Keeps the complaint unless the pair has one made after `since`: then it is Already.
   virtual Added AddComplaint(int64_t from, int64_t to, int64_t now, int64_t since) = 0;
-  // Stores a chat message when `from` holds a seat in the game; false otherwise.
-  virtual bool AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
-                              int64_t now) = 0;
+  // Stores a chat message when `from` holds a seat in the game: its number, which grows with
+  // every message; nullopt otherwise.
+  virtual std::optional<int64_t> AddChatMessage(int64_t gameId, int64_t from, int64_t to,
+                                                std::string_view text, int64_t now) = 0;
 };
 
 } // namespace durak::server

@@ -232,6 +232,17 @@ SELECT account_id, scorename, field, exp FROM (
   WHERE json_valid(s.data) AND json_extract(j.value, '$.field') IS NOT NULL
   GROUP BY s.account_id, s.scorename, json_extract(j.value, '$.field'));
 )sql",
+    // A game's writes are counted, so that a write made against an older one is refused; a seat's
+    // credit is kept once per game.
+    R"sql(
+ALTER TABLE games ADD COLUMN revision INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE score_credits (
+  game_id INTEGER NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  seat INTEGER NOT NULL,
+  account_id INTEGER REFERENCES accounts(id) ON DELETE SET NULL,
+  PRIMARY KEY (game_id, seat)
+);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStore::kSchemaVersion);
 
@@ -666,8 +677,8 @@ Store::Added SqliteStore::AddComplaint(int64_t from, int64_t to, int64_t now, in
   return sqlite3_changes(db_) == 1 ? Added::New : Added::Already;
 }
 
-bool SqliteStore::AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
-                                 int64_t now) {
+std::optional<int64_t> SqliteStore::AddChatMessage(int64_t gameId, int64_t from, int64_t to,
+                                                   std::string_view text, int64_t now) {
   std::lock_guard lock(mutex_);
   Statement stmt(db_, "INSERT INTO chat (game_id, from_id, to_id, text, at) "
                       "SELECT ?1, ?2, ?3, ?4, ?5 WHERE EXISTS (SELECT 1 FROM game_seats "
@@ -678,7 +689,8 @@ bool SqliteStore::AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::
   } else {
     stmt.BindNull(3);
   }
-  return stmt.Bind(4, text).Bind(5, now).Run() && sqlite3_changes(db_) == 1;
+  if (!stmt.Bind(4, text).Bind(5, now).Run() || sqlite3_changes(db_) != 1) return std::nullopt;
+  return sqlite3_last_insert_rowid(db_);
 }
 
 bool SqliteStore::AddWebSession(std::string_view tokenHash, const WebSession& session,
@@ -712,13 +724,14 @@ bool SqliteStore::DropWebSession(std::string_view tokenHash) {
 }
 
 // Online games. The caller holds mutex_ and the transaction.
-bool SqliteStore::WriteGame(const GameRecord& game, int32_t storedTurn,
+bool SqliteStore::WriteGame(const GameRecord& game, int64_t storedRevision,
                             const std::vector<HistoryRow>& history) {
   Statement row(db_, "UPDATE games SET gamename = ?2, settings = ?3, state = ?4, turn = ?5, "
-                     "turn_started = ?6, status = ?7 WHERE id = ?1 AND turn = ?8");
+                     "turn_started = ?6, status = ?7, revision = revision + 1 "
+                     "WHERE id = ?1 AND revision = ?8");
   row.Bind(1, game.id).Bind(2, game.gamename).Bind(3, game.settings).Bind(4, game.state);
   row.Bind(5, int64_t{game.turn}).Bind(6, game.turnStarted);
-  row.Bind(7, int64_t{static_cast<int32_t>(game.status)}).Bind(8, int64_t{storedTurn});
+  row.Bind(7, int64_t{static_cast<int32_t>(game.status)}).Bind(8, storedRevision);
   if (!row.Run() || sqlite3_changes(db_) != 1) return false;
   Statement clear(db_, "DELETE FROM game_seats WHERE game_id = ?1");
   if (!clear.Bind(1, game.id).Run()) return false;
@@ -762,18 +775,22 @@ SqliteStore::CreateGame(std::string_view gamename, int64_t now,
   if (!game) return std::nullopt;
   game->id = id;
   game->created = now;
-  // The row was made at turn 0 just now.
+  // The row was made at revision 0 just now.
   if (!WriteGame(*game, 0, {}) || !tx.Commit()) return std::nullopt;
   return id;
 }
 
-bool SqliteStore::SaveGame(const GameRecord& game, int32_t storedTurn,
+bool SqliteStore::SaveGame(const GameRecord& game, int64_t storedRevision,
                            const std::vector<HistoryRow>& history,
                            const std::vector<StatisticsChange>& statistics) {
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
-  if (!tx.Open() || !WriteGame(game, storedTurn, history)) return false;
+  if (!tx.Open() || !WriteGame(game, storedRevision, history)) return false;
   for (const StatisticsChange& s : statistics) {
+    Statement credit(db_, "INSERT OR IGNORE INTO score_credits (game_id, seat, account_id) "
+                          "VALUES (?1, ?2, ?3)");
+    if (!credit.Bind(1, s.gameId).Bind(2, int64_t{s.seat}).Bind(3, s.accountId).Run()) return false;
+    if (sqlite3_changes(db_) != 1) continue; // credited before
     if (!WriteStatistics(s.accountId, s.scorename,
                          s.change(ReadStatistics(s.accountId, s.scorename))))
       return false;
@@ -783,7 +800,7 @@ bool SqliteStore::SaveGame(const GameRecord& game, int32_t storedTurn,
 
 std::vector<Store::GameRecord> SqliteStore::GamesWhere(const char* where, int64_t id) {
   const std::string sql = std::string("SELECT id, gamename, settings, state, turn, turn_started, "
-                                      "status, created FROM games WHERE ") +
+                                      "status, created, revision FROM games WHERE ") +
                           where + " ORDER BY id";
   std::lock_guard lock(mutex_);
   Statement stmt(db_, sql.c_str());
@@ -799,6 +816,7 @@ std::vector<Store::GameRecord> SqliteStore::GamesWhere(const char* where, int64_
     game.turnStarted = stmt.Int(5);
     game.status = static_cast<GameStatus>(stmt.Int(6));
     game.created = stmt.Int(7);
+    game.revision = stmt.Int(8);
   }
   for (GameRecord& game : games) {
     Statement seats(db_, "SELECT seat, account_id, status FROM game_seats WHERE game_id = ?1 "

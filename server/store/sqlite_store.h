@@ -29,7 +29,7 @@ public:
   ~SqliteStore() override;
 
   // The schema version this build writes (PRAGMA user_version).
-  static constexpr int kSchemaVersion = 4;
+  static constexpr int kSchemaVersion = 5;
 
   std::optional<Account> AccountById(int64_t id) override;
   bool RegtokenMatches(int64_t id, std::string_view regtoken) override;
@@ -63,15 +63,16 @@ public:
   bool RemoveFriend(int64_t id, int64_t friendId) override;
   Added AddLike(int64_t id, int64_t likerId, int64_t now) override;
   Added AddComplaint(int64_t from, int64_t to, int64_t now, int64_t since) override;
-  bool AddChatMessage(int64_t gameId, int64_t from, int64_t to, std::string_view text,
-                      int64_t now) override;
+  std::optional<int64_t> AddChatMessage(int64_t gameId, int64_t from, int64_t to,
+                                        std::string_view text, int64_t now) override;
   bool AddWebSession(std::string_view tokenHash, const WebSession& session, int64_t now) override;
   std::optional<WebSession> FindWebSession(std::string_view tokenHash, int64_t now) override;
   bool DropWebSession(std::string_view tokenHash) override;
   std::optional<int64_t>
   CreateGame(std::string_view gamename, int64_t now,
              const std::function<std::optional<GameRecord>(int64_t id)>& make) override;
-  bool SaveGame(const GameRecord& game, int32_t storedTurn, const std::vector<HistoryRow>& history,
+  bool SaveGame(const GameRecord& game, int64_t storedRevision,
+                const std::vector<HistoryRow>& history,
                 const std::vector<StatisticsChange>& statistics) override;
   std::vector<GameRecord> OpenGames() override;
   std::optional<GameRecord> GameById(int64_t id) override;
@@ -88,7 +89,7 @@ private:
   std::vector<int32_t> IdList(const char* sql, int64_t id);
   Added InsertPair(const char* sql, int64_t a, int64_t b, int64_t now);
 
-  bool WriteGame(const GameRecord& game, int32_t storedTurn,
+  bool WriteGame(const GameRecord& game, int64_t storedRevision,
                  const std::vector<HistoryRow>& history);
   std::vector<GameRecord> GamesWhere(const char* where, int64_t id);
   // Under mutex_.

@@ -7,10 +7,16 @@
 #include "server/store/account_store.h"
 #include "server/store/game_store.h"
 #include "server/store/score_store.h"
+#include "server/store/shared_games.h"
 #include "server/store/social_store.h"
 
 namespace durak::server {
 
-class Store : public AccountStore, public GameStore, public SocialStore, public ScoreStore {};
+class Store : public AccountStore, public GameStore, public SocialStore, public ScoreStore {
+public:
+  // How several servers on the same database share its games; nullptr for a store of one
+  // server's own.
+  virtual SharedGames* Shared() { return nullptr; }
+};
 
 } // namespace durak::server

@@ -94,9 +94,12 @@ TEST_F(SqliteStoreTest, UpgradeRanksTheStatisticsAlreadyStored) {
   }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(
-      sqlite3_exec(db, "DROP TABLE score_ranks; PRAGMA user_version=3", nullptr, nullptr, nullptr),
-      SQLITE_OK);
+  // Back to version 3, before the ranks and what came after them.
+  ASSERT_EQ(sqlite3_exec(db,
+                         "DROP TABLE score_ranks; DROP TABLE score_credits; "
+                         "ALTER TABLE games DROP COLUMN revision; PRAGMA user_version=3",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
   sqlite3_close(db);
   auto store = Open();
   const auto top = store->TopScores("durak", 0, 10);
@@ -154,29 +157,43 @@ TEST_F(SqliteStoreTest, TextIsStoredVerbatim) {
   EXPECT_FALSE(store->Statistics(id, "other"));
 }
 
-// Two writes judged against the same stored turn: the first moves the game on, the second finds
-// the turn changed and writes nothing of its own, neither row nor history nor credit.
-TEST_F(SqliteStoreTest, AGameIsWrittenOnlyAgainstTheTurnItIsStoredAt) {
+// Two writes judged against the same stored revision: the first moves the game on, the second
+// finds the row changed and writes nothing of its own, neither row nor history nor credit. A
+// later write that credits the same seat again keeps the first credit.
+TEST_F(SqliteStoreTest, AGameIsWrittenOnlyAgainstTheRevisionItIsStoredAt) {
   auto store = Open();
   const int64_t player = NewEmailAccount(*store, "p@b.ru");
   const auto id = store->CreateGame("durak", 1, [](int64_t) {
-    return std::optional<Store::GameRecord>(
-        Store::GameRecord{0, "durak", "{}", "made", 0, 1, Store::GameStatus::Waiting, 1, {}});
+    Store::GameRecord made;
+    made.gamename = "durak";
+    made.state = "made";
+    return std::optional<Store::GameRecord>(made);
   });
   ASSERT_TRUE(id);
-  const auto step = [&](const char* state, int32_t turn, const std::string& credit) {
-    Store::GameRecord game{*id, "durak", "{}", state, turn, 2, Store::GameStatus::Running, 1, {}};
-    const Store::StatisticsChange change{player, "durak", [credit](const auto&) {
-                                           return StatisticsRecord{credit, {}};
-                                         }};
-    return store->SaveGame(game, 0, {{turn, state, 2}}, {change});
+  const auto step = [&](const char* state, int32_t turn, int64_t revision,
+                        const std::string& credit) {
+    Store::GameRecord game;
+    game.id = *id;
+    game.gamename = "durak";
+    game.state = state;
+    game.turn = turn;
+    game.status = Store::GameStatus::Running;
+    Store::StatisticsChange change{player, "durak",
+                                   [credit](const auto&) {
+                                     return StatisticsRecord{credit, {}};
+                                   },
+                                   *id, 0};
+    return store->SaveGame(game, revision, {{turn, state, 2}}, {change});
   };
-  EXPECT_TRUE(step("first", 1, "first's credit"));
-  EXPECT_FALSE(step("second", 2, "second's credit"));
-  EXPECT_FALSE(step("again", 1, "again's credit")) << "nor the same turn once more";
+  EXPECT_TRUE(step("first", 1, 1, "first's credit"));
+  EXPECT_FALSE(step("second", 2, 1, "second's credit"));
+  EXPECT_FALSE(step("again", 1, 1, "again's credit")) << "nor the same turn once more";
   EXPECT_EQ(store->GameById(*id)->state, "first");
+  EXPECT_EQ(store->GameById(*id)->revision, 2);
   ASSERT_EQ(store->GameHistory(*id).size(), 1u);
   EXPECT_EQ(store->GameHistory(*id)[0].state, "first");
+  EXPECT_EQ(store->Statistics(player, "durak"), "first's credit");
+  EXPECT_TRUE(step("third", 2, 2, "the seat's second credit"));
   EXPECT_EQ(store->Statistics(player, "durak"), "first's credit");
 }
 

@@ -1,0 +1,305 @@
+// The PostgreSQL store's games, and what several servers share of them.
+
+#include <libpq-fe.h>
+
+#include <charconv>
+
+#include "server/store/postgres_sql.h"
+#include "server/store/postgres_store.h"
+
+namespace durak::server {
+
+using namespace pg;
+
+namespace {
+
+// A game's row, seats and new history in one statement, made only while the row is at the
+// revision the write was decided at; the row's trigger tells the other servers on commit.
+constexpr const char* kWriteGame = R"sql(
+WITH g AS (
+  UPDATE games SET gamename = $2, settings = $3, state = $4, turn = $5, turn_started = $6,
+    status = $7, due_at = $9, revision = revision + 1
+  WHERE id = $1 AND revision = $8 RETURNING id),
+seats AS (
+  INSERT INTO game_seats (game_id, seat, account_id, status, last_seen)
+  SELECT g.id, s.seat, s.account_id, s.status, $6 FROM g,
+    unnest($10::INTEGER[], $11::BIGINT[], $12::INTEGER[]) AS s(seat, account_id, status)
+  ON CONFLICT (game_id, seat) DO UPDATE SET account_id = excluded.account_id,
+    status = excluded.status, last_seen = excluded.last_seen),
+turns AS (
+  INSERT INTO game_history (game_id, turn, state, at)
+  SELECT g.id, h.turn, h.state, h.at FROM g,
+    unnest($13::INTEGER[], $14::TEXT[], $15::BIGINT[]) AS h(turn, state, at))
+SELECT COUNT(*) FROM g)sql";
+
+std::vector<Store::GameRecord> ReadGames(PGconn* db, const Result& rows) {
+  std::vector<Store::GameRecord> games;
+  for (int i = 0; i < rows.Rows(); ++i) {
+    Store::GameRecord& game = games.emplace_back();
+    game.id = rows.Int(i, 0);
+    game.gamename = rows.Text(i, 1);
+    game.settings = rows.Text(i, 2);
+    game.state = rows.Text(i, 3);
+    game.turn = static_cast<int32_t>(rows.Int(i, 4));
+    game.turnStarted = rows.Int(i, 5);
+    game.status = static_cast<Store::GameStatus>(rows.Int(i, 6));
+    game.created = rows.Int(i, 7);
+    game.revision = rows.Int(i, 8);
+    if (!rows.Null(i, 9)) game.dueAt = rows.Real(i, 9);
+  }
+  for (Store::GameRecord& game : games) {
+    Result seats = Run(db,
+                       "SELECT seat, account_id, status FROM game_seats WHERE game_id = $1 "
+                       "ORDER BY seat",
+                       {P(game.id)});
+    for (int i = 0; i < seats.Rows(); ++i) {
+      Store::GameSeat& seat = game.seats.emplace_back();
+      seat.seat = static_cast<int32_t>(seats.Int(i, 0));
+      if (!seats.Null(i, 1)) seat.accountId = seats.Int(i, 1);
+      seat.atTable = seats.Int(i, 2) == 1;
+    }
+  }
+  return games;
+}
+
+constexpr const char* kGameColumns = "SELECT id, gamename, settings, state, turn, turn_started, "
+                                     "status, created, revision, due_at FROM games ";
+
+// "<account> <at> <account> <at> ...".
+std::vector<std::pair<int64_t, double>> SeenPairs(std::string_view text) {
+  std::vector<std::pair<int64_t, double>> seen;
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  while (at < end) {
+    int64_t account = 0;
+    double when = 0;
+    auto read = std::from_chars(at, end, account);
+    if (read.ec != std::errc{} || read.ptr == end) break;
+    auto time = std::from_chars(read.ptr + 1, end, when);
+    if (time.ec != std::errc{}) break;
+    seen.emplace_back(account, when);
+    at = time.ptr + 1;
+  }
+  return seen;
+}
+
+} // namespace
+
+bool PostgresStore::WriteGame(PGconn* db, const GameRecord& game, int64_t storedRevision,
+                              const std::vector<HistoryRow>& history,
+                              const std::vector<StatisticsChange>& statistics) {
+  std::vector<Param> seats, accounts, statuses, turns, states, times;
+  for (const GameSeat& seat : game.seats) {
+    seats.push_back(P(int64_t{seat.seat}));
+    accounts.push_back(seat.accountId ? P(*seat.accountId) : std::nullopt);
+    statuses.push_back(P(int64_t{seat.atTable ? 1 : 0}));
+  }
+  // A turn number is written once (the history's key); a repeat fails the whole write.
+  for (const HistoryRow& turn : history) {
+    turns.push_back(P(int64_t{turn.turn}));
+    states.push_back(P(turn.state));
+    times.push_back(P(turn.at));
+  }
+  Result written =
+      Run(db, kWriteGame,
+          {P(game.id), P(game.gamename), P(game.settings), P(game.state), P(int64_t{game.turn}),
+           P(game.turnStarted), P(int64_t{static_cast<int32_t>(game.status)}), P(storedRevision),
+           game.dueAt ? Real(*game.dueAt) : std::nullopt, Array(seats), Array(accounts),
+           Array(statuses), Array(turns), Array(states), Array(times)});
+  if (written.Rows() != 1 || written.Int(0, 0) != 1) return false;
+  for (const StatisticsChange& s : statistics) {
+    // The seat's credit row comes first: a game credits a seat once, whoever writes it.
+    Result credit = Run(db,
+                        "INSERT INTO score_credits (game_id, seat, account_id) "
+                        "VALUES ($1, $2, $3) ON CONFLICT DO NOTHING",
+                        {P(s.gameId), P(int64_t{s.seat}), P(s.accountId)});
+    if (!credit.Ok()) return false;
+    if (credit.Changed() != 1) continue;
+    Result stored = Run(db,
+                        "SELECT data FROM statistics WHERE account_id = $1 AND scorename = $2 "
+                        "FOR UPDATE",
+                        {P(s.accountId), P(s.scorename)});
+    if (!stored.Ok()) return false;
+    const std::optional<std::string> text =
+        stored.Rows() == 1 ? std::optional<std::string>(stored.Text(0, 0)) : std::nullopt;
+    if (!WriteStatistics(db, s.accountId, s.scorename, s.change(text))) return false;
+  }
+  return true;
+}
+
+std::optional<int64_t>
+PostgresStore::CreateGame(std::string_view gamename, int64_t now,
+                          const std::function<std::optional<GameRecord>(int64_t id)>& make) {
+  Lease db = Take();
+  Transaction tx(db);
+  if (!tx.Open()) return std::nullopt;
+  Result row = Run(db,
+                   "INSERT INTO games (gamename, settings, state, turn_started, created) "
+                   "VALUES ($1, '', '', $2, $2) RETURNING id",
+                   {P(gamename), P(now)});
+  if (row.Rows() != 1) return std::nullopt;
+  const int64_t id = row.Int(0, 0);
+  std::optional<GameRecord> game = make(id);
+  if (!game) return std::nullopt;
+  game->id = id;
+  game->created = now;
+  // The row was made at revision 0 just now.
+  if (!WriteGame(db, *game, 0, {}, {}) || !tx.Commit()) return std::nullopt;
+  return id;
+}
+
+bool PostgresStore::SaveGame(const GameRecord& game, int64_t storedRevision,
+                             const std::vector<HistoryRow>& history,
+                             const std::vector<StatisticsChange>& statistics) {
+  Lease db = Take();
+  // Most writes earn nobody anything: one statement, a transaction of its own.
+  if (statistics.empty()) return WriteGame(db, game, storedRevision, history, statistics);
+  Transaction tx(db);
+  return tx.Open() && WriteGame(db, game, storedRevision, history, statistics) && tx.Commit();
+}
+
+std::vector<Store::GameRecord> PostgresStore::OpenGames() {
+  Lease db = Take();
+  const std::string sql = std::string(kGameColumns) + "WHERE status <> 3 ORDER BY id";
+  return ReadGames(db, Run(db, sql.c_str()));
+}
+
+std::optional<Store::GameRecord> PostgresStore::GameById(int64_t id) {
+  Lease db = Take();
+  const std::string sql = std::string(kGameColumns) + "WHERE id = $1";
+  std::vector<GameRecord> games = ReadGames(db, Run(db, sql.c_str(), {P(id)}));
+  if (games.empty()) return std::nullopt;
+  return std::move(games.front());
+}
+
+std::vector<Store::HistoryRow> PostgresStore::GameHistory(int64_t id) {
+  Lease db = Take();
+  Result rows =
+      Run(db, "SELECT turn, state, at FROM game_history WHERE game_id = $1 ORDER BY turn", {P(id)});
+  std::vector<HistoryRow> history;
+  for (int i = 0; i < rows.Rows(); ++i)
+    history.push_back({static_cast<int32_t>(rows.Int(i, 0)), rows.Text(i, 1), rows.Int(i, 2)});
+  return history;
+}
+
+bool PostgresStore::InActiveGame(int64_t id) {
+  Lease db = Take();
+  // Status 0 waiting, 1 running; a seat status 1 is a player still at the table.
+  return Run(db,
+             "SELECT 1 FROM game_seats s JOIN games g ON g.id = s.game_id "
+             "WHERE s.account_id = $1 AND s.status = 1 AND g.status IN (0, 1) LIMIT 1",
+             {P(id)})
+             .Rows() == 1;
+}
+
+int64_t PostgresStore::PruneHistory(int64_t before) {
+  Lease db = Take();
+  // Status 2 finished, 3 closed. When its players were seen goes with a closed game.
+  Run(db, "DELETE FROM seat_seen WHERE game_id IN (SELECT id FROM games WHERE status = 3)");
+  return Run(db,
+             "DELETE FROM game_history WHERE game_id IN (SELECT id FROM games "
+             "WHERE status IN (2, 3) AND turn_started < $1)",
+             {P(before)})
+      .Changed();
+}
+
+// What several servers share.
+
+std::vector<int64_t> PostgresStore::DueGames(double now, int limit) {
+  Lease db = Take();
+  Result rows = Run(db,
+                    "SELECT id FROM games WHERE due_at <= $1 AND status <> 3 "
+                    "ORDER BY due_at LIMIT $2",
+                    {Real(now), P(int64_t{limit})});
+  std::vector<int64_t> ids;
+  for (int i = 0; i < rows.Rows(); ++i)
+    ids.push_back(rows.Int(i, 0));
+  return ids;
+}
+
+class PostgresStore::HeldGame final : public SharedGames::Claim {
+public:
+  HeldGame(PGconn* db, int64_t id, int64_t revision, std::vector<std::pair<int64_t, double>> seen)
+      : db_(db), id_(id), revision_(revision), seen_(std::move(seen)) {}
+
+  int64_t Revision() const override { return revision_; }
+  const std::vector<std::pair<int64_t, double>>& Seen() const override { return seen_; }
+  bool SaveGame(const GameRecord& game, int64_t storedRevision,
+                const std::vector<HistoryRow>& history,
+                const std::vector<StatisticsChange>& statistics) override {
+    return WriteGame(db_, game, storedRevision, history, statistics);
+  }
+  bool Postpone(std::optional<double> dueAt) override {
+    return Run(db_, "UPDATE games SET due_at = $2 WHERE id = $1",
+               {P(id_), dueAt ? Real(*dueAt) : std::nullopt})
+        .Ok();
+  }
+
+private:
+  PGconn* db_;
+  int64_t id_;
+  int64_t revision_;
+  std::vector<std::pair<int64_t, double>> seen_;
+};
+
+bool PostgresStore::ClaimDueGame(int64_t id, double now, const std::function<void(Claim&)>& work) {
+  Lease db = Take();
+  Transaction tx(db);
+  if (!tx.Open()) return false;
+  // Held until the commit; a server that dies holding it lets go with its connection.
+  Result held = Run(db,
+                    "SELECT revision, COALESCE((SELECT string_agg(account_id || ' ' || at, ' ') "
+                    "FROM seat_seen WHERE game_id = games.id), '') FROM games "
+                    "WHERE id = $1 AND due_at <= $2 AND status <> 3 FOR UPDATE SKIP LOCKED",
+                    {P(id), Real(now)});
+  if (held.Rows() != 1) return false;
+  HeldGame claim(db, id, held.Int(0, 0), SeenPairs(held.Text(0, 1)));
+  work(claim);
+  return tx.Commit();
+}
+
+std::optional<int64_t> PostgresStore::GameRevision(int64_t id) {
+  Lease db = Take();
+  Result row = Run(db, "SELECT revision FROM games WHERE id = $1", {P(id)});
+  if (row.Rows() != 1) return std::nullopt;
+  return row.Int(0, 0);
+}
+
+bool PostgresStore::RecordSeen(const std::vector<SeenRow>& rows) {
+  if (rows.empty()) return true;
+  std::vector<Param> games, accounts, times;
+  for (const SeenRow& row : rows) {
+    games.push_back(P(row.game));
+    accounts.push_back(P(row.account));
+    times.push_back(Real(row.at));
+  }
+  Lease db = Take();
+  return Run(db,
+             "INSERT INTO seat_seen (game_id, account_id, at) "
+             "SELECT * FROM unnest($1::BIGINT[], $2::BIGINT[], $3::DOUBLE PRECISION[]) "
+             "ON CONFLICT (game_id, account_id) DO UPDATE SET at = GREATEST(seat_seen.at, "
+             "excluded.at)",
+             {Array(games), Array(accounts), Array(times)})
+      .Ok();
+}
+
+std::optional<SharedGames::ChatMessage> PostgresStore::ChatById(int64_t chat) {
+  Lease db = Take();
+  Result row =
+      Run(db, "SELECT COALESCE(from_id, 0), COALESCE(to_id, 0), text FROM chat WHERE id = $1",
+          {P(chat)});
+  if (row.Rows() != 1) return std::nullopt;
+  return ChatMessage{row.Int(0, 0), row.Int(0, 1), row.Text(0, 2)};
+}
+
+bool PostgresStore::FirstDelivery(int64_t chat, int64_t account) {
+  Lease db = Take();
+  Result added = Run(db,
+                     "INSERT INTO chat_deliveries (chat_id, account_id) VALUES ($1, $2) "
+                     "ON CONFLICT DO NOTHING",
+                     {P(chat), P(account)});
+  // Should the database fail, a message shown twice is better than one never shown.
+  return !added.Ok() || added.Changed() == 1;
+}
+
+} // namespace durak::server
