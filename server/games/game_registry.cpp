@@ -258,10 +258,24 @@ size_t GameRegistry::LoadOpenGames() {
   return loaded;
 }
 
-std::shared_ptr<GameRegistry::Entry> GameRegistry::Find(std::string_view id) {
+std::shared_ptr<GameRegistry::Entry> GameRegistry::InMemory(std::string_view id) {
   std::lock_guard lock(mutex_);
   auto it = games_.find(id);
   return it == games_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<GameRegistry::Entry> GameRegistry::Find(std::string_view id) {
+  if (std::shared_ptr<Entry> entry = InMemory(id)) return entry;
+  if (!shared_) return nullptr;
+  // Made by another server only just now, before this one heard of it.
+  const std::optional<int64_t> number = ParseId(id);
+  if (!number) return nullptr;
+  std::optional<Store::GameRecord> record = store_.GameById(*number);
+  if (!record || record->status == Store::GameStatus::Closed) return nullptr;
+  std::shared_ptr<Entry> loaded = Loaded(*record);
+  if (!loaded) return nullptr;
+  std::lock_guard lock(mutex_);
+  return games_.try_emplace(std::string(id), std::move(loaded)).first->second;
 }
 
 bool GameRegistry::Ended(std::string_view id) {
@@ -432,15 +446,10 @@ void GameRegistry::Listen() {
 
 void GameRegistry::GameChanged(int64_t id, int64_t revision) {
   const std::string key = std::to_string(id);
-  std::shared_ptr<Entry> entry = Find(key);
+  std::shared_ptr<Entry> entry = InMemory(key);
+  // Another server's new game is read whole.
   if (!entry) {
-    // Another server's new game.
-    std::optional<Store::GameRecord> record = store_.GameById(id);
-    if (!record || record->status == Store::GameStatus::Closed) return;
-    if (std::shared_ptr<Entry> loaded = Loaded(*record)) {
-      std::lock_guard lock(mutex_);
-      games_.try_emplace(key, std::move(loaded));
-    }
+    Find(key);
     return;
   }
   std::unique_lock lock(entry->mutex);
@@ -452,7 +461,7 @@ void GameRegistry::GameChanged(int64_t id, int64_t revision) {
 }
 
 void GameRegistry::ChatPosted(int64_t game, int64_t chat) {
-  std::shared_ptr<Entry> entry = Find(std::to_string(game));
+  std::shared_ptr<Entry> entry = InMemory(std::to_string(game));
   if (!entry) return;
   const std::optional<SharedGames::ChatMessage> message = shared_->ChatById(chat);
   if (!message) return;
@@ -488,10 +497,6 @@ void GameRegistry::ClaimDueWork() {
 void GameRegistry::WorkOn(int64_t id) {
   const std::string key = std::to_string(id);
   std::shared_ptr<Entry> entry = Find(key);
-  if (!entry) {
-    GameChanged(id, 0);
-    entry = Find(key);
-  }
   if (!entry) return;
   // The game's lock first, then the store's claim, as every request takes them.
   std::unique_lock lock(entry->mutex);

@@ -45,7 +45,8 @@ public:
   void StopTicker();
 
   struct Entry;
-  // The game with this id in memory; nullptr when there is none.
+  // The game with this id; nullptr when there is none. On a shared store, a game that another
+  // server made and this one has not yet heard of is read from the store.
   std::shared_ptr<Entry> Find(std::string_view id);
   // Whether `id`, not in memory, names a game the store has: one that is over.
   bool Ended(std::string_view id);
@@ -117,6 +118,7 @@ private:
                                                const std::vector<GameState>& steps, size_t from,
                                                int64_t game) const;
   void Forget(const std::string& id);
+  std::shared_ptr<Entry> InMemory(std::string_view id);
 
   Store& store_;
   SharedGames* shared_; // nullptr: this server's own store

@@ -190,11 +190,14 @@ private:
 class ServerProcess {
 public:
   // A fresh directory; Start() may be called again after Kill() or Terminate() on the same one.
-  ServerProcess() {
+  ServerProcess() : ServerProcess(std::string()) {}
+  // With `database`, a server on that database, as several servers share one PostgreSQL
+  // database (Query is then for the server whose database it is).
+  explicit ServerProcess(std::string database) : shared_(std::move(database)) {
     char pattern[] = "/tmp/durak-server-test-XXXXXX";
     dir_ = mkdtemp(pattern);
     std::ofstream(dir_ / "secret") << kSecret << "\n";
-    if (TestPostgres::Wanted()) postgres_.emplace();
+    if (shared_.empty() && TestPostgres::Wanted()) postgres_.emplace();
   }
   ~ServerProcess() {
     if (pid_ > 0) {
@@ -208,6 +211,7 @@ public:
   const std::filesystem::path& Dir() const { return dir_; }
   // What the server is given as --database: its SQLite file, or its PostgreSQL database.
   std::string Database() const {
+    if (!shared_.empty()) return shared_;
     return postgres_ ? postgres_->Url() : (dir_ / "db.sqlite").string();
   }
   // The first column of every row `sql` gives, on a connection of its own to the server's
@@ -334,6 +338,7 @@ public:
 
 private:
   std::filesystem::path dir_;
+  std::string shared_;
   std::optional<TestPostgres> postgres_;
   pid_t pid_ = -1;
   uint16_t port_ = 0;
