@@ -22,12 +22,10 @@ namespace {
 constexpr std::string_view kFreeSeat = "none";
 constexpr std::chrono::milliseconds kTickEvery{500};
 // Several servers: how often each looks for due work in the store, and how many games it takes
-// on at a time; how often it tells the store whom it heard from; and how long a game without
-// anything due waits before a server looks at it again (for players who left).
+// on at a time; how often it tells the store whom it heard from.
 constexpr std::chrono::milliseconds kClaimEvery{50};
 constexpr int kClaimsPerRound = 32;
 constexpr double kShareHeardEvery = 1;
-constexpr double kLookAgainAfter = 1;
 
 // Everything of a game that its stored row and seats say; a change means a write.
 std::string Signature(const games::ServerGame& game) {
@@ -94,10 +92,12 @@ void GameRegistry::StopTicker() {
   tickerState_.reset();
 }
 
-std::optional<double> GameRegistry::DueAt(games::ServerGame& game, double now) {
+std::optional<double> GameRegistry::DueAt(games::ServerGame& game, double now) const {
   if (game.Closed()) return std::nullopt;
-  // Whether a player left is only found by looking, so an open game is looked at now and then.
-  return std::min(game.NextDue().value_or(now + kLookAgainAfter), now + kLookAgainAfter);
+  // Whether a player left is only found by looking, so an open game is looked at now and then:
+  // a few times within the time after which a silent player has left.
+  const double lookAgain = now + std::clamp(options_.leaveAfter / 4, 0.5, 5.0);
+  return std::min(game.NextDue().value_or(lookAgain), lookAgain);
 }
 
 Store::GameRecord GameRegistry::Record(games::ServerGame& game, const Entry& entry,
@@ -147,8 +147,10 @@ GameRegistry::Saved GameRegistry::Persist(Entry& entry, GameWriter& writer) {
   for (size_t i = entry.persisted; i < history.size(); ++i) {
     Store::HistoryRow& row = rows.emplace_back();
     row.turn = history[i].gameTurn.gameturnindex;
+    // The history in memory lacks what was read from the store since: the first new turn is
+    // kept as a change of the last stored one.
     const GameState* before =
-        i > 0 ? &history[i - 1] : (entry.lastTurn ? &*entry.lastTurn : nullptr);
+        i > entry.persisted ? &history[i - 1] : (entry.lastTurn ? &*entry.lastTurn : nullptr);
     row.state = EncodeTurn(before, history[i]);
     row.at = static_cast<int64_t>(std::floor(now));
   }
@@ -174,6 +176,30 @@ GameRegistry::Saved GameRegistry::Persist(Entry& entry, GameWriter& writer) {
   if (entry.storedRevision != tried) return Saved::Behind;
   LogEvent("game_save_failed", {{"game", entry.game->Id()}});
   return Saved::Failed;
+}
+
+bool GameRegistry::Refresh(Entry& entry) {
+  games::ServerGame& game = *entry.game;
+  if (game.Version() != entry.savedVersion || game.History().size() != entry.persisted)
+    return Reload(entry);
+  const std::optional<int64_t> number = ParseId(game.Id());
+  if (!number) return false;
+  const int32_t known = entry.lastTurn ? entry.lastTurn->gameTurn.gameturnindex : 0;
+  std::optional<SharedGames::GameSince> since = shared_->GameAfter(*number, known);
+  if (!since) return false;
+  GameState state;
+  std::optional<std::vector<GameState>> steps =
+      DecodeHistory(since->turns, entry.lastTurn ? &*entry.lastTurn : nullptr);
+  if (!json::FromText(since->row.state, state) || !steps) return Reload(entry);
+  game.Advance(state, *steps, static_cast<double>(since->row.turnStarted),
+               since->row.status == Store::GameStatus::Closed, clock_());
+  if (!steps->empty()) entry.lastTurn = steps->back();
+  entry.stored = game.State();
+  entry.storedRevision = since->row.revision;
+  entry.signature = Signature(game);
+  entry.savedVersion = game.Version();
+  entry.savedClosed = game.Closed();
+  return true;
 }
 
 bool GameRegistry::Reload(Entry& entry) {
@@ -423,7 +449,7 @@ bool GameRegistry::CatchUp(Entry& entry) {
   const std::optional<int64_t> number = ParseId(entry.game->Id());
   if (!number) return false;
   const std::optional<int64_t> revision = shared_->GameRevision(*number);
-  if (!revision || *revision <= entry.storedRevision || !Reload(entry)) return false;
+  if (!revision || *revision <= entry.storedRevision || !Refresh(entry)) return false;
   if (entry.game->Closed()) {
     const std::string id = entry.game->Id();
     lock.unlock();
@@ -453,7 +479,7 @@ void GameRegistry::GameChanged(int64_t id, int64_t revision) {
     return;
   }
   std::unique_lock lock(entry->mutex);
-  if (entry->storedRevision >= revision || !Reload(*entry)) return;
+  if (entry->storedRevision >= revision || !Refresh(*entry)) return;
   if (entry->game->Closed()) {
     lock.unlock();
     Forget(key);
@@ -502,7 +528,7 @@ void GameRegistry::WorkOn(int64_t id) {
   std::unique_lock lock(entry->mutex);
   bool closed = false;
   shared_->ClaimDueGame(id, clock_(), [&](SharedGames::Claim& claim) {
-    if (claim.Revision() != entry->storedRevision && !Reload(*entry)) {
+    if (claim.Revision() != entry->storedRevision && !Refresh(*entry)) {
       LogEvent("game_load_failed", {{"game", key}});
       claim.Postpone(std::nullopt);
       return;

@@ -90,7 +90,7 @@ private:
   static constexpr int kRetries = 3; // decisions on a game that another server keeps moving on
 
   // When the claimed work on `game` is next due, for a shared store.
-  static std::optional<double> DueAt(games::ServerGame& game, double now);
+  std::optional<double> DueAt(games::ServerGame& game, double now) const;
   Store::GameRecord Record(games::ServerGame& game, const Entry& entry, double now) const;
   Saved Persist(Entry& entry, GameWriter& writer);
   // After a With's work, under the entry's lock (which it releases when the game is closed and
@@ -99,6 +99,9 @@ private:
   // The game as the store holds it now, into `entry` (under its lock); false when it cannot be
   // read, and the entry stays.
   bool Reload(Entry& entry);
+  // The same for a game in memory that holds nothing unwritten, from only what was stored since
+  // (on a shared store).
+  bool Refresh(Entry& entry);
   std::shared_ptr<Entry> Loaded(const Store::GameRecord& record);
 
   // Several servers: what the store tells of the others, the claimed work, and when the

@@ -55,15 +55,17 @@ std::string EncodeTurn(const GameState* before, const GameState& state) {
   return patch.dump();
 }
 
-std::optional<std::vector<GameState>> DecodeHistory(const std::vector<Store::HistoryRow>& rows) {
+std::optional<std::vector<GameState>> DecodeHistory(const std::vector<Store::HistoryRow>& rows,
+                                                    const GameState* before) {
   std::vector<GameState> states;
   json::Json last;
+  if (before) last = json::ToJson(*before);
   for (const Store::HistoryRow& row : rows) {
     json::Json text = json::Json::parse(row.state, nullptr, false);
     if (text.is_discarded()) return std::nullopt;
     if (text.is_array()) {
       // A patch needs the turn before it.
-      if (states.empty()) return std::nullopt;
+      if (states.empty() && !before) return std::nullopt;
       try {
         text = last.patch(text);
       } catch (const nlohmann::json::exception&) {

@@ -16,7 +16,9 @@ namespace durak::server {
 // none to build on (the state is then kept whole).
 std::string EncodeTurn(const GameState* before, const GameState& state);
 
-// The states of a game's stored turns, in turn order; nullopt when a row does not read.
-std::optional<std::vector<GameState>> DecodeHistory(const std::vector<Store::HistoryRow>& rows);
+// The states of a game's stored turns, in turn order; nullopt when a row does not read. `before`
+// is the turn stored just before the first row, when the rows do not start at the first turn.
+std::optional<std::vector<GameState>> DecodeHistory(const std::vector<Store::HistoryRow>& rows,
+                                                    const GameState* before = nullptr);
 
 } // namespace durak::server

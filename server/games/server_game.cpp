@@ -159,22 +159,43 @@ std::unique_ptr<ServerGame> ServerGame::Restore(std::string id, const GameState&
   game->turnAt_ = turnStartedAt;
   game->closed_ = closed;
   if (game->Finished()) game->finishedAt_ = turnStartedAt;
-  // Only a deal counts a position; replaying each deal from the state before it counts them
-  // exactly as they were counted live.
-  for (size_t i = 1; i < history.size(); ++i) {
-    game->RememberSeen(history[i - 1], history[i]);
-    const int32_t before = history[i - 1].gameTurn.gameturnevent;
-    const int32_t after = history[i].gameTurn.gameturnevent;
-    if (before != GameTurnEvent::dealcards || after == GameTurnEvent::dealcards) continue;
-    Referee referee(history[i - 1], game->positions_, game->options_.random);
-    Referee::Outcome outcome = referee.Apply(Step{StepKind::DealCards, {}});
-    if (outcome.positions) game->positions_ = std::move(*outcome.positions);
-  }
+  for (size_t i = 1; i < history.size(); ++i)
+    game->Follow(history[i - 1], history[i]);
   for (const Player& player : state.players.playerslist) {
     if (player.netdatalogin.netindex != kFreeSeat)
       game->lastSeen_[player.netdatalogin.netindex] = now;
   }
   return game;
+}
+
+void ServerGame::Follow(const GameState& before, const GameState& after) {
+  RememberSeen(before, after);
+  // Only a deal counts a position; replaying each deal from the state before it counts them
+  // exactly as they were counted live.
+  if (before.gameTurn.gameturnevent != GameTurnEvent::dealcards ||
+      after.gameTurn.gameturnevent == GameTurnEvent::dealcards)
+    return;
+  Referee referee(before, positions_, options_.random);
+  Referee::Outcome outcome = referee.Apply(Step{StepKind::DealCards, {}});
+  if (outcome.positions) positions_ = std::move(*outcome.positions);
+}
+
+void ServerGame::Advance(const GameState& state, const std::vector<GameState>& steps,
+                         double turnStartedAt, bool closed, double now) {
+  const GameState* before = &state_;
+  for (const GameState& step : steps) {
+    Follow(*before, step);
+    before = &step;
+  }
+  state_ = state;
+  Changed();
+  turnAt_ = turnStartedAt;
+  closed_ = closed;
+  if (Finished() && finishedAt_ == 0) finishedAt_ = turnStartedAt;
+  for (const Player& player : state_.players.playerslist) {
+    if (player.netdatalogin.netindex != kFreeSeat)
+      lastSeen_.try_emplace(player.netdatalogin.netindex, now);
+  }
 }
 
 void ServerGame::SetClientSeed(int32_t seat, std::string_view seed) {

@@ -95,6 +95,11 @@ public:
   void Saw(std::string_view account, double at);
   // The accounts heard from after `since`, and when last.
   std::vector<std::pair<std::string, double>> HeardSince(double since) const;
+  // The game as another server stored it since: `state` at `turnStartedAt`, reached through
+  // `steps` (the stored states after the current one, in order). Players newly seated count as
+  // seen at `now`.
+  void Advance(const GameState& state, const std::vector<GameState>& steps, double turnStartedAt,
+               bool closed, double now);
   // Takes over from `before`, the same game as it was before it was read again from the store:
   // when its players were heard from, and its chat.
   void KeepPresence(const ServerGame& before);
@@ -156,6 +161,9 @@ private:
   void Store(GameState state, std::optional<RepeatedPositions> positions, double now);
   // What the seats saw go by in the stored step from `before` to `after`, for strong bots.
   void RememberSeen(const GameState& before, const GameState& after);
+  // What a stored step from `before` to `after` leaves behind besides the state: what was seen
+  // and the positions counted.
+  void Follow(const GameState& before, const GameState& after);
   void MarkLeft(int32_t seat, double now);
   void LobbyLeave(int32_t seat);
   void CheckLeft(double now);

@@ -265,6 +265,29 @@ std::optional<int64_t> PostgresStore::GameRevision(int64_t id) {
   return row.Int(0, 0);
 }
 
+std::optional<SharedGames::GameSince> PostgresStore::GameAfter(int64_t id, int32_t turn) {
+  Lease db = Take();
+  // The row first, then the turns, in one round trip.
+  Result rows = Run(db,
+                    "SELECT 0 AS part, turn, state, turn_started, status, revision, created "
+                    "FROM games WHERE id = $1 "
+                    "UNION ALL SELECT 1, turn, state, at, 0, 0, 0 FROM game_history "
+                    "WHERE game_id = $1 AND turn > $2 ORDER BY part, turn",
+                    {P(id), P(int64_t{turn})});
+  if (rows.Rows() < 1 || rows.Int(0, 0) != 0) return std::nullopt;
+  GameSince since;
+  since.row.id = id;
+  since.row.turn = static_cast<int32_t>(rows.Int(0, 1));
+  since.row.state = rows.Text(0, 2);
+  since.row.turnStarted = rows.Int(0, 3);
+  since.row.status = static_cast<GameStatus>(rows.Int(0, 4));
+  since.row.revision = rows.Int(0, 5);
+  since.row.created = rows.Int(0, 6);
+  for (int i = 1; i < rows.Rows(); ++i)
+    since.turns.push_back({static_cast<int32_t>(rows.Int(i, 1)), rows.Text(i, 2), rows.Int(i, 3)});
+  return since;
+}
+
 bool PostgresStore::RecordSeen(const std::vector<SeenRow>& rows) {
   if (rows.empty()) return true;
   std::vector<Param> games, accounts, times;

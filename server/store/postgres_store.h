@@ -92,6 +92,7 @@ public:
   std::vector<int64_t> DueGames(double now, int limit) override;
   bool ClaimDueGame(int64_t id, double now, const std::function<void(Claim&)>& work) override;
   std::optional<int64_t> GameRevision(int64_t id) override;
+  std::optional<GameSince> GameAfter(int64_t id, int32_t turn) override;
   bool RecordSeen(const std::vector<SeenRow>& rows) override;
   std::optional<ChatMessage> ChatById(int64_t chat) override;
   bool FirstDelivery(int64_t chat, int64_t account) override;

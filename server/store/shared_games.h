@@ -52,6 +52,13 @@ public:
 
   // The row's revision; nullopt for no such game.
   virtual std::optional<int64_t> GameRevision(int64_t id) = 0;
+  // What a server that holds the game up to stored turn `turn` reads to catch up: the row as
+  // stored and the turns after `turn`.
+  struct GameSince {
+    GameStore::GameRecord row; // without its seats
+    std::vector<GameStore::HistoryRow> turns;
+  };
+  virtual std::optional<GameSince> GameAfter(int64_t id, int32_t turn) = 0;
 
   struct SeenRow {
     int64_t game = 0;
