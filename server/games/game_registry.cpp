@@ -75,7 +75,6 @@ GameRegistry::GameRegistry(Store& store, games::GameOptions options, Clock clock
 
 GameRegistry::~GameRegistry() {
   StopTicker();
-  if (shared_) shared_->Listen({});
 }
 
 void GameRegistry::StartTicker() {
@@ -86,6 +85,10 @@ void GameRegistry::StartTicker() {
 }
 
 void GameRegistry::StopTicker() {
+  if (listening_) {
+    shared_->Listen({});
+    listening_ = false;
+  }
   if (!tickerState_) return;
   tickerState_->ioc.stop();
   if (ticker_.joinable()) ticker_.join();
@@ -272,15 +275,17 @@ std::shared_ptr<GameRegistry::Entry> GameRegistry::Loaded(const Store::GameRecor
 }
 
 size_t GameRegistry::LoadOpenGames() {
+  // Heard of from before the games are read, so that no change falls between: a game read later
+  // than what was heard keeps the later copy.
+  if (shared_) Listen();
   size_t loaded = 0;
   for (const Store::GameRecord& record : store_.OpenGames()) {
     std::shared_ptr<Entry> entry = Loaded(record);
     if (!entry) continue;
     std::lock_guard lock(mutex_);
-    games_[std::to_string(record.id)] = std::move(entry);
+    games_.try_emplace(std::to_string(record.id), std::move(entry));
     ++loaded;
   }
-  if (shared_) Listen();
   return loaded;
 }
 
@@ -468,6 +473,7 @@ void GameRegistry::Listen() {
   listener.chatPosted = [this](int64_t game, int64_t chat) { ChatPosted(game, chat); };
   listener.missed = [this] { Resync(); };
   shared_->Listen(std::move(listener));
+  listening_ = true;
 }
 
 void GameRegistry::GameChanged(int64_t id, int64_t revision) {

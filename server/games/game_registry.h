@@ -40,7 +40,9 @@ public:
 
   // Takes every game the store holds open back into memory; the number loaded.
   size_t LoadOpenGames();
-  // The background work: every game's Tick at least twice a second, on its own thread.
+  // The background work: every game's Tick at least twice a second, on its own thread (on a
+  // shared store: the due work this server claims). Stopping it also stops hearing of the other
+  // servers' changes, so the store may go after it.
   void StartTicker();
   void StopTicker();
 
@@ -134,6 +136,7 @@ private:
   struct TickerState;
   std::unique_ptr<TickerState> tickerState_;
   double heardShared_ = 0; // when the players heard from were last written to the store
+  bool listening_ = false; // to the shared store's changes
 };
 
 struct GameRegistry::Entry {
