@@ -248,6 +248,15 @@ protected:
     return last;
   }
 
+  // A chat message to everybody at the table.
+  HttpResult Say(const NetDataLogin& from, const std::string& id, const std::string& text) {
+    return Post(kGame + "gamemessage.php", {{"message", text},
+                                            {"tonetindex", "0"},
+                                            {"fromindex", from.netindex},
+                                            {"game_id", id},
+                                            {"regtoken", from.regtoken}});
+  }
+
   std::optional<Player> AccountData(const NetDataLogin& login) {
     Player me;
     me.netdatalogin = login;
@@ -761,13 +770,7 @@ TEST_F(GameApiTest, ChatReachesEveryPlayerOnceThroughThePoll) {
   const NetDataLogin outsider = Guest();
   const std::string id = Make(a, 2, false);
   ASSERT_EQ(Join(b, id).dataconnect, "700");
-  auto say = [&](const NetDataLogin& from, const std::string& text) {
-    return Post(kGame + "gamemessage.php", {{"message", text},
-                                            {"tonetindex", "0"},
-                                            {"fromindex", from.netindex},
-                                            {"game_id", id},
-                                            {"regtoken", from.regtoken}});
-  };
+  auto say = [&](const NetDataLogin& from, const std::string& text) { return Say(from, id, text); };
   EXPECT_EQ(say(a, "Thank you").body, "0");
   for (const NetDataLogin& reader : {a, b}) {
     std::optional<GameState> first = Table(reader, id);
@@ -1411,6 +1414,49 @@ TEST_F(ClusterTest, AKilledServersDueWorkIsCarriedOnAndEveryScoreCreditedOnce) {
     EXPECT_EQ(counted, credits) << "account " << login.netindex;
   }
   EXPECT_GE(server_.Number("SELECT COUNT(*) FROM score_credits WHERE game_id = " + id), 1);
+}
+
+// A chat message said at one server reaches each player once whichever servers his polls
+// reach; a player heard only by another server than the one that works on the game has not
+// left, and one who stops polling has.
+TEST_F(ClusterTest, ChatAndWhoIsThereReachAcrossServers) {
+  const std::vector<ServerProcess*> all = {&server_, others_[0].get(), others_[1].get()};
+  via_ = all;
+  const NetDataLogin a = Guest();
+  const NetDataLogin b = Guest();
+  const std::string id = Make(a, 2, true);
+  ASSERT_EQ(Join(b, id).dataconnect, "700");
+  ASSERT_EQ(Say(a, id, "Thank you").body, "0");
+  for (const NetDataLogin& reader : {a, b}) {
+    int shown = 0;
+    for (size_t poll = 0; poll < 2 * all.size(); ++poll) {
+      const std::optional<GameState> state = Table(reader, id);
+      ASSERT_TRUE(state);
+      shown += state->gameTurn.gameMessage.text == "Thank you" ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 1) << "account " << reader.netindex;
+  }
+  // Longer than the leave-after time, each at a server of his own.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  std::optional<GameState> state;
+  while (std::chrono::steady_clock::now() < until) {
+    via_ = {all[1]};
+    ASSERT_TRUE(Table(b, id));
+    via_ = {all[2]};
+    state = Table(a, id);
+    ASSERT_TRUE(state);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  for (const Player& seat : state->players.playerslist)
+    EXPECT_NE(seat.netdatalogin.status, PlayerNetStatus::leftgame) << seat.dataplayer.playerindex;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        state = Table(a, id);
+        return state &&
+               state->players.playerslist[1].netdatalogin.status == PlayerNetStatus::leftgame;
+      },
+      10))
+      << "b stopped polling";
 }
 
 } // namespace
