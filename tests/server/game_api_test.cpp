@@ -743,10 +743,13 @@ TEST_F(GameApiTest, EmailLoginFromAnotherDeviceDuringAGameIs104) {
   seated.error.reset();
 
   const std::string id = Make(seated, 2, false);
-  ASSERT_EQ(Join(Guest(), id).dataconnect, "700");
+  const NetDataLogin opponent = Guest();
+  ASSERT_EQ(Join(opponent, id).dataconnect, "700");
   ASSERT_EQ(Table(seated, id)->gameTurn.gameturnindex, 1);
-  // The seated phone keeps polling meanwhile: however slow a password hash is, it is not gone.
+  // Both phones keep polling meanwhile: however slow a password hash is, neither is taken for
+  // gone, so the game (and with it the seat) lasts through every login below.
   std::jthread seatedPhone = KeepPolling(seated, id);
+  std::jthread opponentPhone = KeepPolling(opponent, id);
   const NetDataLogin tablet = emailLogin("", password);
   EXPECT_EQ(tablet.error, "104");
   EXPECT_TRUE(tablet.netindex.empty() && tablet.regtoken.empty()) << "no tokens for the tablet";
