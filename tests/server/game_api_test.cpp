@@ -22,6 +22,7 @@
 #include "base/json.h"
 #include "base/random.h"
 #include "device_player.h"
+#include "game_calls.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_state.h"
@@ -33,10 +34,6 @@
 
 namespace durak::server::testing {
 namespace {
-
-const std::string kGame = "/multiv3/multigame/";
-const std::string kLogin = "/multiv3/multilogin/";
-const std::string kStamp = "?timestamp=638712345678901234";
 
 // A device logged in as `login`; `game` is the game it plays when not the one Play was given.
 struct Device : durak::test::DevicePlayer {
@@ -60,7 +57,7 @@ GameState WithoutClock(GameState state) {
   return state;
 }
 
-class GameApiTest : public ::testing::Test {
+class GameApiTest : public ::testing::Test, protected GameCalls {
 protected:
   void SetUp() override { ASSERT_TRUE(server_.Start(Flags())) << server_.Log(); }
 
@@ -71,7 +68,7 @@ protected:
   }
 
   // To the servers `via_` names, each request to the next; the test's own server when none.
-  HttpResult Post(const std::string& path, Fields fields) {
+  HttpResult Post(const std::string& path, Fields fields) override {
     fields.insert(fields.begin(), {"secret_code", kSecret});
     const uint16_t port = (via_.empty() ? server_ : *via_[nextVia_++ % via_.size()]).Port();
     if (!client_ || !client_->Connected() || clientPort_ != port) {
@@ -79,76 +76,6 @@ protected:
       clientPort_ = port;
     }
     return client_->Post(path + kStamp, fields);
-  }
-
-  // The seed a device adds to the deal: 32 lowercase hex characters of its own.
-  static std::string SeedOf(const NetDataLogin& login) {
-    std::string seed = login.netindex;
-    seed.resize(32, 'a');
-    return seed;
-  }
-
-  NetDataLogin Guest() {
-    HttpResult r = Post(kLogin + "loginfree.php", {{"netindex", ""},
-                                                   {"regtoken", ""},
-                                                   {"gametoken", ""},
-                                                   {"netversion", "1.0"},
-                                                   {"gamename", "durak"}});
-    NetDataLogin login;
-    EXPECT_TRUE(json::FromText(r.body, login)) << r.body;
-    login.error.reset();
-    return login;
-  }
-
-  HttpResult MakeRaw(const NetDataLogin& host, const GameSettings& settings) {
-    GameState made;
-    made.gameSettings = settings;
-    for (int32_t seat = 0; seat < settings.MaxPlayers(); ++seat) {
-      Player& player = made.players.AddNew();
-      player.dataplayer.playerindex = seat;
-      player.dataplayer.playername = seat == 0 ? "Host" : "...";
-      player.netdatalogin.netindex = seat == 0 ? host.netindex : "none";
-    }
-    made.players.playerslist[0].netdatalogin = host;
-    return Post(
-        kGame + "gamemake.php",
-        {{"gamename", "durak"}, {"data", json::ToText(made)}, {"clientseed", SeedOf(host)}});
-  }
-
-  static GameSettings Settings(int32_t seats, bool robotplay, bool reverce = false,
-                               int32_t trumpcount = 0, int32_t deckIndex = 2) {
-    GameSettings settings;
-    settings.indexgametype = GameType::Net;
-    settings.indexmaxplayers = seats - 2;
-    settings.indextimerstarted = 2;
-    settings.robotplay = robotplay;
-    settings.reverce = reverce;
-    settings.trumpcount = trumpcount;
-    settings.indexmaxcardsindeck = deckIndex;
-    return settings;
-  }
-
-  std::string Make(const NetDataLogin& host, int32_t seats, bool robotplay, bool reverce = false,
-                   int32_t trumpcount = 0, int32_t deckIndex = 2) {
-    HttpResult r = MakeRaw(host, Settings(seats, robotplay, reverce, trumpcount, deckIndex));
-    DataConnect reply;
-    EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
-    return reply.dataconnect;
-  }
-
-  HttpResult JoinRaw(const NetDataLogin& login, const std::string& id) {
-    Player me;
-    me.dataplayer.playername = "Guest" + login.netindex;
-    me.netdatalogin = login;
-    return Post(kGame + "gamejoin.php",
-                {{"data", json::ToText(me)}, {"game_id", id}, {"clientseed", SeedOf(login)}});
-  }
-
-  DataConnect Join(const NetDataLogin& login, const std::string& id) {
-    HttpResult r = JoinRaw(login, id);
-    DataConnect reply;
-    EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
-    return reply;
   }
 
   // Polls the table of `id` for `login` every half second on a connection of its own, as the app
@@ -166,48 +93,6 @@ protected:
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
       }
     });
-  }
-
-  HttpResult TableRaw(const NetDataLogin& login, const std::string& id, int32_t turnscount = 0) {
-    return Post(kGame + "gametable.php", {{"game_id", id},
-                                          {"turnscount", std::to_string(turnscount)},
-                                          {"regtoken", login.regtoken},
-                                          {"netindex", login.netindex}});
-  }
-
-  std::optional<GameState> Table(const NetDataLogin& login, const std::string& id) {
-    HttpResult r = TableRaw(login, id);
-    GameState state;
-    if (r.status != 200 || !json::FromText(r.body, state)) return std::nullopt;
-    return state;
-  }
-
-  HttpResult Turn(const GameState& posted) {
-    return Post(kGame + "gameturn.php", {{"data", json::ToText(posted)}});
-  }
-
-  // Whether the server took the post.
-  bool Accepted(const HttpResult& r) {
-    DataConnect reply;
-    return r.status == 200 && json::FromText(r.body, reply) && reply.error == "0";
-  }
-
-  std::vector<NetGame> Lobby(const NetDataLogin& login) {
-    HttpResult r = Post(kGame + "gamelist.php", {{"gamename", "durak"},
-                                                 {"regtoken", login.regtoken},
-                                                 {"netindex", login.netindex},
-                                                 {"lang", "0"},
-                                                 {"indexfield", "0"},
-                                                 {"ver", "1.0"}});
-    NetGameLobby lobby;
-    EXPECT_TRUE(json::FromText(r.body, lobby)) << r.body;
-    return lobby.netgameslist;
-  }
-
-  static const NetGame* Listed(const std::vector<NetGame>& lobby, const std::string& id) {
-    for (const NetGame& game : lobby)
-      if (game.gameTurn.netindex == id) return &game;
-    return nullptr;
   }
 
   // Every device polls and posts what it computes, until its game is finished (game `id`, or
@@ -255,18 +140,6 @@ protected:
                                             {"fromindex", from.netindex},
                                             {"game_id", id},
                                             {"regtoken", from.regtoken}});
-  }
-
-  std::optional<Player> AccountData(const NetDataLogin& login) {
-    Player me;
-    me.netdatalogin = login;
-    HttpResult r = Post(kLogin + "datagetscore.php", {{"scorename", "durak"},
-                                                      {"lang", "0"},
-                                                      {"data", json::ToText(me)},
-                                                      {"regtoken", login.regtoken}});
-    Player reply;
-    if (r.status != 200 || !json::FromText(r.body, reply)) return std::nullopt;
-    return reply;
   }
 
   // Asks done() every 50 ms until it holds or `seconds` have gone; whether it came to hold.

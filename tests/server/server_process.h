@@ -63,6 +63,7 @@ struct HttpResult {
   std::string body;
   std::string contentType;
   std::string setCookie; // the first Set-Cookie header's name=value
+  std::string answeredBy; // the X-Durak-Server header: which server a proxy passed it to
 };
 
 // One keep-alive connection.
@@ -115,6 +116,7 @@ public:
     result.contentType = std::string(res[http::field::content_type]);
     const std::string setCookie(res[http::field::set_cookie]);
     result.setCookie = setCookie.substr(0, setCookie.find(';'));
+    result.answeredBy = std::string(res["X-Durak-Server"]);
     if (!res.keep_alive()) connected_ = false;
     return result;
   }
