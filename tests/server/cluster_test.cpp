@@ -382,8 +382,8 @@ TEST_F(ClusterTest, GamesEndOnceAcrossServersThroughAKill) {
         ASSERT_EQ(state->gameTurn.gameFinishStatus.finishgame, 0);
         const std::optional<GameState> post = table.devices[i].Act(*state);
         if (!post) continue;
-        CallsTo& first = *direct[static_cast<size_t>(doubled) % kServers];
-        CallsTo& second = *direct[static_cast<size_t>(doubled + 1) % kServers];
+        CallsTo& first = *direct[static_cast<size_t>(doubled) % direct.size()];
+        CallsTo& second = *direct[static_cast<size_t>(doubled + 1) % direct.size()];
         std::latch go(2);
         std::array<HttpResult, 2> replies;
         std::jthread a([&] {
