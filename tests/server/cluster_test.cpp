@@ -254,9 +254,9 @@ protected:
   // The flags of server `i`; the port once it has one, so that a restart comes back to it.
   std::vector<std::string> Flags(int i = -1) const {
     std::vector<std::string> flags = {
-        "--lobby-wait=1",          "--leave-after=20",          "--rate-connection=0",
-        "--rate-address=0",        "--rate-account=0",          "--connections-per-address=0",
-        "--logins-per-address=0",  "--games-per-address=0",     "--games-per-account=0"};
+        "--lobby-wait=1",         "--leave-after=20",      "--rate-connection=0",
+        "--rate-address=0",       "--rate-account=0",      "--connections-per-address=0",
+        "--logins-per-address=0", "--games-per-address=0", "--games-per-account=0"};
     if (i >= 0) flags.push_back("--listen=127.0.0.1:" + std::to_string(ports_[i]));
     return flags;
   }
@@ -400,8 +400,8 @@ TEST_F(ClusterTest, GamesEndOnceAcrossServersThroughAKill) {
         const int in = GameCalls::Accepted(replies[0]) + GameCalls::Accepted(replies[1]);
         EXPECT_EQ(in, 1) << replies[0].body << " / " << replies[1].body;
         if (in == 1) {
-          accepted_.push_back({table.id, post->gameTurn.gameturnindex + 1, table.devices[i].seat,
-                               *post});
+          accepted_.push_back(
+              {table.id, post->gameTurn.gameturnindex + 1, table.devices[i].seat, *post});
         }
         ++doubled;
       }
@@ -420,8 +420,7 @@ TEST_F(ClusterTest, GamesEndOnceAcrossServersThroughAKill) {
     for (int n = d; n < kGames; n += kDrivers)
       mine.push_back(&tables[static_cast<size_t>(n)]);
     calls.push_back(std::make_unique<CallsTo>(proxy_.Port()));
-    drivers.emplace_back(
-        [this, mine, deadline, &c = *calls.back()] { Drive(mine, deadline, c); });
+    drivers.emplace_back([this, mine, deadline, &c = *calls.back()] { Drive(mine, deadline, c); });
   }
   const auto acceptedCount = [this] {
     std::lock_guard lock(acceptedMutex_);

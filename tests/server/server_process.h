@@ -62,7 +62,7 @@ struct HttpResult {
   int status = 0; // 0: no answer
   std::string body;
   std::string contentType;
-  std::string setCookie; // the first Set-Cookie header's name=value
+  std::string setCookie;  // the first Set-Cookie header's name=value
   std::string answeredBy; // the X-Durak-Server header: which server a proxy passed it to
 };
 
