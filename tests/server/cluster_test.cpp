@@ -305,6 +305,7 @@ protected:
       }
       if (state->gameTurn.gameFinishStatus.finishgame > 0) {
         table.over[i] = true;
+        finishedGames_ += table.Over();
         continue;
       }
       const int32_t seen = device.turnscount;
@@ -346,6 +347,7 @@ protected:
   std::mutex acceptedMutex_;
   std::vector<AcceptedTurn> accepted_;
   std::atomic<int> failedPolls_ = 0, failedPosts_ = 0, acceptedByRestarted_ = 0;
+  std::atomic<int> finishedGames_ = 0;
   std::atomic<bool> restarted_ = false;
 };
 
@@ -412,7 +414,11 @@ TEST_F(ClusterTest, GamesEndOnceAcrossServersThroughAKill) {
 
   // Every game to its end through the proxy; one server killed once a few hundred turns are in,
   // and started again on its port a little later.
+#if defined(__SANITIZE_ADDRESS__)
+  const auto deadline = Clock::now() + std::chrono::seconds(180);
+#else
   const auto deadline = Clock::now() + std::chrono::seconds(60);
+#endif
   std::vector<std::unique_ptr<CallsTo>> calls;
   std::vector<std::jthread> drivers;
   for (int d = 0; d < kDrivers; ++d) {
@@ -428,12 +434,9 @@ TEST_F(ClusterTest, GamesEndOnceAcrossServersThroughAKill) {
   };
   while (acceptedCount() < 400 && Clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const auto finished = [&] {
-    return std::count_if(tables.begin(), tables.end(), [](const Table& t) { return t.Over(); });
-  };
   ASSERT_TRUE(servers_[kKilled]->Stop(SIGKILL));
   const auto killedAt = Clock::now();
-  EXPECT_LT(finished(), kGames / 2) << "killed in the middle";
+  EXPECT_LT(finishedGames_.load(), kGames / 2) << "killed in the middle";
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   const size_t acceptedWhileDown = acceptedCount();
   ASSERT_TRUE(servers_[kKilled]->Start(Flags(kKilled))) << servers_[kKilled]->Log();
