@@ -18,12 +18,15 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <latch>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -261,10 +264,22 @@ protected:
     return flags;
   }
 
+  // What to look at when something failed: the proxy's view of the servers going down and up,
+  // and the end of each server's log.
   std::string Logs() const {
-    std::string text = proxy_.Log();
-    for (const auto& server : servers_)
-      text += server->Log();
+    std::string text;
+    std::istringstream proxy(proxy_.Log());
+    for (std::string line; std::getline(proxy, line);)
+      if (line.starts_with("Server ")) text += line + "\n";
+    for (const auto& server : servers_) {
+      std::vector<std::string> lines;
+      std::istringstream log(server->Log());
+      for (std::string line; std::getline(log, line);)
+        lines.push_back(line);
+      text += "--- the end of a server's log:\n";
+      for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+        text += lines[i] + "\n";
+    }
     return text;
   }
 
@@ -280,8 +295,16 @@ protected:
       table.logins.push_back(calls.Guest());
     table.id = calls.Make(table.logins[0], table.seats, table.bots, n % 8 >= 6);
     for (int32_t seat = 0; seat < people; ++seat) {
-      if (seat > 0) {
-        EXPECT_EQ(calls.Join(table.logins[seat], table.id).dataconnect, "700");
+      // Made on one server, joined on the next: it must know the game at once. When it does
+      // not, the join is counted and tried again, so that the rest still gets played.
+      if (seat > 0 && calls.Join(table.logins[seat], table.id).dataconnect != "700") {
+        ++lateJoins_;
+        bool joined = false;
+        for (int tries = 0; tries < 40 && !joined; ++tries) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          joined = calls.Join(table.logins[seat], table.id).dataconnect == "700";
+        }
+        EXPECT_TRUE(joined) << "game " << table.id << " seat " << seat;
       }
       durak::test::DevicePlayer device;
       device.seat = seat;
@@ -348,6 +371,7 @@ protected:
   std::vector<AcceptedTurn> accepted_;
   std::atomic<int> failedPolls_ = 0, failedPosts_ = 0, acceptedByRestarted_ = 0;
   std::atomic<int> finishedGames_ = 0;
+  int lateJoins_ = 0; // joins refused right after the making
   std::atomic<bool> restarted_ = false;
 };
 
@@ -368,6 +392,7 @@ TEST_F(ClusterTest, GamesEndOnceAcrossServersThroughAKill) {
   for (int n = 0; n < kGames; ++n)
     tables.push_back(MakeTable(maker, n));
   ASSERT_FALSE(HasFailure()) << Logs();
+  EXPECT_EQ(lateJoins_, 0) << "joins on another server right after the making were refused";
 
   // The same turn posted at the same moment straight to two servers goes in once. Game 0 has
   // two people and no bots: a person is on move at every turn that is not a round step.
@@ -463,10 +488,6 @@ TEST_F(ClusterTest, GamesEndOnceAcrossServersThroughAKill) {
               "%.1f s after the kill\n",
               accepted_.size(), acceptedWhileDown, failedPolls_.load(), failedPosts_.load(),
               downSeconds);
-  if (HasFailure()) {
-    ADD_FAILURE() << Logs();
-    return;
-  }
 
   // The database: every game ended, its history a chain of single steps, every accepted turn
   // there as it was posted, every score credited once.
@@ -535,6 +556,7 @@ TEST_F(ClusterTest, GamesEndOnceAcrossServersThroughAKill) {
         << ", credited " << credited[account].exp << "/" << credited[account].win << "/"
         << credited[account].lose;
   }
+  if (HasFailure()) std::fprintf(stderr, "%s", Logs().c_str());
 }
 
 } // namespace
