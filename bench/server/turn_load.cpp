@@ -40,7 +40,7 @@ private:
 };
 
 struct Counts {
-  std::atomic<int64_t> posted = 0, accepted = 0, polls = 0, failed = 0, games = 0;
+  std::atomic<int64_t> posted = 0, accepted = 0, polls = 0, failed = 0, games = 0, lateJoins = 0;
 };
 
 // Plays `games` games one after the other on one connection.
@@ -49,7 +49,14 @@ void PlayGames(uint16_t port, const std::string& secret, int games, uint64_t see
   for (int g = 0; g < games; ++g) {
     const NetDataLogin host = calls.Guest(), guest = calls.Guest();
     const std::string id = calls.Make(host, 2, false);
-    if (calls.Join(guest, id).dataconnect != "700") {
+    // The server that answers the join may not have heard of the game yet.
+    bool joined = calls.Join(guest, id).dataconnect == "700";
+    for (int tries = 0; tries < 40 && !joined; ++tries) {
+      ++counts.lateJoins;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      joined = calls.Join(guest, id).dataconnect == "700";
+    }
+    if (!joined) {
       ++counts.failed;
       continue;
     }
@@ -107,12 +114,12 @@ int main(int argc, char** argv) {
     player.join();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("games ended: %lld of %d\nturns posted: %lld\nturns accepted: %lld\n"
-              "polls: %lld\nfailed requests: %lld\nseconds: %.1f\n",
-              static_cast<long long>(counts.games.load()), games,
-              static_cast<long long>(counts.posted.load()),
-              static_cast<long long>(counts.accepted.load()),
-              static_cast<long long>(counts.polls.load()),
-              static_cast<long long>(counts.failed.load()), seconds);
+  std::printf(
+      "games ended: %lld of %d\nturns posted: %lld\nturns accepted: %lld\n"
+      "polls: %lld\nfailed requests: %lld\njoins tried again: %lld\nseconds: %.1f\n",
+      static_cast<long long>(counts.games.load()), games,
+      static_cast<long long>(counts.posted.load()), static_cast<long long>(counts.accepted.load()),
+      static_cast<long long>(counts.polls.load()), static_cast<long long>(counts.failed.load()),
+      static_cast<long long>(counts.lateJoins.load()), seconds);
   return counts.games.load() == games ? 0 : 1;
 }
