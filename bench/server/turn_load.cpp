@@ -3,7 +3,8 @@
 // with the rules engine, as fast as the server answers (every 10 ms while the server's own step
 // is due). Prints what was posted, accepted and
 // polled, so that a caller that reads the server's CPU time or the database's statement counts
-// around the run can divide them by the turns.
+// around the run can divide them by the turns. No game begins after two minutes, and none is
+// played for longer than one.
 //
 //   turn_load PORT SECRET GAMES THREADS
 
@@ -43,10 +44,11 @@ struct Counts {
   std::atomic<int64_t> posted = 0, accepted = 0, polls = 0, failed = 0, games = 0, lateJoins = 0;
 };
 
-// Plays `games` games one after the other on one connection.
-void PlayGames(uint16_t port, const std::string& secret, int games, uint64_t seed, Counts& counts) {
+// Plays `games` games one after the other on one connection; none begins after `stop`.
+void PlayGames(uint16_t port, const std::string& secret, int games, uint64_t seed,
+               std::chrono::steady_clock::time_point stop, Counts& counts) {
   Calls calls(port, secret);
-  for (int g = 0; g < games; ++g) {
+  for (int g = 0; g < games && std::chrono::steady_clock::now() < stop; ++g) {
     const NetDataLogin host = calls.Guest(), guest = calls.Guest();
     const std::string id = calls.Make(host, 2, false);
     // The server that answers the join may not have heard of the game yet.
@@ -108,7 +110,7 @@ int main(int argc, char** argv) {
   for (int t = 0; t < threads; ++t) {
     const int mine = games / threads + (t < games % threads ? 1 : 0);
     players.emplace_back(PlayGames, port, secret, mine, static_cast<uint64_t>(t + 1),
-                         std::ref(counts));
+                         start + std::chrono::seconds(120), std::ref(counts));
   }
   for (std::thread& player : players)
     player.join();
