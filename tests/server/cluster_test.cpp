@@ -238,7 +238,7 @@ std::vector<Card> Sorted(std::vector<Card> cards) {
   return cards;
 }
 
-class ClusterTest : public ::testing::Test {
+class ServersBehindProxyTest : public ::testing::Test {
 protected:
   static constexpr int kServers = 3;
   static constexpr int kGames = 50;
@@ -375,7 +375,7 @@ protected:
   std::atomic<bool> restarted_ = false;
 };
 
-TEST_F(ClusterTest, GamesEndOnceAcrossServersThroughAKill) {
+TEST_F(ServersBehindProxyTest, GamesEndOnceAcrossServersThroughAKill) {
   // Round-robin: with nothing else going on, each request goes to the next server.
   {
     Client client(proxy_.Port());
