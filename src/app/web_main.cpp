@@ -64,6 +64,15 @@ void FetchDeploymentSettings() {
   });
 }
 
+// The window as FPSAction sets it up, but always paced by the display: in the browser a frame
+// without vsync would move emscripten's main loop from animation frames onto timers, which run
+// frames faster than the page can show them and starve the browser's own drawing.
+class BrowserDisplay final : public app::WindowDisplay {
+public:
+  using WindowDisplay::WindowDisplay;
+  void SetVSync(bool) override {}
+};
+
 // The canvas's size in CSS pixels, which the window takes on.
 std::pair<int, int> PageSize() {
   double width = 0;
@@ -127,7 +136,7 @@ private:
   sdl::PictureStore pictures_;
   sdl::FontSet fonts_;
   sdl::Window window_;
-  app::WindowDisplay display_{window_};
+  BrowserDisplay display_{window_};
   sdl::SdlAudioDevice sound_;
   Localization localization_;
   Loop loop_;
