@@ -6,16 +6,19 @@
 //   startMs       navigation start to the first frame drawn (the page's own mark at its first
 //                 present), with when the script, the WebAssembly and the packaged data had
 //                 arrived and when the program's main began;
-//   deal, play    the frames of the deal (the start tap until the person may move) and of the
-//                 play after it: the browser's animation frame intervals (what a player sees;
+//   deal, play    the frames of the deal (5 s from the start tap) and of the play after it, the
+//                 person tapping his moves: the browser's animation frame intervals (what a player sees;
 //                 one interval per display frame, so an idle page shows the display's rate),
 //                 their median and longest, how many are longer than 50 ms; and the longest of
 //                 the game's own frames (its work and its drawing, Module.durakFrameMs).
 // A benchmark: it prints figures and checks none.
 //
-//   node bench/web/play_bench.cjs [--runs N] [--play-seconds S] [--trace FILE.json]
+//   node bench/web/play_bench.cjs [--runs N] [--play-seconds S] [--start-only]
+//                                 [--trace FILE.json] [--web-root DIR]...
 //
-// --trace writes a Chrome trace of the first run (open it in chrome://tracing or Perfetto).
+// --start-only measures the start alone. --trace writes a Chrome trace of the first run (open
+// it in chrome://tracing or Perfetto). Several --web-root builds (a before and an after) are
+// measured side by side, each on a server of its own, their runs taking turns.
 // The paths default to this worktree's builds (build/release, build/web/play); DURAK_SERVER,
 // DURAK_WEB_ROOT, DURAK_WEB_MODULES and DURAK_CHROMIUM override them.
 
@@ -34,16 +37,25 @@ const page_ = require(path.join(root, 'tests/web/play_page.cjs'));
 
 const SECRET = 'Web_bench_secret_0123456789abcdefghij';
 const LONG_FRAME_MS = 50;
+// The deal's window: from the start tap until the cards have flown to the players.
+const DEAL_MS = 5000;
 
 function options(argv) {
-  const wanted = { runs: 5, playSeconds: 15, trace: '' };
-  for (let i = 0; i < argv.length; i += 2) {
+  const wanted = { runs: 5, playSeconds: 15, trace: '', startOnly: false, webRoots: [] };
+  for (let i = 0; i < argv.length; ++i) {
     const [flag, value] = [argv[i], argv[i + 1]];
+    if (flag === '--start-only') {
+      wanted.startOnly = true;
+      continue;
+    }
     if (flag === '--runs') wanted.runs = Number(value);
     else if (flag === '--play-seconds') wanted.playSeconds = Number(value);
     else if (flag === '--trace') wanted.trace = value;
+    else if (flag === '--web-root') wanted.webRoots.push(path.resolve(value));
     else throw new Error(`unknown flag ${flag}`);
+    ++i;
   }
+  if (!wanted.webRoots.length) wanted.webRoots.push(process.env.DURAK_WEB_ROOT);
   return wanted;
 }
 
@@ -64,14 +76,23 @@ function median(values) {
 
 const round = (value) => Math.round(value * 10) / 10;
 
-// The frames between two moments of the page's clock.
-async function framesBetween(page, from, to, gameFramesBefore) {
+// Starts a window of frames: the moment in the page's clock, and the game's own frame times
+// from now on alone.
+function startWindow(page) {
+  return page.evaluate(() => {
+    Module.durakFrameMs.length = 0;
+    return performance.now();
+  });
+}
+
+// The frames since a window's start.
+async function framesSince(page, from) {
   const { stamps, gameMs } = await page.evaluate(
-    ([first, last, before]) => ({
-      stamps: window.durakBenchFrames.filter((time) => time >= first && time <= last),
-      gameMs: Module.durakFrameMs.slice(before),
+    (first) => ({
+      stamps: window.durakBenchFrames.filter((time) => time >= first),
+      gameMs: Module.durakFrameMs.slice(),
     }),
-    [from, to, gameFramesBefore],
+    from,
   );
   const intervals = stamps.slice(1).map((time, i) => time - stamps[i]);
   return {
@@ -83,10 +104,8 @@ async function framesBetween(page, from, to, gameFramesBefore) {
   };
 }
 
-const now = (page) => page.evaluate(() => performance.now());
-const gameFrameCount = (page) => page.evaluate(() => Module.durakFrameMs.length);
 
-async function run(browser, base, { playSeconds, trace }) {
+async function run(browser, base, { playSeconds, trace, startOnly }) {
   const context = await page_.phoneContext(browser);
   try {
     const page = await context.newPage();
@@ -129,27 +148,25 @@ async function run(browser, base, { playSeconds, trace }) {
         js: arrived('index.js'),
         wasm: arrived('index.wasm'),
         data: arrived('index.data'),
+        storage: mark('durak-storage'),
         main: mark('durak-main'),
+        app: mark('durak-app'),
       };
     });
+    if (startOnly) return start;
     await page.waitForTimeout(1000);
     await page_.tap(page, page_.PLACES.menuSingle);
     await page_.tap(page, page_.PLACES.setupDeck);
     await page_.tap(page, page_.PLACES.deckSmallest);
-    const gameFrames = await gameFrameCount(page);
-    const dealt = await now(page);
+    const dealt = await startWindow(page);
     await page_.tap(page, page_.PLACES.setupStart, 0);
-    await page_.waitShowing(page, 'move');
-    const moved = await now(page);
-    const playFrames = await gameFrameCount(page);
+    await page.waitForTimeout(DEAL_MS);
+    const deal = await framesSince(page, dealt);
+    const played = await startWindow(page);
     const taps = await page_.playFor(page, playSeconds * 1000);
-    const played = await now(page);
+    const play = { ...(await framesSince(page, played)), taps };
     if (trace) await browser.stopTracing();
-    return {
-      ...start,
-      deal: await framesBetween(page, dealt, moved, gameFrames),
-      play: { ...(await framesBetween(page, moved, played, playFrames)), taps },
-    };
+    return { ...start, deal, play };
   } finally {
     await context.close();
   }
@@ -164,37 +181,44 @@ function summary(results) {
     over50: of((r) => r[key].over50),
     gameLongestMs: of((r) => r[key].gameLongestMs),
   });
-  return {
+  const start = {
     runs: results.length,
     startMs: of((r) => r.startMs),
     startMsRange: [
       Math.min(...results.map((r) => r.startMs)),
       Math.max(...results.map((r) => r.startMs)),
     ],
-    deal: frames('deal'),
-    play: frames('play'),
+    main: of((r) => r.main),
+    app: of((r) => r.app),
   };
+  return results[0].deal ? { ...start, deal: frames('deal'), play: frames('play') } : start;
 }
 
 async function main() {
   const wanted = options(process.argv.slice(2));
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'durak-web-bench-'));
-  const { server, base } = await page_.startServer(dir, {
-    secret: SECRET,
-    webRoot: process.env.DURAK_WEB_ROOT,
-  });
+  // A server for each build; the runs take turns, so a busy machine weighs on each alike.
+  const servers = [];
   const { browser } = await page_.launchBrowser();
   try {
-    const results = [];
-    for (let i = 0; i < wanted.runs; ++i) {
-      const result = await run(browser, base, { ...wanted, trace: i === 0 ? wanted.trace : '' });
-      console.log(JSON.stringify(result));
-      results.push(result);
+    for (const [i, webRoot] of wanted.webRoots.entries()) {
+      const serverDir = path.join(dir, String(i));
+      fs.mkdirSync(serverDir);
+      servers.push({ webRoot, results: [], ...(await page_.startServer(serverDir, { secret: SECRET, webRoot })) });
     }
-    console.log(JSON.stringify({ median: summary(results) }));
+    for (let i = 0; i < wanted.runs; ++i) {
+      for (const server of servers) {
+        const trace = i === 0 && server === servers[0] ? wanted.trace : '';
+        const result = await run(browser, server.base, { ...wanted, trace });
+        console.log(JSON.stringify({ webRoot: server.webRoot, ...result }));
+        server.results.push(result);
+      }
+    }
+    for (const server of servers)
+      console.log(JSON.stringify({ webRoot: server.webRoot, median: summary(server.results) }));
   } finally {
     await browser.close();
-    server.kill('SIGTERM');
+    for (const server of servers) server.server.kill('SIGTERM');
     fs.rmSync(dir, { recursive: true, force: true });
   }
 }

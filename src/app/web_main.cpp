@@ -1,9 +1,9 @@
 // durak in the browser: the same app as main.cpp over the browser's platform layers. The page's
 // canvas fills the window (web/shell.html) and is drawn at the device's pixel ratio; the frames
 // run on the browser's animation frames; the settings, the saved game and the secrets live in the
-// page's IndexedDB, loaded before the app starts. The deployment settings are the
-// deployment.json beside the page when the server has one, and the game's server is by default
-// the one that served the page.
+// page's IndexedDB, loaded before the app starts (platform/web/browser_storage.js). The deployment
+// settings are the deployment.json beside the page when the server has one, and the game's
+// server is by default the one that served the page (web/deployment.js).
 
 #include "app/app_setup.h"
 #include "model/core_controller.h"
@@ -36,34 +36,6 @@ using namespace durak;
 
 namespace {
 
-bool deploymentReady = false;
-
-} // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void durak_deployment_ready() {
-  deploymentReady = true;
-}
-
-namespace {
-
-// Writes the page's deployment settings where LoadDeploymentSettings looks for them (the
-// working directory, as the browser has no executable's directory), the host defaulting to the
-// page's origin.
-void FetchDeploymentSettings() {
-  EM_ASM({
-    fetch('deployment.json', {cache : 'no-cache'})
-        .then(function(reply) { return reply.ok ? reply.json() : {}; })
-        .catch(function() { return {}; })
-        .then(function(settings) {
-          if (typeof settings != 'object' || settings == null || Array.isArray(settings))
-            settings = {};
-          if (!settings.host) settings.host = location.origin;
-          FS.writeFile('deployment.json', JSON.stringify(settings));
-          Module._durak_deployment_ready();
-        });
-  });
-}
-
 // The window as FPSAction sets it up, but always paced by the display: in the browser a frame
 // without vsync would move emscripten's main loop from animation frames onto timers, which run
 // frames faster than the page can show them and starve the browser's own drawing.
@@ -72,6 +44,11 @@ public:
   using WindowDisplay::WindowDisplay;
   void SetVSync(bool) override {}
 };
+
+// A named moment in the page's performance timeline, for whoever measures the start.
+void Mark(const char* name) {
+  EM_ASM(performance.mark(UTF8ToString($0)), name);
+}
 
 // The canvas's size in CSS pixels, which the window takes on.
 std::pair<int, int> PageSize() {
@@ -112,7 +89,10 @@ public:
     // run and draw, what the page shows and in which language.
     EM_ASM(
         {
-          if (!Module.durakFirstFrameMs) Module.durakFirstFrameMs = performance.now();
+          if (!Module.durakFirstFrameMs) {
+            Module.durakFirstFrameMs = performance.now();
+            performance.mark('durak-first-frame');
+          }
           const times = Module.durakFrameMs || (Module.durakFrameMs = []);
           times.push($0);
           if (times.length > 1000) times.shift();
@@ -153,23 +133,19 @@ private:
 } // namespace
 
 int main() {
+  Mark("durak-main");
   CoreController& core = CoreController::CoreBuild();
   core.log().SetSink([](std::string_view line) {
     std::fprintf(stderr, "durak: %.*s\n", static_cast<int>(line.size()), line.data());
   });
-  // The app's data directory, XDG_DATA_HOME/durak, lies in the browser's storage.
+  // The app's data directory, XDG_DATA_HOME/durak, lies in the browser's storage, which
+  // browser_storage.js has loaded by now, as deployment.js has the deployment settings.
   setenv("XDG_DATA_HOME", web::kStorageDirectory, 1);
+  app::OpenStores(core);
   static web::BrowserStorage storage;
-  storage.Start();
-  FetchDeploymentSettings();
-  static BrowserApp* app = nullptr;
+  static BrowserApp* app = new BrowserApp();
+  Mark("durak-app");
   web::RunOnAnimationFrames([](double seconds) {
-    if (!app) {
-      if (!storage.Ready() || !deploymentReady) return;
-      app::OpenStores(CoreController::CoreBuild());
-      app = new BrowserApp();
-      seconds = 0;
-    }
     app->Frame(seconds);
     storage.PersistChanges();
   });
