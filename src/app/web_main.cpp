@@ -6,6 +6,7 @@
 // server is by default the one that served the page (web/deployment.js).
 
 #include "app/app_setup.h"
+#include "app/idle_warm_up.h"
 #include "model/core_controller.h"
 #include "platform/canvas.h"
 #include "platform/frame_loop.h"
@@ -27,6 +28,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +60,9 @@ std::pair<int, int> PageSize() {
   return {std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height))};
 }
 
+// How long a frame with nothing to draw spends making the deal's pictures and sounds ready.
+constexpr std::chrono::milliseconds kWarmUpBudget{4};
+
 class BrowserApp {
 public:
   BrowserApp()
@@ -69,7 +74,8 @@ public:
                                                     fonts_, sound_, http_, display_)) {}
 
   // An animation frame: a frame of the app when input came or the loop wants one, as on the
-  // desktop (platform/frame_loop.cpp); otherwise nothing runs and nothing is drawn.
+  // desktop (platform/frame_loop.cpp); otherwise nothing is drawn, and a few of the pictures and
+  // sounds of the coming deal are made ready.
   void Frame(double seconds) {
     bool input = false;
     window_.PumpEvents(canvas_, input);
@@ -77,6 +83,7 @@ public:
     sinceStep_ += seconds;
     if (loop_.FrameCount() > 0 && !input && sinceStep_ < loop_.NextFrameIn()) {
       idle_ += seconds;
+      warmUp_.Step(kWarmUpBudget);
       return;
     }
     const double began = emscripten_get_now();
@@ -124,6 +131,7 @@ private:
   FetchHttpClient http_;
   Canvas canvas_;
   TableScreen& screen_;
+  app::IdleWarmUp warmUp_{window_, sound_, *screen_.gui};
   double elapsed_ = 0;
   double sinceStep_ = 0;
   // Of sinceStep_, the frames skipped because nothing moved: that much time is no stall.

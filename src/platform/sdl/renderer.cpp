@@ -299,6 +299,12 @@ void Renderer::DrawText(const Text& text, float opacity) {
   }
 }
 
+bool Renderer::Prepare(const Picture& picture) {
+  if (picture.empty() || pictureTextures_.contains(picture.name)) return false;
+  PictureTexture(picture);
+  return true;
+}
+
 SDL_Texture* Renderer::PictureTexture(const Picture& picture) {
   if (auto it = pictureTextures_.find(picture.name); it != pictureTextures_.end())
     return it->second.get();
