@@ -5,12 +5,16 @@
 // after it by taps. Prints, per run and as the median of the runs:
 //   startMs       navigation start to the first frame drawn (the page's own mark at its first
 //                 present), with when the script, the WebAssembly and the packaged data had
-//                 arrived and when the program's main began;
+//                 arrived, the stored data was loaded, the program's main began and its app
+//                 was built;
 //   deal, play    the frames of the deal (5 s from the start tap) and of the play after it, the
-//                 person tapping his moves: the browser's animation frame intervals (what a player sees;
-//                 one interval per display frame, so an idle page shows the display's rate),
-//                 their median and longest, how many are longer than 50 ms; and the longest of
-//                 the game's own frames (its work and its drawing, Module.durakFrameMs).
+//                 person tapping his moves: the browser's animation frame intervals (what a
+//                 player sees; one interval per display frame, so an idle page shows the
+//                 display's rate), their median and longest, how many are longer than 50 ms; and
+//                 the longest of the game's own frames (its work and its drawing,
+//                 Module.durakFrameMs);
+//   load          the machine's load average as the run ended: the browser draws in software
+//                 (SwiftShader), so a busy machine lengthens the frames.
 // A benchmark: it prints figures and checks none.
 //
 //   node bench/web/play_bench.cjs [--runs N] [--play-seconds S] [--start-only]
@@ -104,7 +108,6 @@ async function framesSince(page, from) {
   };
 }
 
-
 async function run(browser, base, { playSeconds, trace, startOnly }) {
   const context = await page_.phoneContext(browser);
   try {
@@ -153,7 +156,7 @@ async function run(browser, base, { playSeconds, trace, startOnly }) {
         app: mark('durak-app'),
       };
     });
-    if (startOnly) return start;
+    if (startOnly) return { ...start, load: round(os.loadavg()[0]) };
     await page.waitForTimeout(1000);
     await page_.tap(page, page_.PLACES.menuSingle);
     await page_.tap(page, page_.PLACES.setupDeck);
@@ -166,7 +169,7 @@ async function run(browser, base, { playSeconds, trace, startOnly }) {
     const taps = await page_.playFor(page, playSeconds * 1000);
     const play = { ...(await framesSince(page, played)), taps };
     if (trace) await browser.stopTracing();
-    return { ...start, deal, play };
+    return { ...start, deal, play, load: round(os.loadavg()[0]) };
   } finally {
     await context.close();
   }
@@ -174,7 +177,11 @@ async function run(browser, base, { playSeconds, trace, startOnly }) {
 
 // The median of each figure over the runs.
 function summary(results) {
-  const of = (pick) => round(median(results.map(pick)));
+  // Figures a build does not mark (an older one) are null.
+  const of = (pick) => {
+    const values = results.map(pick).filter((value) => value != null);
+    return values.length ? round(median(values)) : null;
+  };
   const frames = (key) => ({
     medianMs: of((r) => r[key].medianMs),
     longestMs: of((r) => r[key].longestMs),
@@ -190,6 +197,7 @@ function summary(results) {
     ],
     main: of((r) => r.main),
     app: of((r) => r.app),
+    load: of((r) => r.load),
   };
   return results[0].deal ? { ...start, deal: frames('deal'), play: frames('play') } : start;
 }
@@ -204,7 +212,8 @@ async function main() {
     for (const [i, webRoot] of wanted.webRoots.entries()) {
       const serverDir = path.join(dir, String(i));
       fs.mkdirSync(serverDir);
-      servers.push({ webRoot, results: [], ...(await page_.startServer(serverDir, { secret: SECRET, webRoot })) });
+      const started = await page_.startServer(serverDir, { secret: SECRET, webRoot });
+      servers.push({ webRoot, results: [], ...started });
     }
     for (let i = 0; i < wanted.runs; ++i) {
       for (const server of servers) {
