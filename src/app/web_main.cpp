@@ -1,11 +1,12 @@
 // durak in the browser: the same app as main.cpp over the browser's platform layers. The page's
 // canvas fills the window (web/shell.html) and is drawn at the device's pixel ratio; the frames
 // run on the browser's animation frames; the settings, the saved game and the secrets live in the
-// page's IndexedDB, loaded before the app starts. The deployment settings are the
-// deployment.json beside the page when the server has one, and the game's server is by default
-// the one that served the page.
+// page's IndexedDB, loaded before the app starts (platform/web/browser_storage.js). The deployment
+// settings are the deployment.json beside the page when the server has one, and the game's
+// server is by default the one that served the page (web/deployment.js).
 
 #include "app/app_setup.h"
+#include "app/idle_warm_up.h"
 #include "model/core_controller.h"
 #include "platform/canvas.h"
 #include "platform/frame_loop.h"
@@ -27,6 +28,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,32 +38,18 @@ using namespace durak;
 
 namespace {
 
-bool deploymentReady = false;
+// The window as FPSAction sets it up, but always paced by the display: in the browser a frame
+// without vsync would move emscripten's main loop from animation frames onto timers, which run
+// frames faster than the page can show them and starve the browser's own drawing.
+class BrowserDisplay final : public app::WindowDisplay {
+public:
+  using WindowDisplay::WindowDisplay;
+  void SetVSync(bool) override {}
+};
 
-} // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void durak_deployment_ready() {
-  deploymentReady = true;
-}
-
-namespace {
-
-// Writes the page's deployment settings where LoadDeploymentSettings looks for them (the
-// working directory, as the browser has no executable's directory), the host defaulting to the
-// page's origin.
-void FetchDeploymentSettings() {
-  EM_ASM({
-    fetch('deployment.json', {cache : 'no-cache'})
-        .then(function(reply) { return reply.ok ? reply.json() : {}; })
-        .catch(function() { return {}; })
-        .then(function(settings) {
-          if (typeof settings != 'object' || settings == null || Array.isArray(settings))
-            settings = {};
-          if (!settings.host) settings.host = location.origin;
-          FS.writeFile('deployment.json', JSON.stringify(settings));
-          Module._durak_deployment_ready();
-        });
-  });
+// A named moment in the page's performance timeline, for whoever measures the start.
+void Mark(const char* name) {
+  EM_ASM(performance.mark(UTF8ToString($0)), name);
 }
 
 // The canvas's size in CSS pixels, which the window takes on.
@@ -71,6 +59,9 @@ std::pair<int, int> PageSize() {
   emscripten_get_element_css_size("#canvas", &width, &height);
   return {std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height))};
 }
+
+// How long a frame with nothing to draw spends making the deal's pictures and sounds ready.
+constexpr std::chrono::milliseconds kWarmUpBudget{4};
 
 class BrowserApp {
 public:
@@ -83,7 +74,8 @@ public:
                                                     fonts_, sound_, http_, display_)) {}
 
   // An animation frame: a frame of the app when input came or the loop wants one, as on the
-  // desktop (platform/frame_loop.cpp); otherwise nothing runs and nothing is drawn.
+  // desktop (platform/frame_loop.cpp); otherwise nothing is drawn, and a few of the pictures and
+  // sounds of the coming deal are made ready.
   void Frame(double seconds) {
     bool input = false;
     window_.PumpEvents(canvas_, input);
@@ -91,6 +83,7 @@ public:
     sinceStep_ += seconds;
     if (loop_.FrameCount() > 0 && !input && sinceStep_ < loop_.NextFrameIn()) {
       idle_ += seconds;
+      warmUp_.Step(kWarmUpBudget);
       return;
     }
     const double began = emscripten_get_now();
@@ -103,7 +96,10 @@ public:
     // run and draw, what the page shows and in which language.
     EM_ASM(
         {
-          if (!Module.durakFirstFrameMs) Module.durakFirstFrameMs = performance.now();
+          if (!Module.durakFirstFrameMs) {
+            Module.durakFirstFrameMs = performance.now();
+            performance.mark('durak-first-frame');
+          }
           const times = Module.durakFrameMs || (Module.durakFrameMs = []);
           times.push($0);
           if (times.length > 1000) times.shift();
@@ -127,7 +123,7 @@ private:
   sdl::PictureStore pictures_;
   sdl::FontSet fonts_;
   sdl::Window window_;
-  app::WindowDisplay display_{window_};
+  BrowserDisplay display_{window_};
   sdl::SdlAudioDevice sound_;
   Localization localization_;
   Loop loop_;
@@ -135,6 +131,7 @@ private:
   FetchHttpClient http_;
   Canvas canvas_;
   TableScreen& screen_;
+  app::IdleWarmUp warmUp_{window_, sound_, *screen_.gui};
   double elapsed_ = 0;
   double sinceStep_ = 0;
   // Of sinceStep_, the frames skipped because nothing moved: that much time is no stall.
@@ -144,23 +141,19 @@ private:
 } // namespace
 
 int main() {
+  Mark("durak-main");
   CoreController& core = CoreController::CoreBuild();
   core.log().SetSink([](std::string_view line) {
     std::fprintf(stderr, "durak: %.*s\n", static_cast<int>(line.size()), line.data());
   });
-  // The app's data directory, XDG_DATA_HOME/durak, lies in the browser's storage.
+  // The app's data directory, XDG_DATA_HOME/durak, lies in the browser's storage, which
+  // browser_storage.js has loaded by now, as deployment.js has the deployment settings.
   setenv("XDG_DATA_HOME", web::kStorageDirectory, 1);
+  app::OpenStores(core);
   static web::BrowserStorage storage;
-  storage.Start();
-  FetchDeploymentSettings();
-  static BrowserApp* app = nullptr;
+  static BrowserApp* app = new BrowserApp();
+  Mark("durak-app");
   web::RunOnAnimationFrames([](double seconds) {
-    if (!app) {
-      if (!storage.Ready() || !deploymentReady) return;
-      app::OpenStores(CoreController::CoreBuild());
-      app = new BrowserApp();
-      seconds = 0;
-    }
     app->Frame(seconds);
     storage.PersistChanges();
   });

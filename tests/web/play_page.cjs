@@ -91,14 +91,18 @@ async function launchBrowser() {
       '--enable-unsafe-swiftshader',
     ],
   });
-  const context = await browser.newContext({
+  return { browser, context: await phoneContext(browser) };
+}
+
+// A fresh phone-sized page context of its own: no cache, no stored data.
+function phoneContext(browser) {
+  return browser.newContext({
     viewport: VIEWPORT,
     deviceScaleFactor: RATIO,
     hasTouch: true,
     isMobile: true,
     locale: 'en-US',
   });
-  return { browser, context };
 }
 
 async function waitForFirstFrame(page) {
@@ -189,40 +193,61 @@ function frameSummary(times) {
   };
 }
 
-// The person plays by taps until the results show: on his move a tap on the next point of the
-// fan (a card that may not be played is refused), after a round of the fan without a move the
-// pass or take button; a question gets its first answer. Returns the taps it took.
+// One step of a person who plays by taps: on his move a tap on the next point of the fan (a card
+// that may not be played is refused), after a round of the fan without a move the pass or take
+// button; a question gets its first answer. `fan` keeps his place in the fan between steps.
+// Returns what the page showed and whether he tapped a move.
+async function playStep(page, fan) {
+  const now = await showing(page);
+  if (now === 'question') {
+    await tap(page, PLACES.questionFirst, 400);
+  } else if (now === 'move') {
+    if (fan.at === FAN_XS.length) {
+      fan.at = 0;
+      await tap(page, PLACES.playButton, 200);
+    } else {
+      await tap(page, [FAN_XS[fan.at++], FAN_Y], 150);
+    }
+    return { now, moved: true };
+  } else if (now !== 'results') {
+    fan.at = 0;
+    await page.waitForTimeout(100);
+  }
+  return { now, moved: false };
+}
+
+// The person plays by taps until the results show. Returns the taps it took.
 async function playToResults(page, { timeoutMs = 480000, onTap = async () => {} } = {}) {
   const until = Date.now() + timeoutMs;
+  const fan = { at: 0 };
   let taps = 0;
-  let fanAt = 0;
   while (Date.now() < until) {
-    const now = await showing(page);
+    const { now, moved } = await playStep(page, fan);
     if (now === 'results') return taps;
-    if (now === 'question') {
-      await tap(page, PLACES.questionFirst, 400);
-    } else if (now === 'move') {
-      if (fanAt === FAN_XS.length) {
-        fanAt = 0;
-        await tap(page, PLACES.playButton, 200);
-      } else {
-        await tap(page, [FAN_XS[fanAt++], FAN_Y], 150);
-      }
-      ++taps;
-      await onTap(taps);
-    } else {
-      fanAt = 0;
-      await page.waitForTimeout(100);
-    }
+    if (moved) await onTap(++taps);
   }
   await shot(page, 'no-results');
   throw new Error(`no results after ${timeoutMs} ms of play (${taps} taps)`);
+}
+
+// The person plays by taps for `ms`, or until the results show. Returns the taps it took.
+async function playFor(page, ms) {
+  const until = Date.now() + ms;
+  const fan = { at: 0 };
+  let taps = 0;
+  while (Date.now() < until) {
+    const { now, moved } = await playStep(page, fan);
+    if (now === 'results') break;
+    if (moved) ++taps;
+  }
+  return taps;
 }
 
 module.exports = {
   PLACES,
   startServer,
   launchBrowser,
+  phoneContext,
   openGame,
   reload,
   tap,
@@ -234,4 +259,5 @@ module.exports = {
   frameTimes,
   frameSummary,
   playToResults,
+  playFor,
 };

@@ -17,13 +17,21 @@ file(MAKE_DIRECTORY "${fonts_dir}")
 file(COPY "${DURAK_WEB_FONTS}/DejaVuSans.ttf" "${DURAK_WEB_FONTS}/DejaVuSans-Bold.ttf"
      DESTINATION "${fonts_dir}")
 
+# The page's own files, and the scripts that the browser's platform layers link in
+# (platform/web/CMakeLists.txt).
+set(page_files
+  "${CMAKE_CURRENT_LIST_DIR}/shell.html"
+  "${CMAKE_CURRENT_LIST_DIR}/deployment.js"
+  "${PROJECT_SOURCE_DIR}/src/platform/web/browser_storage.js"
+  "${PROJECT_SOURCE_DIR}/src/platform/web/page_audio.js")
 set_target_properties(durak PROPERTIES
   OUTPUT_NAME index
   SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/play"
-  LINK_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/shell.html")
+  LINK_DEPENDS "${page_files}")
 target_link_options(durak PRIVATE
   "--shell-file=${CMAKE_CURRENT_LIST_DIR}/shell.html"
+  "--pre-js=${CMAKE_CURRENT_LIST_DIR}/deployment.js"
   "--preload-file=${DURAK_WEB_ASSETS}@/assets"
   # The asset tool's overview picture is for people, not for the game; the sounds come at half
   # the rate, which keeps the download small.

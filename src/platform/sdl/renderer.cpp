@@ -16,6 +16,9 @@ namespace durak::sdl {
 
 namespace {
 
+// Opaque fills from this many pixels up are drawn without blending.
+constexpr float kUnblendedFillArea = 64 * 64;
+
 // Text textures not drawn for this many frames go once the cache is this large.
 constexpr size_t kTextCacheSoftLimit = 256;
 
@@ -231,7 +234,11 @@ void Renderer::CopyUpright(SDL_Texture* texture, SDL_Color colour, const Affine2
                          std::round(bottomRight.y) - top};
   if (target.w <= 0 || target.h <= 0) return;
   if (!texture) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    // An opaque colour covers what is under it alike blended or not, and unblended a fill costs
+    // the renderer no read of the target: much of a frame is large fills (the board, the
+    // panels). Small ones stay blended, in one batch with the translucent pieces beside them.
+    const bool opaqueArea = colour.a == 255 && target.w * target.h >= kUnblendedFillArea;
+    SDL_SetRenderDrawBlendMode(renderer_, opaqueArea ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
     SDL_RenderFillRectF(renderer_, &target);
     return;
@@ -297,6 +304,12 @@ void Renderer::DrawText(const Text& text, float opacity) {
       left = right;
     }
   }
+}
+
+bool Renderer::Prepare(const Picture& picture) {
+  if (picture.empty() || pictureTextures_.contains(picture.name)) return false;
+  PictureTexture(picture);
+  return true;
 }
 
 SDL_Texture* Renderer::PictureTexture(const Picture& picture) {

@@ -41,6 +41,9 @@ public:
 
   // Clears the target (the bars stay black) and draws the tree.
   void Draw(Canvas& canvas);
+  // Makes a picture's texture ahead of its first draw, which then costs no more than any other;
+  // false when it was made already (or the name is empty).
+  bool Prepare(const Picture& picture);
   const LetterBox& letterBox() const { return box_; }
 
   // The colour of a picture that cannot be loaded.

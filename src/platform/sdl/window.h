@@ -56,6 +56,8 @@ public:
 
   // Draws and shows a frame.
   void Present(Canvas& canvas) override;
+  // Renderer::Prepare on the window's renderer; false without one.
+  bool PreparePicture(const Picture& picture) { return drawing_ && drawing_->Prepare(picture); }
 
   double Now() override;
   void Sleep(double seconds) override;

@@ -7,35 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-bool loaded = false;
-} // namespace
-
-extern "C" EMSCRIPTEN_KEEPALIVE void durak_storage_loaded() {
-  loaded = true;
-}
-
 namespace durak::web {
-
-void BrowserStorage::Start() {
-  EM_ASM(
-      {
-        const dir = UTF8ToString($0);
-        FS.mkdirTree(dir);
-        FS.mount(IDBFS, {}, dir);
-        // A storage the browser refuses (private modes) still leaves the files in memory.
-        FS.syncfs(
-            true, function(error) {
-              if (error) console.warn('durak: stored data not loaded: ' + error);
-              Module._durak_storage_loaded();
-            });
-      },
-      kStorageDirectory);
-}
-
-bool BrowserStorage::Ready() const {
-  return loaded;
-}
 
 void BrowserStorage::PersistChanges() {
   std::string now = Fingerprint();

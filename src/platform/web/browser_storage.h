@@ -1,8 +1,8 @@
 #pragma once
 // The browser's persistent storage: kStorageDirectory is a file system on the page's IndexedDB
-// (emscripten's IDBFS). Files live in memory while the page runs; Start() fills them from
-// IndexedDB, and PersistChanges(), called after every frame, writes a changed directory back at
-// once, so a tab closed right after a save keeps what was saved.
+// (emscripten's IDBFS). Files live in memory while the page runs; browser_storage.js fills them
+// from IndexedDB before main() begins, and PersistChanges(), called after every frame, writes a
+// changed directory back at once, so a tab closed right after a save keeps what was saved.
 
 #include <string>
 
@@ -10,9 +10,6 @@ namespace durak::web {
 
 class BrowserStorage {
 public:
-  // Mounts the directory and starts loading what the browser kept; Ready() once it has.
-  void Start();
-  bool Ready() const;
   // Starts writing the directory back when any file in it has changed since the last call.
   void PersistChanges();
 

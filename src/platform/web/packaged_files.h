@@ -6,7 +6,8 @@ namespace durak::web {
 
 inline constexpr const char* kAssetDirectory = "/assets";
 inline constexpr const char* kFontDirectory = "/fonts";
-// Mounted on the browser's IndexedDB; the app's data directory lies inside it.
+// Mounted on the browser's IndexedDB (browser_storage.js, which names it too); the app's data
+// directory lies inside it.
 inline constexpr const char* kStorageDirectory = "/storage";
 
 } // namespace durak::web
