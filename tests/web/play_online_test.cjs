@@ -52,7 +52,14 @@ async function main() {
     await page.waitForTimeout(1000);
     await page_.tap(page, page_.PLACES.menuOnline, 3000);
     await page_.shot(page, 'online-lobby-en');
-    await page_.tap(page, page_.PLACES.lobbyFirstGame);
+    // The lobby's list comes with one of its polls, later on a busy machine: the first game is
+    // tapped until the server has seated the page in it.
+    const joinedLine = new RegExp(`event=game_joined game=${made.game} account=(\\d+)`);
+    const serverLog = () => fs.readFileSync(path.join(dir, 'server.log'), 'utf8');
+    for (let taps = 0; !joinedLine.test(serverLog()); taps++) {
+      assert.ok(taps < 30, 'the page never joined the phone\'s game');
+      await page_.tap(page, page_.PLACES.lobbyFirstGame, 2000);
+    }
     const table = await phone.do('waittable', 60);
     assert.equal(table.players.split('\x1f').length, 2, JSON.stringify(table));
     await phone.do('autoplay on');
@@ -74,9 +81,7 @@ async function main() {
 
     // The page and the phone played the same game: the server seated the browser's guest
     // beside the phone's, and the phone's results name both.
-    const joined = new RegExp(`event=game_joined game=${made.game} account=(\\d+)`).exec(
-      fs.readFileSync(path.join(dir, 'server.log'), 'utf8'),
-    );
+    const joined = joinedLine.exec(serverLog());
     assert.ok(joined, 'the server seated nobody in the game');
     assert.notEqual(joined[1], phoneAccount);
     const seated = end.results.split('\x1f').map((result) => result.split(':')[0]);
