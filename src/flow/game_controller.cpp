@@ -97,7 +97,8 @@ void GameController::UpdateServerDataRefused() {
   // The ring and the clock at the turn's second now rather than full until the next poll. Once
   // the time is up that is the polls' to tell, so that a refused automatic move is not posted
   // again at once.
-  if (const int32_t left = OnlineSecondsLeft(); left >= 0) TimerControllerLocalData(left);
+  if (const std::optional<int32_t> left = OnlineSecondsLeft(); left && *left >= 0)
+    TimerControllerLocalData(*left);
 }
 
 void GameController::UpdateGUI() {
@@ -311,12 +312,15 @@ void GameController::SetOnlyOnline() {
     view_->NetMessage(message.text, coreController->playersController.GetIndexPlayerArrowByNetIndex(
                                         message.fromindex));
   }
-  if (state.gameTurn.gameturnindex > 0) TimerControllerLocalData(OnlineSecondsLeft());
+  if (state.gameTurn.gameturnindex == 0) return;
+  if (const std::optional<int32_t> left = OnlineSecondsLeft()) TimerControllerLocalData(*left);
 }
 
-int32_t GameController::OnlineSecondsLeft() const {
+std::optional<int32_t> GameController::OnlineSecondsLeft() const {
   const GameState& state = coreController->gameState;
-  return state.gameSettings.CountTimer() - state.gameTurn.timestreamsecond;
+  const int32_t turnTime = state.gameSettings.CountTimer();
+  if (turnTime == 0) return std::nullopt;
+  return turnTime - state.gameTurn.timestreamsecond;
 }
 
 void GameController::ShowCalculateEndGame() {

@@ -4,6 +4,7 @@
 // model/turn_steps.h; this class adds the timing, the timer and the view around it.
 
 #include <cstdint>
+#include <optional>
 
 #include "flow/game_view.h"
 #include "flow/timer_controller.h"
@@ -78,8 +79,9 @@ private:
   bool LocalSeatOnMove() const;
   int32_t LocalSeat() const;
   void UpdateGUI();
-  // Online: what the server's seconds leave of the turn time.
-  int32_t OnlineSecondsLeft() const;
+  // Online: what the server's seconds leave of the turn time. A game without a turn time has
+  // nothing to count down, as offline: its seconds never close the input nor move for anyone.
+  std::optional<int32_t> OnlineSecondsLeft() const;
 
   GameView headless_;
   GameView* view_ = &headless_;

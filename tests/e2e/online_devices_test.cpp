@@ -35,6 +35,12 @@ namespace text = LocalizationText;
 
 #define ASSERT_REPLY(reply) ASSERT_TRUE((reply).ok) << (reply).why
 
+// The seconds of a command that waits for a login or a registration: each waits for a password
+// hash (an e-mail login without an address too, against a stand-in), which the server computes at
+// the lowest priority, so on a machine busy with other work one takes many seconds. The client's
+// request gives up after 20 s and is sent again; this covers both.
+constexpr double kLogin = 60;
+
 // What a browser gets back: the status, the body and the headers the account page uses.
 struct WebPage {
   int status = 0;
@@ -233,7 +239,7 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
 
   // Each phone opens the online panel and comes in as a guest of its own.
   std::set<std::string> guests;
-  for (const PhoneReply& reply : Together(all, "open", 20)) {
+  for (const PhoneReply& reply : Together(all, "open", kLogin)) {
     ASSERT_REPLY(reply);
     EXPECT_EQ(reply["guest"], "1");
     EXPECT_EQ(reply["activation"], "0");
@@ -245,7 +251,7 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
   const std::map<PhoneProcess*, std::string> mail{{&anna, "anna@mail.ru"},
                                                   {&boris, "boris@mail.ru"}};
   for (PhoneProcess* phone : accounts)
-    phone->Send("register " + mail.at(phone) + " Pa55-" + phone->Name().substr(0, 4), 10);
+    phone->Send("register " + mail.at(phone) + " Pa55-" + phone->Name().substr(0, 4), kLogin);
   for (PhoneProcess* phone : accounts) {
     const PhoneReply reply = phone->Await();
     ASSERT_REPLY(reply);
@@ -258,7 +264,7 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
   }
   std::map<PhoneProcess*, std::string> id;
   for (PhoneProcess* phone : accounts) {
-    const PhoneReply reply = phone->Do("enter", 15);
+    const PhoneReply reply = phone->Do("enter", kLogin);
     ASSERT_REPLY(reply);
     EXPECT_EQ(reply["activation"], "2");
     EXPECT_EQ(reply["account"], "1") << "the log-out area of an e-mail account";
@@ -280,7 +286,7 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
                                                                static_cast<uint8_t>(c.b)));
     ASSERT_EQ(page.status, 200) << page.body.substr(0, 400);
     EXPECT_NE(page.body.find("/image/users/av" + id[phone] + ".png"), std::string::npos);
-    const PhoneReply back = phone->Do("open", 15);
+    const PhoneReply back = phone->Do("open", kLogin);
     ASSERT_REPLY(back);
     EXPECT_EQ(back["account"], "1") << "the stored login signs in again";
   }
@@ -387,7 +393,7 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
 
   // Back in the lobby the server's account data have Anna among Boris's friends and likers, and
   // Boris among Anna's friends.
-  for (const PhoneReply& lobby : Together(all, "endgame", 15))
+  for (const PhoneReply& lobby : Together(all, "endgame", kLogin))
     ASSERT_REPLY(lobby);
   const PhoneReply borisData = boris.Do("account");
   EXPECT_EQ(borisData.List("friends"), std::vector<std::string>{id[&anna]});
@@ -431,7 +437,7 @@ TEST_F(OnlineDevicesTest, ThreePhonesMeetPlayTalkBefriendAndScore) {
                       .seed = 36,
                       .locale = "en_US.UTF-8",
                       .dir = boris.Dir()});
-  const PhoneReply signedIn = again.Do("open", 20);
+  const PhoneReply signedIn = again.Do("open", kLogin);
   ASSERT_REPLY(signedIn);
   EXPECT_EQ(signedIn["account"], "1");
   EXPECT_EQ(signedIn["netindex"], id[&boris]);

@@ -3,11 +3,15 @@
 // the turn ring's fill included, which runs down with the seconds; the clock counts the turn
 // down on both, red with the countdown sound in the last ten seconds; at the end of the time the
 // person's input closes with a word of warning, and both phones then show the server's automatic
-// Take. A move the server refuses gives way to the game's state of the turn.
+// Take. A move the server refuses gives way to the game's state of the turn. A game without a
+// turn time counts nothing down: the phone on move keeps its input until its person moves.
 
 #include "online_phone.h"
 
 #include <sstream>
+#include <thread>
+
+#include "base/json.h"
 
 namespace durak::e2e {
 namespace {
@@ -33,6 +37,47 @@ std::string Describe(const std::vector<SeatShown>& seats) {
         << seat.winner << " fool " << seat.fool << "] ";
   }
   return out.str();
+}
+
+// The clock's text, empty while it is hidden.
+std::string Clock(OnlinePhone& phone) {
+  Element* text = phone.screen->gui->timer->Find("text");
+  return phone.Shown(text) ? text->GetComponent<Text>()->text : "";
+}
+
+Color ClockColor(OnlinePhone& phone) {
+  return phone.screen->gui->timer->Find("text")->GetComponent<Text>()->color;
+}
+
+int32_t Heard(OnlinePhone& phone, std::string_view clip) {
+  return static_cast<int32_t>(
+      std::count_if(phone.sound.events.begin(), phone.sound.events.end(),
+                    [&](const RecordingAudioDevice::Event& e) { return e.clip.name == clip; }));
+}
+
+// The moves the phone has posted.
+int32_t TurnPosts(const OnlinePhone& phone) {
+  const std::string turn = phone.net->host + phone.net->urlgameturn;
+  return static_cast<int32_t>(
+      std::count_if(phone.noted.posts.begin(), phone.noted.posts.end(),
+                    [&](const std::string& url) { return url.starts_with(turn); }));
+}
+
+int32_t RefusalsOf(const ServerProcess& server) {
+  std::istringstream lines(server.Log());
+  std::string line;
+  int32_t count = 0;
+  while (std::getline(lines, line))
+    if (line.find("turn_refused") != std::string::npos) ++count;
+  return count;
+}
+
+std::string RefusalLinesOf(const ServerProcess& server) {
+  std::istringstream lines(server.Log());
+  std::string line, found;
+  while (std::getline(lines, line))
+    if (line.find("refused") != std::string::npos) found += line + "\n";
+  return found;
 }
 
 std::vector<SeatShown> SeatsShown(OnlinePhone& phone) {
@@ -178,45 +223,12 @@ protected:
                ? *guest
                : *host;
   }
-  std::string Clock(OnlinePhone& phone) {
-    Element* text = phone.screen->gui->timer->Find("text");
-    return phone.Shown(text) ? text->GetComponent<Text>()->text : "";
-  }
-  Color ClockColor(OnlinePhone& phone) {
-    return phone.screen->gui->timer->Find("text")->GetComponent<Text>()->color;
-  }
-  int32_t Heard(OnlinePhone& phone, std::string_view clip) {
-    return static_cast<int32_t>(
-        std::count_if(phone.sound.events.begin(), phone.sound.events.end(),
-                      [&](const RecordingAudioDevice::Event& e) { return e.clip.name == clip; }));
-  }
-
   Polled& PolledOf(OnlinePhone& phone) { return &phone == host.get() ? hostPolled_ : guestPolled_; }
-  int32_t Refusals() {
-    std::istringstream lines(server_.Log());
-    std::string line;
-    int32_t count = 0;
-    while (std::getline(lines, line))
-      if (line.find("turn_refused") != std::string::npos) ++count;
-    return count;
-  }
+  int32_t Refusals() { return RefusalsOf(server_); }
   static int32_t Seat(OnlinePhone& phone) {
     return phone.model().localplayer.dataplayer.playerindex;
   }
-  static int32_t TurnPosts(const OnlinePhone& phone) {
-    const std::string turn = phone.net->host + phone.net->urlgameturn;
-    return static_cast<int32_t>(
-        std::count_if(phone.noted.posts.begin(), phone.noted.posts.end(),
-                      [&](const std::string& url) { return url.starts_with(turn); }));
-  }
-
-  std::string RefusalLines() {
-    std::istringstream lines(server_.Log());
-    std::string line, found;
-    while (std::getline(lines, line))
-      if (line.find("refused") != std::string::npos) found += line + "\n";
-    return found;
-  }
+  std::string RefusalLines() { return RefusalLinesOf(server_); }
 
   ServerProcess server_;
   std::unique_ptr<OnlinePhone> host, guest;
@@ -364,6 +376,134 @@ TEST_F(OnlineTimerTest, ARefusedMoveGivesWayToTheGamesStateOfTheTurn) {
       60))
       << RefusalLines();
   EXPECT_TRUE(disagreements.empty()) << disagreements.front() << "\n" << RefusalLines();
+}
+
+// A game with no turn time, which only the server's API makes (the app always asks for 30 s):
+// the host makes it through the API and leaves once a phone has joined, so the server plays his
+// seat, and the phone's person thinks as long as he likes.
+class OnlineNoTurnTimeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}));
+    phone = std::make_unique<OnlinePhone>(server_.Port(), "Phone", 33);
+    host_ = Guest();
+  }
+
+  server::testing::HttpResult Post(const std::string& script, server::testing::Fields fields) {
+    fields.insert(fields.begin(), {"secret_code", kSecret});
+    return server::testing::Client(server_.Port()).Post("/multiv3/" + script, fields);
+  }
+  NetDataLogin Guest() {
+    const server::testing::HttpResult r = Post("multilogin/loginfree.php", {{"netindex", ""},
+                                                                            {"regtoken", ""},
+                                                                            {"gametoken", ""},
+                                                                            {"netversion", "1.0"},
+                                                                            {"gamename", "durak"}});
+    NetDataLogin login;
+    EXPECT_TRUE(json::FromText(r.body, login)) << r.body;
+    return login;
+  }
+  // Two seats, bots admitted, no turn time; the new game's id.
+  std::string MakeWithoutTurnTime() {
+    GameState made;
+    GameSettings& settings = made.gameSettings;
+    settings.indexgametype = GameType::Net;
+    settings.indexmaxplayers = 2 - tables::offsetindexplayer;
+    settings.indexmaxcardsindeck = 2;
+    settings.robotplay = true;
+    settings.indextimerstarted = 0;
+    for (int32_t seat = 0; seat < settings.MaxPlayers(); ++seat) {
+      Player& player = made.players.AddNew();
+      player.dataplayer.playerindex = seat;
+      player.dataplayer.playername = seat == 0 ? "Host" : "...";
+      player.netdatalogin.netindex = seat == 0 ? host_.netindex : "none";
+    }
+    made.players.playerslist[0].netdatalogin = host_;
+    const server::testing::HttpResult r =
+        Post("multigame/gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}});
+    DataConnect reply;
+    EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
+    return reply.dataconnect;
+  }
+  // The host's table poll, twice a second, so that he stays in the game while the phone joins.
+  std::jthread HostPolling(const std::string& id) {
+    return std::jthread([this, id](std::stop_token stop) {
+      while (!stop.stop_requested()) {
+        Post("multigame/gametable.php", {{"game_id", id},
+                                         {"turnscount", "0"},
+                                         {"regtoken", host_.regtoken},
+                                         {"netindex", host_.netindex}});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      }
+    });
+  }
+  bool Pump(const std::function<bool()>& done, double realSeconds, bool play = false) {
+    return PumpPhones({phone.get()}, done, realSeconds, play);
+  }
+  const Player* PhoneOnMove() {
+    const CoreController& core = phone->model();
+    const Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
+    const bool mine = onMove && onMove->dataplayer.playerindex == Seat() &&
+                      core.gameState.gameTurn.gameturnevent == GameTurnEvent::turnplayers;
+    return mine ? onMove : nullptr;
+  }
+  int32_t Seat() { return phone->model().localplayer.dataplayer.playerindex; }
+
+  ServerProcess server_;
+  std::unique_ptr<OnlinePhone> phone;
+  NetDataLogin host_;
+};
+
+TEST_F(OnlineNoTurnTimeTest, ThePhoneOnMoveKeepsItsInputUntilItMoves) {
+  phone->OpenOnline();
+  ASSERT_TRUE(Pump([&] { return phone->InLobby(); }, 30));
+  const std::string id = MakeWithoutTurnTime();
+  {
+    const std::jthread polling = HostPolling(id);
+    ASSERT_TRUE(Pump([&] { return !phone->online->plsgamelist.empty(); }, 30));
+    phone->Press(phone->online->plsgamelist[0]->element());
+    ASSERT_TRUE(Pump([&] { return phone->TableUp(); }, 30));
+  }
+  ASSERT_EQ(phone->state().gameSettings.CountTimer(), 0);
+  ASSERT_EQ(Post("multigame/gameclose.php",
+                 {{"netindex", host_.netindex}, {"game_id", id}, {"regtoken", host_.regtoken}})
+                .status,
+            200);
+
+  // The phone's turn comes, once it has the host's seat played by the server; its person waits
+  // well past where a time of 0 would have run out.
+  ASSERT_TRUE(Pump(
+      [&] {
+        const Player* hostSeat = phone->state().players.At(0);
+        return hostSeat && hostSeat->dataplayer.playertype == PlayerType::CPU && PhoneOnMove();
+      },
+      30))
+      << RefusalLinesOf(server_);
+  const int32_t turn = phone->model().flagslocal.turnscount;
+  const int32_t posts = TurnPosts(*phone);
+  const bool defends = PhoneOnMove()->datagamescore.turntype == PlayerTurnType::Cover;
+  const bool attackOnTable = !phone->model().cardsController.GetThrowline().Empty();
+  ASSERT_TRUE(Pump(
+      [&] {
+        return phone->state().gameTurn.timestreamsecond >= 6 ||
+               phone->model().flagslocal.turnscount != turn;
+      },
+      20));
+  EXPECT_EQ(phone->model().flagslocal.turnscount, turn) << "the turn moved on without the phone";
+  EXPECT_EQ(TurnPosts(*phone), posts) << "the phone moved by itself";
+  EXPECT_TRUE(phone->screen->tap->tapActive) << "the person's input closed";
+  EXPECT_EQ(phone->Shown(phone->screen->gui->button_take), defends);
+  EXPECT_EQ(phone->Shown(phone->screen->gui->button_pass), !defends && attackOnTable);
+  EXPECT_FALSE(phone->Told(LocalizationText::index12)) << "told that the time is over";
+  EXPECT_EQ(Clock(*phone), "") << "a clock with no time to count";
+  EXPECT_EQ(Heard(*phone, "timerend"), 0);
+  const PlayerIconGUI* icon = phone->screen->seats->GetPlayerGui(Seat())->playerIconGUI;
+  EXPECT_EQ(icon->turn->fillAmount, 1) << "the turn ring ran down";
+
+  // He moves when he likes, and the server takes it.
+  ASSERT_TRUE(Pump([&] { return TurnPosts(*phone) > posts; }, 10, true));
+  ASSERT_TRUE(Pump([&] { return phone->model().flagslocal.turnscount > turn; }, 10));
+  EXPECT_EQ(RefusalsOf(server_), 0) << RefusalLinesOf(server_);
 }
 
 } // namespace

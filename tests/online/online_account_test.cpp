@@ -34,9 +34,13 @@ protected:
   bool Saw(const std::string& code) const {
     return std::find(codes.begin(), codes.end(), code) != codes.end();
   }
+  // Most codes here answer a request that waits for a password hash, which the server computes
+  // at the lowest priority: on a machine busy with other work one hash takes seconds. The bound
+  // covers what the client itself waits for a reply (20 s) and one retry after it.
+  static constexpr double kHashedReply = 60;
   // Frames until `code` has been raised.
   bool WaitFor(const std::string& code) {
-    return rig.Pump([&] { return Saw(code); });
+    return rig.Pump([&] { return Saw(code); }, kHashedReply);
   }
   // A guest login run to its account data: the lobby poll is on then.
   void GuestLogin() {
@@ -254,7 +258,7 @@ TEST_F(AccountTest, ALoginOfAnAccountPlayingElsewhereEndsInAGuestOfItsOwn) {
   const auto at = [&](const std::string& code) {
     return std::find(told.begin(), told.end(), code) - told.begin();
   };
-  ASSERT_TRUE(tablet.Pump([&] { return at("104") < std::ssize(told); }));
+  ASSERT_TRUE(tablet.Pump([&] { return at("104") < std::ssize(told); }, kHashedReply));
   EXPECT_LT(at("reg_NO"), at("104")) << "the log-out comes before the code";
   EXPECT_TRUE(tablet.core.configSystem.login.empty());
   EXPECT_TRUE(tablet.core.configSystem.password.empty());

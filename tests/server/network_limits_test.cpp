@@ -285,12 +285,17 @@ private:
 TEST(SilentMailServer, RegistrationsAndHealthAreAnsweredAnyway) {
   SilentSmtp smtp;
   ServerProcess server;
-  ASSERT_TRUE(server.Start({"--smtp=smtp://127.0.0.1:" + std::to_string(smtp.Port())}))
+  // A mail to the silent server is given up only after ten minutes (its greeting counts to the
+  // connection), far beyond the wait for a reply below: a registration that waited for its mail
+  // would not be answered in it.
+  ASSERT_TRUE(server.Start({"--smtp=smtp://127.0.0.1:" + std::to_string(smtp.Port()),
+                            "--smtp-connect-timeout=600", "--smtp-timeout=600"}))
       << server.Log();
-  // Four logins per address may be hashed at once; these come one after another.
+  // Four logins per address may be hashed at once; these come one after another. The hash runs
+  // at the lowest priority: on a machine busy with other work it takes seconds.
   for (int i = 0; i < 4; ++i) {
     Client client(server.Port());
-    client.SetTimeout(std::chrono::seconds(10));
+    client.SetTimeout(std::chrono::seconds(60));
     HttpResult r = Post(client, kLogin + "accountregistration.php",
                         {{"login", "new" + std::to_string(i) + "@mail.ru"},
                          {"password", "password1"},
