@@ -12,10 +12,10 @@ namespace durak::sim {
 
 namespace {
 
-constexpr const char* kContext = "durak-sim verify-deal";
+constexpr const char* kVerifyContext = "durak-sim verify-deal";
 constexpr int kExitNotVerified = 1;
 
-void PrintHelp(std::ostream& out) {
+void PrintVerifyHelp(std::ostream& out) {
   out << "Usage: durak-sim verify-deal < finished-game.json\n\n"
          "Reads the state of a finished online game (as the server sends it once the game is\n"
          "over) and prints one line of JSON: whether SHA-256 of the revealed server seed is the\n"
@@ -31,15 +31,15 @@ int RunVerifyDeal(std::span<const std::string> args, std::istream& in, std::ostr
                   std::ostream& err) {
   for (const std::string& word : args) {
     if (word == "--help" || word == "-h") {
-      PrintHelp(out);
+      PrintVerifyHelp(out);
       return kExitOk;
     }
-    return FailBadInput(err, kContext, "unexpected argument " + Quote(word));
+    return FailBadInput(err, kVerifyContext, "unexpected argument " + Quote(word));
   }
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   GameState state;
   if (!json::FromText(text, state)) {
-    return FailBadInput(err, kContext, "standard input is not a game state");
+    return FailBadInput(err, kVerifyContext, "standard input is not a game state");
   }
   const fairdeal::Verdict verdict = fairdeal::Verify(state);
   const FairDeal& record = state.gameTurn.fairdeal;

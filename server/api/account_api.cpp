@@ -40,7 +40,7 @@ Reply LoginReply(const char* code, const Account* account = nullptr, const Token
   return Reply::Json(json::ToText(reply));
 }
 
-Reply Refused() {
+Reply RefusedReply() {
   return Reply::Code(codes::kRefused, 403);
 }
 
@@ -188,7 +188,7 @@ public:
     const std::string token =
         r.form.Has("regtoken") ? r.form.Text("regtoken") : sent.netdatalogin.regtoken;
     auto account = Authenticate(c_, sent.netdatalogin.netindex, token);
-    if (!account) return Refused();
+    if (!account) return RefusedReply();
 
     // A guest takes the name the app sends (an empty one keeps the name he has); a registered
     // player keeps the name of the registration.
@@ -209,7 +209,7 @@ public:
 
   Reply LoginClose(const Request& r) {
     auto account = Authenticate(c_, r.form.Text("netindex"), r.form.Text("regtoken"));
-    if (!account) return Refused();
+    if (!account) return RefusedReply();
     c_.store.CloseSession(account->id, c_.now());
     LogEvent("logout", {{"account", std::to_string(account->id)}});
     return Reply::Code("0");

@@ -17,7 +17,7 @@ namespace durak::server {
 namespace {
 
 // Header values come from user input (the address); a line break would let it add headers.
-std::string HeaderSafe(std::string text) {
+std::string OnOneLine(std::string text) {
   for (char& c : text) {
     if (c == '\r' || c == '\n') c = ' ';
   }
@@ -26,9 +26,9 @@ std::string HeaderSafe(std::string text) {
 
 std::string Message(const Mail& mail, const std::string& from) {
   std::string text;
-  text += "From: " + HeaderSafe(from) + "\r\n";
-  text += "To: " + HeaderSafe(mail.to) + "\r\n";
-  text += "Subject: " + HeaderSafe(mail.subject) + "\r\n";
+  text += "From: " + OnOneLine(from) + "\r\n";
+  text += "To: " + OnOneLine(mail.to) + "\r\n";
+  text += "Subject: " + OnOneLine(mail.subject) + "\r\n";
   text += "MIME-Version: 1.0\r\n";
   text += "Content-Type: text/plain; charset=utf-8\r\n\r\n";
   text += mail.body;

@@ -1,5 +1,6 @@
 #include "effects/layout_helpers.h"
 
+#include "effects/effect_routine.h"
 #include "effects/placement.h"
 #include "effects/tweens.h"
 #include "platform/canvas.h"
@@ -13,7 +14,6 @@ namespace durak {
 
 namespace {
 
-constexpr const char* kAnime = "Anime";
 constexpr float kScrollSeconds = 0.2f;
 
 // Hides and shows the element again, so its components run their activation effects anew.

@@ -1,5 +1,6 @@
 #include "effects/text_effects.h"
 
+#include "effects/effect_routine.h"
 #include "effects/placement.h"
 #include "effects/tweens.h"
 #include "platform/element.h"
@@ -12,12 +13,6 @@
 namespace durak {
 
 namespace {
-
-constexpr const char* kAnime = "Anime";
-
-float FrameTime(const Component& component) {
-  return static_cast<float>(component.loop().DeltaTime());
-}
 
 // Byte offsets where each UTF-8 character starts.
 std::vector<size_t> CharacterStarts(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "effects/tweens.h"
 
+#include "effects/effect_routine.h"
 #include "effects/placement.h"
 #include "platform/element.h"
 #include "platform/image.h"
@@ -11,12 +12,6 @@
 namespace durak {
 
 namespace {
-
-constexpr const char* kAnime = "Anime";
-
-float FrameTime(const Component& component) {
-  return static_cast<float>(component.loop().DeltaTime());
-}
 
 Color Blend(Color from, Color to, float t) {
   return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t, from.b + (to.b - from.b) * t,

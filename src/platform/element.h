@@ -183,4 +183,15 @@ private:
 void Destroy(Element& element);
 void Destroy(Component& component);
 
+// Shows or hides an element that a layout may lack: a missing one is left alone.
+inline void SetShown(Element* element, bool shown) {
+  if (element) element->SetActive(shown);
+}
+
+// The component T of the element at `path` below `root`; null when either is missing.
+template <class T> T* Found(const Element& root, std::string_view path) {
+  Element* found = root.Find(path);
+  return found ? found->GetComponent<T>() : nullptr;
+}
+
 } // namespace durak

@@ -20,10 +20,6 @@ template <class T> T* ChildComponent(Element& root, std::string_view path) {
   Element* found = root.Find(path);
   return found ? found->GetComponent<T>() : nullptr;
 }
-void SetShown(Element* element, bool shown) {
-  if (element) element->SetActive(shown);
-}
-
 } // namespace
 
 void PlayerIconGUI::Awake() {

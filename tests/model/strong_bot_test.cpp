@@ -18,7 +18,7 @@
 namespace durak {
 namespace {
 
-struct Case {
+struct SearchCase {
   const char* name;
   int32_t players;
   bool reverce;
@@ -28,7 +28,7 @@ struct Case {
 
 // Plays normal bots from a seeded deal until seat 0 is on move for the `n`th time while the
 // deck still holds face-down cards. False when the game never gets there.
-bool PlayToMoveOfSeat0(CoreController& core, const Case& c) {
+bool PlayToMoveOfSeat0(CoreController& core, const SearchCase& c) {
   core.SetRandom(std::make_unique<SeededRandom>(c.seed));
   core.saveController.enabled = false;
   GameSettings& settings = core.gameState.gameSettings;
@@ -91,13 +91,13 @@ GameState StrongMove(const GameState& state) {
 }
 
 TEST(StrongBotTest, MoveDoesNotChangeWhenUnseenCardsAreRearranged) {
-  const Case cases[] = {
+  const SearchCase cases[] = {
       {"2 players, throw-in, early", 2, false, 101, 2},
       {"2 players, throw-in, later", 2, false, 202, 6},
       {"4 players, transfer, early", 4, true, 303, 2},
       {"4 players, transfer, later", 4, true, 404, 3},
   };
-  for (const Case& c : cases) {
+  for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.name);
     CoreController core;
     ASSERT_TRUE(PlayToMoveOfSeat0(core, c));

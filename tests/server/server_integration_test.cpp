@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <regex>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+
 #include "base/json.h"
 #include "model/enums.h"
 #include "model/game_state.h"

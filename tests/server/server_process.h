@@ -2,27 +2,28 @@
 // The real durak-server binary on 127.0.0.1 with its own temporary directory (database, secret
 // file, outbox), and a small blocking HTTP client to talk to it.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <boost/asio/connect.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 
 #include <sqlite3.h>
 
@@ -66,60 +67,21 @@ struct HttpResult {
   std::string answeredBy; // the X-Durak-Server header: which server a proxy passed it to
 };
 
-// One keep-alive connection.
+// One keep-alive connection. Its Boost.Beast exchange is compiled once, in server_process.cpp,
+// rather than in every test that talks to the server.
 class Client {
 public:
-  explicit Client(uint16_t port) : stream_(ioc_) {
-    boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
-    boost::beast::error_code ec;
-    stream_.connect(endpoint, ec);
-    connected_ = !ec;
-  }
+  explicit Client(uint16_t port);
+  ~Client();
+  Client(const Client&) = delete;
+  Client& operator=(const Client&) = delete;
+
   bool Connected() const { return connected_; }
   // How long one Send may take before it counts as no answer.
   void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
   HttpResult Send(const std::string& method, const std::string& target, const std::string& body,
-                  const std::string& contentType = "application/x-www-form-urlencoded") {
-    namespace http = boost::beast::http;
-    HttpResult result;
-    if (!connected_) return result;
-    http::request<http::string_body> req{http::string_to_verb(method), target, 11};
-    req.set(http::field::host, "127.0.0.1");
-    if (!cookie.empty()) req.set(http::field::cookie, cookie);
-    req.keep_alive(true);
-    if (!body.empty() || method == "POST") {
-      req.set(http::field::content_type, contentType);
-      req.body() = body;
-      req.prepare_payload();
-    }
-    // Asynchronous calls run to completion here, because only they obey the stream's timeout.
-    boost::beast::error_code ec;
-    http::response_parser<http::string_body> parser;
-    parser.body_limit(16 * 1024 * 1024);
-    stream_.expires_after(timeout_);
-    http::async_write(stream_, req, [&](boost::beast::error_code written, std::size_t) {
-      ec = written;
-      if (ec) return;
-      http::async_read(stream_, buffer_, parser,
-                       [&](boost::beast::error_code read, std::size_t) { ec = read; });
-    });
-    ioc_.restart();
-    ioc_.run();
-    if (ec) {
-      connected_ = false;
-      return result;
-    }
-    auto& res = parser.get();
-    result.status = static_cast<int>(res.result_int());
-    result.body = res.body();
-    result.contentType = std::string(res[http::field::content_type]);
-    const std::string setCookie(res[http::field::set_cookie]);
-    result.setCookie = setCookie.substr(0, setCookie.find(';'));
-    result.answeredBy = std::string(res["X-Durak-Server"]);
-    if (!res.keep_alive()) connected_ = false;
-    return result;
-  }
+                  const std::string& contentType = "application/x-www-form-urlencoded");
 
   HttpResult Post(const std::string& path, const Fields& fields) {
     return Send("POST", path, FormBody(fields));
@@ -129,9 +91,8 @@ public:
   std::string cookie; // sent as the Cookie header when set
 
 private:
-  boost::asio::io_context ioc_;
-  boost::beast::tcp_stream stream_;
-  boost::beast::flat_buffer buffer_;
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
   bool connected_ = false;
   std::chrono::milliseconds timeout_ = std::chrono::seconds(20);
 };

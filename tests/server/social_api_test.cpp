@@ -11,6 +11,10 @@
 #include <map>
 #include <regex>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
 #include "base/json.h"
 #include "model/enums.h"
 #include "model/game_state.h"

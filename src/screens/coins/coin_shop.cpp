@@ -108,8 +108,8 @@ void CoinShop::CreditAddTry() {
 
 namespace {
 
-constexpr Vec2 kCardSize{600, 820};
-constexpr TextPair kTitle{"Монеты", "Coins"};
+constexpr Vec2 kCoinsCardSize{600, 820};
+constexpr TextPair kCoinsTitle{"Монеты", "Coins"};
 constexpr TextPair kClose{"Закрыть", "Close"};
 
 } // namespace
@@ -123,8 +123,8 @@ CoinShop& BuildCoinPanel(Element& parent, CoreController& core, Localization* lo
   shop.localization = localization;
   Backdrop(root).onClick.Add([&shop] { shop.ShowPanelShop(false); });
 
-  Element& card = PanelCard(root, kCardSize);
-  TitleLabel(card, localization, kTitle);
+  Element& card = PanelCard(root, kCoinsCardSize);
+  TitleLabel(card, localization, kCoinsTitle);
 
   Element& coin = Place(card, "Coin", {0.5f, 1}, {0.5f, 1}, {0, -110}, {200, 200});
   coin.AddComponent<Image>(Picture{"icons/coin"}).raycastTarget = false;

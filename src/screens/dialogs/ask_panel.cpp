@@ -20,17 +20,17 @@ using panel_kit::Stretch;
 
 namespace {
 
-constexpr float kPanelWidth = 600;
-constexpr float kRowHeight = 112; // a 96-unit button and the 16 units to the next
-constexpr float kButtonHeight = 96;
-constexpr float kTitleArea = 104; // of kFrameHeight; the rest is the margin under the buttons
+constexpr float kAskPanelWidth = 600;
+constexpr float kAskRowHeight = 112; // a 96-unit button and the 16 units to the next
+constexpr float kAskButtonHeight = 96;
+constexpr float kAskTitleArea = 104; // of kFrameHeight; the rest is the margin under the buttons
 // The panel reaches this far above its background's own height, so that a title of two lines at
 // the full size has room and margins; the background keeps the height the buttons give it.
-constexpr float kHeaderRoom = 40;
-constexpr float kTitleTop = 18;
-constexpr float kTitleGap = 10;
-constexpr float kSidePadding = 24;
-constexpr float kMoreHintSize = 48;
+constexpr float kAskHeaderRoom = 40;
+constexpr float kAskTitleTop = 18;
+constexpr float kAskTitleGap = 10;
+constexpr float kAskSidePadding = 24;
+constexpr float kAskMoreHintSize = 48;
 
 void TopRow(Element& element, float height) {
   element.SetAnchors({0, 1}, {1, 1});
@@ -191,9 +191,9 @@ namespace {
 
 void BuildAnswerTemplate(Element& content) {
   Element& answer = content.AddChild("Answer");
-  TopRow(answer, kRowHeight);
+  TopRow(answer, kAskRowHeight);
   answer.AddComponent<Button>();
-  const float margin = (kRowHeight - kButtonHeight) / 2;
+  const float margin = (kAskRowHeight - kAskButtonHeight) / 2;
   panel_kit::BorderedFace(answer, look::kPrimary, look::kPrimary, look::kButtonRadius, margin);
   Element& label = answer.AddChild("Label");
   Stretch(label, {16, margin}, {-16, -margin});
@@ -219,27 +219,27 @@ Element& BuildAskPanelTemplate(Canvas& canvas) {
   backdrop.AddComponent<Button>();
 
   Element& background = panel.AddChild("ImageBG");
-  background.sizeDelta = {kPanelWidth, AskPanel::kFrameHeight};
+  background.sizeDelta = {kAskPanelWidth, AskPanel::kFrameHeight};
   // The panel as drawn, header included, sits in the middle of the screen.
-  background.anchoredPosition = {0, -kHeaderRoom / 2};
+  background.anchoredPosition = {0, -kAskHeaderRoom / 2};
   // Transparent, but they stop presses on the panel from reaching the backdrop.
   const Color stop{1, 1, 1, 0};
   background.AddComponent<Image>(Picture{}, stop);
   Element& header = background.AddChild("Header");
   header.SetAnchors({0, 1}, {1, 1});
   header.pivot = {0.5f, 0};
-  header.sizeDelta = {0, kHeaderRoom};
+  header.sizeDelta = {0, kAskHeaderRoom};
   header.AddComponent<Image>(Picture{}, stop);
-  panel_kit::SoftShadow(background, look::kPanelRadius, kHeaderRoom);
+  panel_kit::SoftShadow(background, look::kPanelRadius, kAskHeaderRoom);
   Element& body = background.AddChild("Body");
-  Stretch(body, {}, {0, kHeaderRoom});
+  Stretch(body, {}, {0, kAskHeaderRoom});
   RoundedImage::Build(body, look::kPanel, look::kPanelRadius);
 
   Element& title = background.AddChild("Title");
   // Room for two lines at the full size; longer titles shrink to fit.
-  TopRow(title, kHeaderRoom - kTitleTop + kTitleArea - kTitleGap);
-  title.anchoredPosition = {0, kHeaderRoom - kTitleTop};
-  title.sizeDelta.x = -2 * kSidePadding;
+  TopRow(title, kAskHeaderRoom - kAskTitleTop + kAskTitleArea - kAskTitleGap);
+  title.anchoredPosition = {0, kAskHeaderRoom - kAskTitleTop};
+  title.sizeDelta.x = -2 * kAskSidePadding;
   auto& titleText = title.AddComponent<Text>("", look::kPanelTitleSize, look::kInk);
   titleText.bold = true;
   titleText.minFontSize = look::kMinPanelTitleSize;
@@ -247,8 +247,8 @@ Element& BuildAskPanelTemplate(Canvas& canvas) {
   titleText.alignV = TextAlignV::Middle;
 
   Element& viewport = background.AddChild("Viewport");
-  Stretch(viewport, {kSidePadding, AskPanel::kFrameHeight - kTitleArea},
-          {-kSidePadding, -kTitleArea});
+  Stretch(viewport, {kAskSidePadding, AskPanel::kFrameHeight - kAskTitleArea},
+          {-kAskSidePadding, -kAskTitleArea});
   viewport.AddComponent<ScrollView>();
   Element& content = viewport.AddChild("Content");
   TopRow(content, 0);
@@ -258,8 +258,8 @@ Element& BuildAskPanelTemplate(Canvas& canvas) {
   Element& more = background.AddChild("MoreHint");
   more.SetAnchors({0.5f, 0}, {0.5f, 0});
   more.pivot = {0.5f, 0.5f};
-  more.sizeDelta = {kMoreHintSize, kMoreHintSize};
-  RoundedImage::Build(more, look::kPrimary, kMoreHintSize / 2);
+  more.sizeDelta = {kAskMoreHintSize, kAskMoreHintSize};
+  RoundedImage::Build(more, look::kPrimary, kAskMoreHintSize / 2);
   Element& arrow = more.AddChild("Arrow");
   Stretch(arrow);
   auto& arrowText = arrow.AddComponent<Text>("\u25BC", look::kBodySize, look::kInk);

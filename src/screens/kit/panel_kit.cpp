@@ -1,6 +1,7 @@
 #include "screens/kit/panel_kit.h"
 
 #include "effects/look.h"
+#include "effects/tweens.h"
 #include "platform/canvas.h"
 #include "platform/controls/button.h"
 #include "platform/element.h"
@@ -195,6 +196,16 @@ Button& CloseButton(Element& parent, std::string name) {
   Label(face, "Label", "\u2715", 30, look::kInk, true);
   target.AddComponent<PressLook>().shapes = {{"Face", kCloseFace}};
   return press;
+}
+
+void OnClick(Button& button, std::function<void()> action) {
+  button.onClick.Add(std::move(action));
+}
+
+void FadesIn(Element& panel) {
+  auto& fader = panel.AddComponent<AnimeFaderGUI>();
+  fader.durationFadeIn = 0.2f;
+  fader.autofadein = true;
 }
 
 Text& TitleLabel(Element& card, Localization* localization, TextPair text) {

@@ -12,6 +12,7 @@
 #include "platform/text.h"
 #include "text/localization_text.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,10 @@ Button& ThemedButton(Element& parent, std::string name, Localization* localizati
                      Vec2 size);
 // A 96-unit round "✕" in the parent's top-right corner.
 Button& CloseButton(Element& parent, std::string name = "ButClose");
+// Runs `action` on every click of the button.
+void OnClick(Button& button, std::function<void()> action);
+// The panel fades in, over 0.2 s, whenever it is shown.
+void FadesIn(Element& panel);
 
 // Darkens the rounded shapes of a button while it is held and fades them while it is disabled,
 // as the plain buttons' own looks do for their pictures.

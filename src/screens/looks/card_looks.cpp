@@ -73,11 +73,11 @@ constexpr float kPickerWidth = 620;
 constexpr float kSideMargin = 36;
 constexpr Color kChecker = look::kPrimary;
 
-constexpr TextPair kTitle{"Оформление", "Looks"};
+constexpr TextPair kLooksTitle{"Оформление", "Looks"};
 constexpr TextPair kShirtHeading{"Рубашка карт", "Card back"};
 constexpr TextPair kFaceHeading{"Лицевая сторона", "Card faces"};
 constexpr TextPair kThemeHeading{"Тема", "Theme"};
-constexpr TextPair kDone{"Готово", "Done"};
+constexpr TextPair kLooksDone{"Готово", "Done"};
 constexpr TextPair kFaceNames[2] = {{"Русские", "Russian"}, {"Английские", "English"}};
 constexpr const char* kFaceFolders[2] = {"ImageCards/cardsfullhdrus", "ImageCards/cardsfullhdeng"};
 // Jack of spades, queen of hearts, ace of diamonds: the letters that tell the sets apart.
@@ -172,7 +172,7 @@ LooksPanel BuildLooksPanel(Element& parent, CoreController& core, Localization* 
   made.root = &root;
   Backdrop(root).onClick.Add([r = &root] { r->SetActive(false); });
   Element& card = PanelCard(root, {kCardPanelWidth, kCardPanelHeight});
-  TitleLabel(card, localization, kTitle);
+  TitleLabel(card, localization, kLooksTitle);
 
   Heading(card, "ShirtHeading", -112, kShirtHeading, localization);
   made.selectedScrollShirt = &Picker(
@@ -216,7 +216,7 @@ LooksPanel BuildLooksPanel(Element& parent, CoreController& core, Localization* 
     root.AddComponent<ThemePicker>(*theme, *made.selectedScrollTheme);
   }
 
-  made.buttonClose = &ThemedButton(card, "ButtonDone", localization, kDone, {560, 110});
+  made.buttonClose = &ThemedButton(card, "ButtonDone", localization, kLooksDone, {560, 110});
   AtBottom(made.buttonClose->element(), 44);
   made.buttonClose->onClick.Add([r = &root] { r->SetActive(false); });
   if (theme) {

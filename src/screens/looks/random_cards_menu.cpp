@@ -15,7 +15,7 @@ namespace durak {
 
 namespace {
 
-constexpr float kCardWidth = 128;
+constexpr float kShownCardWidth = 128;
 // Degrees between neighbouring cards, and how far the fan's arc drops at its ends.
 constexpr float kFanStep = 7;
 constexpr float kFanSpacing = 74;
@@ -69,7 +69,7 @@ RandomCardsMenu& BuildRandomCardsMenu(Element& host, CoreController& core, const
     element->localRotationZ = -step * kFanStep;
     if (card) {
       card->SetGuiCell();
-      card->SetProportionsScaleX(kCardWidth);
+      card->SetProportionsScaleX(kShownCardWidth);
       card->FaceUp(true);
       menu.CardsList.push_back(card);
     }

@@ -1,7 +1,6 @@
 #include "screens/menu/menu_layout.h"
 
 #include "effects/look.h"
-#include "effects/tweens.h"
 #include "flow/timer_controller.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -43,13 +42,15 @@ namespace durak {
 
 using namespace menulayout;
 using namespace menu_widgets;
+using panel_kit::FadesIn;
 using panel_kit::FitSafeArea;
+using panel_kit::OnClick;
 using panel_kit::Place;
 using panel_kit::Stretch;
 
 namespace {
 
-constexpr TextPair kTitle{"Дурак", "Durak"};
+constexpr TextPair kGameTitle{"Дурак", "Durak"};
 constexpr TextPair kSingleGame{"Одиночная игра", "Single game"};
 constexpr TextPair kOnlineGame{"Онлайн игра", "Online game"};
 constexpr TextPair kSettings{"Настройки", "Settings"};
@@ -102,18 +103,6 @@ constexpr Color kDanger = Color::Rgba8(0xD9, 0x48, 0x3B);
 constexpr Color kFelt = Color::Rgba8(0x1E, 0x6B, 0x45);
 constexpr Vec2 kRowButton{220, 72};
 constexpr float kSwatch = 48;
-constexpr float kPanelFade = 0.2f;
-
-void OnClick(Button& button, std::function<void()> action) {
-  button.onClick.Add(std::move(action));
-}
-
-// Panels fade in whenever they are shown.
-void FadesIn(Element& panel) {
-  auto& fader = panel.AddComponent<AnimeFaderGUI>();
-  fader.durationFadeIn = kPanelFade;
-  fader.autofadein = true;
-}
 
 // A label with the 2-unit shadow of texts on the table.
 Text& ShadowedLabel(Element& parent, std::string name, Localization& localization, TextPair text,
@@ -237,8 +226,8 @@ void BuildMainMenu(MenuController& menu, Element& layer, CoreController& core,
   Element& main = layer.AddChild("PanelMenu");
   FitSafeArea(main, canvas);
   menu.PanelMenu = &main;
-  ShadowedLabel(panel_kit::TopBand(main, "Title", kTitleTop, 110), "text", localization, kTitle, 72,
-                kWhite, true);
+  ShadowedLabel(panel_kit::TopBand(main, "Title", kTitleTop, 110), "text", localization, kGameTitle,
+                72, kWhite, true);
 
   Element& choice = main.AddChild("ToggleSelectGame");
   Stretch(choice);

@@ -19,7 +19,7 @@ using panel_kit::Stretch;
 
 namespace {
 
-constexpr Color kDivider = Color::Rgba8(0xEC, 0xE6, 0xDA);
+constexpr Color kRowDivider = Color::Rgba8(0xEC, 0xE6, 0xDA);
 constexpr Color kChosenRow = Color::Rgba8(0xFD, 0xEE, 0xD2);
 constexpr Color kDim = look::kBackdrop;
 constexpr float kKnob = 52;
@@ -176,7 +176,7 @@ Element& Row(Element& parent, std::string name, Localization& localization, Text
   line.SetAnchors({0, 0}, {1, 0});
   line.pivot = {0.5f, 0};
   line.sizeDelta = {-48, 2};
-  line.AddComponent<Image>(Picture{}, kDivider).raycastTarget = false;
+  line.AddComponent<Image>(Picture{}, kRowDivider).raycastTarget = false;
   return row;
 }
 

@@ -22,22 +22,13 @@ using namespace panel_kit;
 namespace {
 
 constexpr std::string_view kFreeSeat = "none";
-constexpr float kIconScale = 0.56f;
+constexpr float kLobbyIconScale = 0.56f;
 constexpr float kIconStep = 76;
 constexpr float kRulesSize = 34;
-constexpr Color kDivider = Color::Rgba8(0xE0, 0xE0, 0xE0);
+constexpr Color kLobbyDivider = Color::Rgba8(0xE0, 0xE0, 0xE0);
 constexpr Color kTaken = Color::Rgba8(0x2E, 0x7D, 0x32);
 constexpr Color kFree = Color::Rgba8(0x9E, 0x9E, 0x9E);
 constexpr Color kTimerFace = look::kPrimary;
-
-template <class T> T* Found(const Element& root, std::string_view path) {
-  Element* found = root.Find(path);
-  return found ? found->GetComponent<T>() : nullptr;
-}
-
-void SetShown(Element* element, bool shown) {
-  if (element) element->SetActive(shown);
-}
 
 // A mark of the seat badge's picture recoloured for the lobby: the free seat's "+" and the taken
 // seat's tick.
@@ -155,7 +146,7 @@ Element& GameGUITable::BuildTemplate(Canvas& canvas) {
   Element& divider = Place(row, "divider", {0.5f, 0}, {0.5f, 0}, {0, 0}, {kWidth - 32, 2});
   divider.SetAnchors({0, 0}, {1, 0});
   divider.sizeDelta = {-32, 2};
-  divider.AddComponent<Image>(Picture{}, kDivider).raycastTarget = false;
+  divider.AddComponent<Image>(Picture{}, kLobbyDivider).raycastTarget = false;
 
   Element* badge = canvas.FindTemplate(PlayerGUI::kTemplate);
   if (!badge) badge = &PlayerGUI::BuildTemplate(canvas);
@@ -167,7 +158,7 @@ Element& GameGUITable::BuildTemplate(Canvas& canvas) {
       icon->SetName("seat" + std::to_string(seat));
       icon->SetAnchors({0, 0.5f}, {0, 0.5f});
       icon->anchoredPosition = {kIconStep / 2 + kIconStep * static_cast<float>(seat), 0};
-      icon->localScale = {kIconScale, kIconScale};
+      icon->localScale = {kLobbyIconScale, kLobbyIconScale};
       Recolour(*icon, "pass", kFree, "+");
       Recolour(*icon, "trick", kTaken, "\u2713");
       // The whole row is the button; a picture must not take its press.

@@ -1,7 +1,6 @@
 #include "screens/online/online_layout.h"
 
 #include "effects/look.h"
-#include "effects/tweens.h"
 #include "model/core_controller.h"
 #include "online/net_controller.h"
 #include "platform/canvas.h"
@@ -30,7 +29,7 @@ using namespace panel_kit;
 
 namespace {
 
-constexpr TextPair kOnlineGame{"Онлайн игра", "Online game"};
+constexpr TextPair kOnlineTitle{"Онлайн игра", "Online game"};
 constexpr TextPair kLoginWithMail{"Войти по почте", "Log in with e-mail"};
 constexpr TextPair kMyPage{"Мой кабинет", "My page"};
 constexpr TextPair kLogout{"Выйти", "Log out"};
@@ -52,19 +51,14 @@ constexpr TextPair kPrivacy{"Конфиденциальность", "Privacy pol
 constexpr TextPair kSite{"Сайт", "Website"};
 constexpr TextPair kDetail{"Подробнее", "Details"};
 
-constexpr float kCardWidth = 640;
-constexpr float kInset = 24;
-constexpr float kWide = kCardWidth - 2 * kInset;
+constexpr float kOnlineCardWidth = 640;
+constexpr float kOnlineInset = 24;
+constexpr float kWide = kOnlineCardWidth - 2 * kOnlineInset;
 constexpr float kHalf = (kWide - kGap) / 2;
 constexpr float kRow = 96;
-constexpr float kFade = 0.2f;
 constexpr Color kField = Color::Rgba8(0xF5, 0xF5, 0xF5);
 constexpr Color kTrackOff = look::kSecondaryBorder;
 constexpr Color kInfoInk = Color::Rgba8(0xD9, 0x48, 0x3B);
-
-void OnClick(Button& button, std::function<void()> action) {
-  button.onClick.Add(std::move(action));
-}
 
 // A child of the card `top` units below its top edge, centred, of the given size.
 Element& AtTop(Element& card, std::string name, float top, Vec2 size) {
@@ -79,18 +73,12 @@ Element& AtTopButton(Button& button, float top, float x = 0) {
   return element;
 }
 
-void FadesIn(Element& element) {
-  auto& fader = element.AddComponent<AnimeFaderGUI>();
-  fader.autofadein = true;
-  fader.durationFadeIn = kFade;
-}
-
 // A full-screen panel with its card, title and close button.
 Element& CardScreen(Element& parent, std::string name, Localization& localization, TextPair title,
                     float height, std::function<void()> close) {
   Element& panel = ScreenPanel(parent, std::move(name));
   FadesIn(panel);
-  Element& card = PanelCard(panel, {kCardWidth, height});
+  Element& card = PanelCard(panel, {kOnlineCardWidth, height});
   // Opaque: the menu's own buttons must not show through a panel of this size.
   if (Element* body = card.Find("Body")) {
     if (auto* shape = body->GetComponent<RoundedImage>())
@@ -173,7 +161,7 @@ Toggle& Switch(Element& parent, std::string name) {
 void BuildPanelOnline(OnlinePanel& online, Element& parent, Localization& localization,
                       OnlineMenu* menu) {
   constexpr float kHeight = 1120;
-  Element& panel = CardScreen(parent, "PanelOnline", localization, kOnlineGame, kHeight,
+  Element& panel = CardScreen(parent, "PanelOnline", localization, kOnlineTitle, kHeight,
                               [&online] { online.ActionExitPanelOnline(); });
   Element& card = *panel.Find("Card");
   Canvas& canvas = parent.canvas();
@@ -216,7 +204,7 @@ void BuildPanelOnline(OnlinePanel& online, Element& parent, Localization& locali
 
   // The lobby list between the heading and the make button.
   Element& viewport = card.AddChild("Viewport");
-  Stretch(viewport, {kInset - 4, 24 + 110 + kGap}, {-(kInset - 4), -500});
+  Stretch(viewport, {kOnlineInset - 4, 24 + 110 + kGap}, {-(kOnlineInset - 4), -500});
   viewport.AddComponent<Image>(Picture{}, Color{1, 1, 1, 0});
   Element& content = viewport.AddChild("Content");
   content.SetAnchors({0, 1}, {1, 1});

@@ -22,9 +22,9 @@ using namespace panel_kit;
 
 namespace {
 
-constexpr TextPair kTitle{"Статистика", "Statistics"};
-constexpr float kCardWidth = 600;
-constexpr float kInset = 24;
+constexpr TextPair kStatisticsTitle{"Статистика", "Statistics"};
+constexpr float kStatisticsCardWidth = 600;
+constexpr float kStatisticsInset = 24;
 constexpr float kPictureTop = 100;
 constexpr float kPictureScale = 1.25f;
 // The seat picture is 96 units; its ring and marks reach a little beyond.
@@ -32,10 +32,6 @@ constexpr float kPictureBand = 96 * kPictureScale + 28;
 constexpr float kRowsTop = kPictureTop + kPictureBand + 12;
 constexpr float kBottom = 32;
 const Picture kBotPicture{"bot/0"};
-
-void SetShown(Element* element, bool shown) {
-  if (element) element->SetActive(shown);
-}
 
 // The last statistics row of the field, as the total is counted from it.
 const DataTopScore::Data* LastRowOf(const Player& player, int32_t field) {
@@ -173,8 +169,9 @@ void NetScoreGUI::UpdateScores() {
 NetScoreGUI& BuildPanelNetScore(Element& parent, CoreController& core, Localization& localization) {
   Element& panel = Fill(parent, "PanelNetScore");
   Backdrop(panel);
-  Element& card = PanelCard(panel, {kCardWidth, kRowsTop + 4 * TextFieldResult::kHeight + kBottom});
-  TitleLabel(card, &localization, kTitle);
+  Element& card =
+      PanelCard(panel, {kStatisticsCardWidth, kRowsTop + 4 * TextFieldResult::kHeight + kBottom});
+  TitleLabel(card, &localization, kStatisticsTitle);
   CloseButton(card);
 
   // The seat badge's picture with its marks, larger.
@@ -196,7 +193,8 @@ NetScoreGUI& BuildPanelNetScore(Element& parent, CoreController& core, Localizat
     }
   }
 
-  Element& rows = TopBand(card, "Container", kRowsTop, 4 * TextFieldResult::kHeight, kInset);
+  Element& rows =
+      TopBand(card, "Container", kRowsTop, 4 * TextFieldResult::kHeight, kStatisticsInset);
   auto& fade = rows.AddComponent<AnimeFadeGroup>();
   fade.waitinginterval = NetScoreGUI::kFadeInterval;
   fade.duration = NetScoreGUI::kFadeSeconds;

@@ -23,7 +23,7 @@ namespace {
 constexpr Color kHeart = Color::Rgba8(0xD9, 0x48, 0x3B);
 constexpr Color kStars = look::kPrimary;
 constexpr Color kInk = look::kInk;
-constexpr float kIconScale = 0.78f;
+constexpr float kRowIconScale = 0.78f;
 constexpr float kNameSize = 28;
 constexpr float kNameMinSize = 20;
 constexpr float kScoreWidth = 110;
@@ -33,15 +33,6 @@ constexpr float kNameRight = PlayerGUITable::kScoreX + kScoreWidth / 2 + 8;
 constexpr float kNameRaised = 16;
 constexpr Color kMedals[] = {Color::Rgba8(0xE0, 0x8E, 0x00), Color::Rgba8(0x90, 0x9A, 0xA3),
                              Color::Rgba8(0xB0, 0x6A, 0x2C)};
-
-template <class T> T* Found(const Element& root, std::string_view path) {
-  Element* found = root.Find(path);
-  return found ? found->GetComponent<T>() : nullptr;
-}
-
-void SetShown(Element* element, bool shown) {
-  if (element) element->SetActive(shown);
-}
 
 } // namespace
 
@@ -135,7 +126,7 @@ Element& PlayerGUITable::BuildTemplate(Canvas& canvas, const std::vector<Picture
     if (Element* icon = canvas.Instantiate(*badgeIcon, row)) {
       icon->SetAnchors({0, 0.5f}, {0, 0.5f});
       icon->anchoredPosition = {kNameX - 56, 0};
-      icon->localScale = {kIconScale, kIconScale};
+      icon->localScale = {kRowIconScale, kRowIconScale};
       if (Element* picture = icon->Find("UserImage")) {
         if (auto* blink = picture->GetComponent<AnimateIcon>()) blink->animlastic = botFrames;
       }

@@ -25,17 +25,17 @@ using namespace panel_kit;
 
 namespace {
 
-constexpr Vec2 kCardSize{600, 1090};
-constexpr float kListTop = 104;
+constexpr Vec2 kNamesCardSize{600, 1090};
+constexpr float kNamesListTop = 104;
 constexpr float kListBottom = 24 + kButtonHeight + kGap;
-constexpr float kFadeSeconds = 0.2f;
+constexpr float kNamesFadeSeconds = 0.2f;
 // However the stored names look, the rules below give up rather than loop on.
 constexpr int kMaxRenames = 1000;
 constexpr Color kFieldBorder = look::kSecondaryBorder;
 constexpr Color kFieldFace = look::kSecondary;
 
-constexpr TextPair kTitle{"Имена игроков", "Player names"};
-constexpr TextPair kDone{"Готово", "Done"};
+constexpr TextPair kNamesTitle{"Имена игроков", "Player names"};
+constexpr TextPair kNamesDone{"Готово", "Done"};
 
 // The limit is for typing; names the rules or the stored configuration produce are shown whole.
 void Assign(durak::InputField& field, std::string text) {
@@ -240,24 +240,24 @@ void PlayerNameList::Close() {
 PlayerNameList& BuildPanelPlayerName(Element& parent, CoreController& core,
                                      Localization& localization) {
   Element& panel = ScreenPanel(parent, "PanelPlayerName");
-  Element& card = PanelCard(panel, kCardSize);
-  TitleLabel(card, &localization, kTitle);
+  Element& card = PanelCard(panel, kNamesCardSize);
+  TitleLabel(card, &localization, kNamesTitle);
   CloseButton(card);
 
   Element& viewport = card.AddChild("Viewport");
-  Stretch(viewport, {24, kListBottom}, {-24, -kListTop});
+  Stretch(viewport, {24, kListBottom}, {-24, -kNamesListTop});
   viewport.AddComponent<ScrollView>();
   Element& list = viewport.AddChild("Content");
   list.SetAnchors({0, 1}, {1, 1});
   list.pivot = {0.5f, 1};
   list.sizeDelta = {0, PlayerNameList::kTail};
 
-  Element& done =
-      PrimaryButton(card, "ButDone", localization, kDone, {kCardSize.x - 80, kButtonHeight})
-          .element();
+  Element& done = PrimaryButton(card, "ButDone", localization, kNamesDone,
+                                {kNamesCardSize.x - 80, kButtonHeight})
+                      .element();
   AtBottom(done, 24);
 
-  panel.AddComponent<AnimeFaderGUI>().durationFadeIn = kFadeSeconds;
+  panel.AddComponent<AnimeFaderGUI>().durationFadeIn = kNamesFadeSeconds;
   auto& names = panel.AddComponent<PlayerNameList>();
   names.coreController = &core;
   names.localization = &localization;

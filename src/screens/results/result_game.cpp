@@ -26,7 +26,7 @@ using namespace panel_kit;
 
 namespace {
 
-constexpr float kCardWidth = 640;
+constexpr float kResultCardWidth = 640;
 constexpr float kContentTop = 104;
 constexpr float kButtonsMargin = 24;
 // The card around the badges: the title above them, the two button places below.
@@ -51,10 +51,6 @@ AnimationCurve PopCurve() {
 Button* FindButton(const Element& root, std::string_view path) {
   Element* found = root.Find(path);
   return found ? found->GetComponent<Button>() : nullptr;
-}
-
-void SetShown(Element* element, bool shown) {
-  if (element) element->SetActive(shown);
 }
 
 } // namespace
@@ -247,12 +243,12 @@ Element& BuildResultBadgeTemplate(Canvas& canvas) {
 
 ResultGame& BuildPanelResult(Element& parent, CoreController& core, Localization& localization) {
   Element& panel = ScreenPanel(parent, "PanelResult");
-  Element& card = PanelCard(panel, {kCardWidth, kCardChrome + ResultGame::kCell.y});
+  Element& card = PanelCard(panel, {kResultCardWidth, kCardChrome + ResultGame::kCell.y});
   TitleLabel(card, &localization, LocalizationText::index23);
   CloseButton(card);
   TopBand(card, "content", kContentTop, ResultGame::kCell.y);
 
-  const Vec2 buttonSize{kCardWidth - 80, kButtonHeight};
+  const Vec2 buttonSize{kResultCardWidth - 80, kButtonHeight};
   const Vec2 primarySlot{0, kButtonsMargin + kButtonHeight + kGap};
   const std::pair<const char*, TextPair> primaries[] = {{"ButPlayAgain", kPlayAgain},
                                                         {"ButEndGame", kEndGame}};
@@ -266,9 +262,9 @@ ResultGame& BuildPanelResult(Element& parent, CoreController& core, Localization
   Element& menu = SecondaryButton(card, "ButMenu", localization, kToMenu, buttonSize).element();
   AtBottom(menu, kButtonsMargin);
   // In the margin under the buttons.
-  Label(
-      Place(card, "FairDeal", {0.5f, 0}, {0.5f, 0}, {0, 2}, {kCardWidth - 80, kButtonsMargin - 4}),
-      "text", "", 16, kMuted)
+  Label(Place(card, "FairDeal", {0.5f, 0}, {0.5f, 0}, {0, 2},
+              {kResultCardWidth - 80, kButtonsMargin - 4}),
+        "text", "", 16, kMuted)
       .element()
       .SetActive(false);
 

@@ -26,17 +26,17 @@ using namespace panel_kit;
 
 namespace {
 
-constexpr Vec2 kCardSize{656, 1120};
-constexpr float kSide = 16;
+constexpr Vec2 kBoardCardSize{656, 1120};
+constexpr float kBoardSide = 16;
 constexpr float kHeaderTop = 104;
 constexpr float kHeaderHeight = 44;
-constexpr float kListTop = kHeaderTop + kHeaderHeight + 8;
+constexpr float kBoardListTop = kHeaderTop + kHeaderHeight + 8;
 constexpr float kPlaceTextSize = 30;
 // The column heads are the smallest text, so the longer language's heads fit side by side.
 constexpr float kHeaderSize = 20;
 // "This is me" needs two short lines in the place column.
 constexpr float kMeTextSize = 20;
-constexpr Color kDivider = Color::Rgba8(0xE0, 0xDA, 0xCE);
+constexpr Color kBoardDivider = Color::Rgba8(0xE0, 0xDA, 0xCE);
 constexpr Color kSpinner = look::kPrimary;
 
 constexpr TextPair kEmpty{"Здесь пока никого нет", "No players here yet"};
@@ -260,13 +260,13 @@ void ScoreBoard::ActionCloseBestScore() {
 ScoreBoard& BuildPanelResultScore(Element& parent, CoreController& core,
                                   Localization& localization) {
   Element& panel = ScreenPanel(parent, "PanelResultScore");
-  Element& card = PanelCard(panel, kCardSize);
+  Element& card = PanelCard(panel, kBoardCardSize);
   // Its text depends on the board shown, so the board sets it, not the layout.
   TitleLabel(card, nullptr, LocalizationText::index30);
   CloseButton(card);
 
   // The column heads line up with the rows below them.
-  Element& header = TopBand(card, "Header", kHeaderTop, kHeaderHeight, kSide);
+  Element& header = TopBand(card, "Header", kHeaderTop, kHeaderHeight, kBoardSide);
   HeaderLabel(header, "place", localization, kPlaceHeader, {0, 0.5f}, PlayerGUITable::kPlaceX, 92,
               TextAlignH::Center);
   HeaderLabel(header, "name", localization, LocalizationText::index92, {0, 0.5f},
@@ -275,11 +275,11 @@ ScoreBoard& BuildPanelResultScore(Element& parent, CoreController& core,
               -PlayerGUITable::kScoreX, 130, TextAlignH::Center);
   HeaderLabel(header, "wins", localization, kWinsHeader, {1, 0.5f}, -PlayerGUITable::kWinX, 104,
               TextAlignH::Center);
-  Element& divider = TopBand(card, "Divider", kHeaderTop + kHeaderHeight + 2, 2, kSide);
-  divider.AddComponent<Image>(Picture{}, kDivider).raycastTarget = false;
+  Element& divider = TopBand(card, "Divider", kHeaderTop + kHeaderHeight + 2, 2, kBoardSide);
+  divider.AddComponent<Image>(Picture{}, kBoardDivider).raycastTarget = false;
 
   Element& viewport = card.AddChild("Viewport");
-  Stretch(viewport, {kSide, 24}, {-kSide, -kListTop});
+  Stretch(viewport, {kBoardSide, 24}, {-kBoardSide, -kBoardListTop});
   viewport.AddComponent<ScrollView>();
   Element& list = viewport.AddChild("Content");
   list.SetAnchors({0, 1}, {1, 1});
@@ -289,7 +289,7 @@ ScoreBoard& BuildPanelResultScore(Element& parent, CoreController& core,
   LocalLabel(empty, "text", localization, kEmpty, 28, kMuted);
 
   Element& cover = card.AddChild("blockcontentresscore");
-  Stretch(cover, {kSide, 24}, {-kSide, -kListTop});
+  Stretch(cover, {kBoardSide, 24}, {-kBoardSide, -kBoardListTop});
   // Clear, over the card's own white, but it takes the presses meant for the list.
   cover.AddComponent<Image>(Picture{}, Color{1, 1, 1, 0});
   Spinner(cover);

@@ -18,16 +18,16 @@ using namespace panel_kit;
 
 namespace {
 
-constexpr Vec2 kCardSize{640, 1120};
+constexpr Vec2 kHelpCardSize{640, 1120};
 constexpr float kTextTop = 104;
 constexpr float kTextBottom = 24 + kButtonHeight + 56;
-constexpr float kSide = 36;
+constexpr float kHelpSide = 36;
 constexpr float kTextSize = 28;
-constexpr float kFadeSeconds = 0.2f;
+constexpr float kHelpFadeSeconds = 0.2f;
 
-constexpr TextPair kTitle{"Справка", "Help"};
+constexpr TextPair kHelpTitle{"Справка", "Help"};
 constexpr TextPair kNext{"Далее", "Next"};
-constexpr TextPair kDone{"Понятно", "Got it"};
+constexpr TextPair kHelpDone{"Понятно", "Got it"};
 
 // Without fonts to measure with: a DejaVu Sans letter averages a little over half the size.
 float EstimatedHeight(std::string_view text, float width, float size) {
@@ -150,7 +150,7 @@ void Tutorial::ShowCounter() {
   if (nextLabel) {
     const bool more = currentshow + 1 < static_cast<int32_t>(tutorialInfo.size());
     const int32_t language = localization ? localization->selectlang() : Localization::kRussian;
-    nextLabel->text = std::string((more ? kNext : kDone).In(language));
+    nextLabel->text = std::string((more ? kNext : kHelpDone).In(language));
   }
 }
 
@@ -183,13 +183,13 @@ void Tutorial::FitText() {
 
 Tutorial& BuildPanelTutorial(Element& parent, Localization& localization, FontMetrics* metrics) {
   Element& panel = ScreenPanel(parent, "PanelTutorial");
-  Element& sub = PanelCard(panel, kCardSize);
+  Element& sub = PanelCard(panel, kHelpCardSize);
   sub.SetName("Sub");
-  TitleLabel(sub, &localization, kTitle);
+  TitleLabel(sub, &localization, kHelpTitle);
   CloseButton(sub);
 
   Element& viewport = sub.AddChild("Viewport");
-  Stretch(viewport, {kSide, kTextBottom}, {-kSide, -kTextTop});
+  Stretch(viewport, {kHelpSide, kTextBottom}, {-kHelpSide, -kTextTop});
   viewport.AddComponent<ScrollView>();
   Element& content = viewport.AddChild("Content");
   content.SetAnchors({0, 1}, {1, 1});
@@ -209,12 +209,12 @@ Tutorial& BuildPanelTutorial(Element& parent, Localization& localization, FontMe
   counterText.alignV = TextAlignV::Middle;
 
   // The label follows the page (next or done), so the component sets it, not the layout.
-  Element& next = PrimaryButton(sub, "ButNext", kDone.In(localization.selectlang()),
-                                {kCardSize.x - 80, kButtonHeight})
+  Element& next = PrimaryButton(sub, "ButNext", kHelpDone.In(localization.selectlang()),
+                                {kHelpCardSize.x - 80, kButtonHeight})
                       .element();
   AtBottom(next, 24);
 
-  panel.AddComponent<AnimeFaderGUI>().durationFadeIn = kFadeSeconds;
+  panel.AddComponent<AnimeFaderGUI>().durationFadeIn = kHelpFadeSeconds;
   auto& tutorial = panel.AddComponent<Tutorial>();
   tutorial.localization = &localization;
   tutorial.metrics = metrics;
