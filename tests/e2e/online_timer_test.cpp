@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/json.h"
+#include "server/game_calls.h"
 
 namespace durak::e2e {
 namespace {
@@ -381,7 +382,7 @@ TEST_F(OnlineTimerTest, ARefusedMoveGivesWayToTheGamesStateOfTheTurn) {
 // A game with no turn time, which only the server's API makes (the app always asks for 30 s):
 // the host makes it through the API and leaves once a phone has joined, so the server plays his
 // seat, and the phone's person thinks as long as he likes.
-class OnlineNoTurnTimeTest : public ::testing::Test {
+class OnlineNoTurnTimeTest : public ::testing::Test, protected server::testing::GameCalls {
 protected:
   void SetUp() override {
     ASSERT_TRUE(server_.Start({"--rate-connection=0", "--rate-address=0", "--rate-account=0"}));
@@ -389,38 +390,16 @@ protected:
     host_ = Guest();
   }
 
-  server::testing::HttpResult Post(const std::string& script, server::testing::Fields fields) {
+  server::testing::HttpResult Post(const std::string& path,
+                                   server::testing::Fields fields) override {
     fields.insert(fields.begin(), {"secret_code", kSecret});
-    return server::testing::Client(server_.Port()).Post("/multiv3/" + script, fields);
-  }
-  NetDataLogin Guest() {
-    const server::testing::HttpResult r = Post("multilogin/loginfree.php", {{"netindex", ""},
-                                                                            {"regtoken", ""},
-                                                                            {"gametoken", ""},
-                                                                            {"netversion", "1.0"},
-                                                                            {"gamename", "durak"}});
-    NetDataLogin login;
-    EXPECT_TRUE(json::FromText(r.body, login)) << r.body;
-    return login;
+    return server::testing::Client(server_.Port()).Post(path, fields);
   }
   // Two seats, bots admitted, no turn time; the new game's id.
   std::string MakeWithoutTurnTime() {
-    GameState made;
-    GameSettings& settings = made.gameSettings;
-    settings.indexgametype = GameType::Net;
-    settings.indexmaxplayers = 2 - tables::offsetindexplayer;
-    settings.indexmaxcardsindeck = 2;
-    settings.robotplay = true;
+    GameSettings settings = Settings(2, true);
     settings.indextimerstarted = 0;
-    for (int32_t seat = 0; seat < settings.MaxPlayers(); ++seat) {
-      Player& player = made.players.AddNew();
-      player.dataplayer.playerindex = seat;
-      player.dataplayer.playername = seat == 0 ? "Host" : "...";
-      player.netdatalogin.netindex = seat == 0 ? host_.netindex : "none";
-    }
-    made.players.playerslist[0].netdatalogin = host_;
-    const server::testing::HttpResult r =
-        Post("multigame/gamemake.php", {{"gamename", "durak"}, {"data", json::ToText(made)}});
+    const server::testing::HttpResult r = MakeRaw(host_, settings);
     DataConnect reply;
     EXPECT_TRUE(json::FromText(r.body, reply)) << r.body;
     return reply.dataconnect;
@@ -429,10 +408,7 @@ protected:
   std::jthread HostPolling(const std::string& id) {
     return std::jthread([this, id](std::stop_token stop) {
       while (!stop.stop_requested()) {
-        Post("multigame/gametable.php", {{"game_id", id},
-                                         {"turnscount", "0"},
-                                         {"regtoken", host_.regtoken},
-                                         {"netindex", host_.netindex}});
+        TableRaw(host_, id);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
       }
     });
@@ -465,7 +441,7 @@ TEST_F(OnlineNoTurnTimeTest, ThePhoneOnMoveKeepsItsInputUntilItMoves) {
     ASSERT_TRUE(Pump([&] { return phone->TableUp(); }, 30));
   }
   ASSERT_EQ(phone->state().gameSettings.CountTimer(), 0);
-  ASSERT_EQ(Post("multigame/gameclose.php",
+  ASSERT_EQ(Post(server::testing::kGame + "gameclose.php",
                  {{"netindex", host_.netindex}, {"game_id", id}, {"regtoken", host_.regtoken}})
                 .status,
             200);
