@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/json.h"
+#include "model/enums.h"
 #include "model/game_state.h"
 #include "model/net_records.h"
 #include "server_process.h"
@@ -26,6 +27,12 @@ public:
 
   // Sends `fields` (the client secret first) to `path`.
   virtual HttpResult Post(const std::string& path, Fields fields) = 0;
+
+  // A post as the app sends it on `client`: the client secret first, the timestamp on the path.
+  static HttpResult PostOn(Client& client, const std::string& path, Fields fields) {
+    fields.insert(fields.begin(), {"secret_code", kSecret});
+    return client.Post(path + kStamp, fields);
+  }
 
   // The seed a device adds to the deal: 32 lowercase hex characters of its own.
   static std::string SeedOf(const NetDataLogin& login) {
@@ -121,13 +128,17 @@ public:
     return r.status == 200 && json::FromText(r.body, reply) && reply.error == "0";
   }
 
+  HttpResult LobbyRaw(const NetDataLogin& login) {
+    return Post(kGame + "gamelist.php", {{"gamename", "durak"},
+                                         {"regtoken", login.regtoken},
+                                         {"netindex", login.netindex},
+                                         {"lang", "0"},
+                                         {"indexfield", "0"},
+                                         {"ver", "1.0"}});
+  }
+
   std::vector<NetGame> Lobby(const NetDataLogin& login) {
-    HttpResult r = Post(kGame + "gamelist.php", {{"gamename", "durak"},
-                                                 {"regtoken", login.regtoken},
-                                                 {"netindex", login.netindex},
-                                                 {"lang", "0"},
-                                                 {"indexfield", "0"},
-                                                 {"ver", "1.0"}});
+    HttpResult r = LobbyRaw(login);
     NetGameLobby lobby;
     EXPECT_TRUE(json::FromText(r.body, lobby)) << r.body;
     return lobby.netgameslist;

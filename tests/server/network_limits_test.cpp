@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "base/json.h"
+#include "game_calls.h"
 #include "model/enums.h"
 #include "model/game_state.h"
 #include "model/net_records.h"
@@ -26,54 +27,34 @@
 namespace durak::server::testing {
 namespace {
 
-const std::string kLogin = "/multiv3/multilogin/";
-const std::string kGame = "/multiv3/multigame/";
-const std::string kStamp = "?timestamp=638712345678901234";
+// The game calls to one server, each on a connection of its own, or all on one kept connection,
+// as one device's keep-alive.
+class Calls : public GameCalls {
+public:
+  enum class Connection { PerCall, Kept };
 
-HttpResult Post(Client& client, const std::string& path, Fields fields) {
-  fields.insert(fields.begin(), {"secret_code", kSecret});
-  return client.Post(path + kStamp, fields);
-}
-
-HttpResult Post(const ServerProcess& server, const std::string& path, Fields fields) {
-  Client client(server.Port());
-  return Post(client, path, std::move(fields));
-}
-
-NetDataLogin Guest(const ServerProcess& server) {
-  HttpResult r = Post(server, kLogin + "loginfree.php",
-                      {{"netindex", ""},
-                       {"regtoken", ""},
-                       {"gametoken", ""},
-                       {"netversion", "1.0"},
-                       {"gamename", "durak"}});
-  NetDataLogin login;
-  EXPECT_TRUE(json::FromText(r.body, login)) << r.body;
-  login.error.reset();
-  return login;
-}
-
-Fields LobbyForm(const NetDataLogin& login) {
-  return {{"gamename", "durak"}, {"regtoken", login.regtoken}, {"netindex", login.netindex},
-          {"lang", "0"},         {"indexfield", "0"},          {"ver", "1.0"}};
-}
-
-// A two-seat game with the host in seat 0; the reply as sent.
-HttpResult MakeGame(const ServerProcess& server, const NetDataLogin& host,
-                    bool onlyfriends = false) {
-  GameState made;
-  made.gameSettings.indexgametype = GameType::Net;
-  made.gameSettings.indextimerstarted = 2;
-  made.gameSettings.onlyfriends = onlyfriends;
-  for (int32_t seat = 0; seat < 2; ++seat) {
-    Player& player = made.players.AddNew();
-    player.dataplayer.playerindex = seat;
-    player.netdatalogin.netindex = seat == 0 ? host.netindex : "none";
+  explicit Calls(const ServerProcess& server, Connection connection = Connection::PerCall)
+      : port_(server.Port()) {
+    if (connection == Connection::Kept) kept_ = std::make_unique<Client>(port_);
   }
-  made.players.playerslist[0].netdatalogin = host;
-  return Post(server, kGame + "gamemake.php",
-              {{"gamename", "durak"}, {"data", json::ToText(made)}});
-}
+
+  HttpResult Post(const std::string& path, Fields fields) override {
+    if (kept_) return PostOn(*kept_, path, std::move(fields));
+    Client client(port_);
+    return PostOn(client, path, std::move(fields));
+  }
+
+  // A two-seat game with the host in seat 0; the reply as sent.
+  HttpResult MakeGame(const NetDataLogin& host, bool onlyfriends = false) {
+    GameSettings settings = Settings(2, false);
+    settings.onlyfriends = onlyfriends;
+    return MakeRaw(host, settings);
+  }
+
+private:
+  uint16_t port_;
+  std::unique_ptr<Client> kept_;
+};
 
 // The new game's id, or nullopt when the make was refused.
 std::optional<std::string> MadeId(const HttpResult& r) {
@@ -115,7 +96,7 @@ TEST(AccountAllowance, IsSpentOnlyWithTheAccountsToken) {
   // The address limit is off here: attacker and victim share 127.0.0.1.
   ServerProcess server;
   ASSERT_TRUE(server.Start({"--rate-connection=0", "--rate-address=0"})) << server.Log();
-  const NetDataLogin victim = Guest(server);
+  const NetDataLogin victim = Calls(server).Guest();
   struct Case {
     const char* what;
     std::string path;
@@ -131,20 +112,20 @@ TEST(AccountAllowance, IsSpentOnlyWithTheAccountsToken) {
        {{"message", "1"}, {"fromindex", victim.netindex}, {"regtoken", "x"}}},
       {"a path that does not exist", "/multiv3/nothing.php", {{"netindex", victim.netindex}}},
   };
-  Client own(server.Port());
+  Calls own(server, Calls::Connection::Kept);
   for (const Case& c : cases) {
-    Client attacker(server.Port());
+    Calls attacker(server, Calls::Connection::Kept);
     for (int i = 0; i < 60; ++i)
-      ASSERT_NE(Post(attacker, c.path, c.fields).status, 0) << c.what;
+      ASSERT_NE(attacker.Post(c.path, c.fields).status, 0) << c.what;
     for (int i = 0; i < 3; ++i) {
-      const HttpResult poll = Post(own, kGame + "gamelist.php", LobbyForm(victim));
+      const HttpResult poll = own.LobbyRaw(victim);
       EXPECT_EQ(poll.status, 200) << c.what << ": " << poll.body;
     }
   }
   // His own flood is still his to pay for.
   int limited = 0;
   for (int i = 0; i < 60; ++i)
-    limited += Post(own, kGame + "gamelist.php", LobbyForm(victim)).status == 429;
+    limited += own.LobbyRaw(victim).status == 429;
   EXPECT_GT(limited, 0);
 }
 
@@ -161,7 +142,8 @@ TEST(RateLimiterTable, HugeMadeUpAccountsDoNotGrowTheServer) {
   std::string netindex(250 * 1000, '7');
   for (int i = 0; i < 300; ++i) {
     netindex.replace(0, 3, std::to_string(100 + i));
-    ASSERT_EQ(Post(client, kGame + "gamelist.php", {{"netindex", netindex}}).status, 403);
+    ASSERT_EQ(GameCalls::PostOn(client, kGame + "gamelist.php", {{"netindex", netindex}}).status,
+              403);
   }
   const long grown = ResidentKilobytes(server.Pid()) - before;
   EXPECT_LT(grown, 30 * 1000) << "kB";
@@ -179,10 +161,10 @@ TEST(HashingLane, LoginsBeyondTheAddressesShareAreRefused) {
     threads.emplace_back([&, i] {
       Client client(server.Port());
       start.arrive_and_wait();
-      HttpResult r = Post(client, kLogin + "login.php",
-                          {{"login", "nobody" + std::to_string(i) + "@mail.ru"},
-                           {"password", "whatever1"},
-                           {"regtoken", ""}});
+      HttpResult r = GameCalls::PostOn(client, kLogin + "login.php",
+                                       {{"login", "nobody" + std::to_string(i) + "@mail.ru"},
+                                        {"password", "whatever1"},
+                                        {"regtoken", ""}});
       status[i] = r.status;
       body[i] = r.body;
     });
@@ -220,15 +202,16 @@ TEST(HashingLane, PasswordsAreCheckedInChildrenThatAreReplacedWhenKilled) {
   ServerProcess server;
   ASSERT_TRUE(server.Start()) << server.Log();
   auto login = [&](const std::string& password) {
-    HttpResult r = Post(server, kLogin + "login.php",
-                        {{"login", "ivan@mail.ru"}, {"password", password}, {"regtoken", ""}});
+    HttpResult r =
+        Calls(server).Post(kLogin + "login.php",
+                           {{"login", "ivan@mail.ru"}, {"password", password}, {"regtoken", ""}});
     NetDataLogin reply;
     EXPECT_TRUE(json::FromText(r.body, reply)) << r.status << " " << r.body;
     return reply.error.value_or("");
   };
-  HttpResult registered =
-      Post(server, kLogin + "accountregistration.php",
-           {{"login", "ivan@mail.ru"}, {"password", "password1"}, {"playername", "Ivan"}});
+  HttpResult registered = Calls(server).Post(
+      kLogin + "accountregistration.php",
+      {{"login", "ivan@mail.ru"}, {"password", "password1"}, {"playername", "Ivan"}});
   NetDataLogin reply;
   ASSERT_TRUE(json::FromText(registered.body, reply)) << registered.body;
   ASSERT_EQ(reply.error, "1");
@@ -296,10 +279,10 @@ TEST(SilentMailServer, RegistrationsAndHealthAreAnsweredAnyway) {
   for (int i = 0; i < 4; ++i) {
     Client client(server.Port());
     client.SetTimeout(std::chrono::seconds(60));
-    HttpResult r = Post(client, kLogin + "accountregistration.php",
-                        {{"login", "new" + std::to_string(i) + "@mail.ru"},
-                         {"password", "password1"},
-                         {"playername", "Ivan"}});
+    HttpResult r = GameCalls::PostOn(client, kLogin + "accountregistration.php",
+                                     {{"login", "new" + std::to_string(i) + "@mail.ru"},
+                                      {"password", "password1"},
+                                      {"playername", "Ivan"}});
     NetDataLogin reply;
     ASSERT_TRUE(json::FromText(r.body, reply)) << i << ": " << r.status << " " << r.body;
     EXPECT_EQ(reply.error, "1");
@@ -408,13 +391,14 @@ TEST(Lobby, WaitingGamesAreCappedPerAccountAndPerAddress) {
   for (const Case& c : {Case{"one account", 1, 4, 3}, Case{"one address", 7, 3, 20}}) {
     ServerProcess server;
     ASSERT_TRUE(server.Start()) << server.Log();
+    Calls calls(server);
     int made = 0;
     std::optional<std::string> last;
     NetDataLogin host;
     for (int a = 0; a < c.accounts; ++a) {
-      host = Guest(server);
+      host = calls.Guest();
       for (int m = 0; m < c.makesEach; ++m) {
-        const HttpResult r = MakeGame(server, host);
+        const HttpResult r = calls.MakeGame(host);
         if (auto id = MadeId(r)) {
           ++made;
           last = id;
@@ -427,11 +411,13 @@ TEST(Lobby, WaitingGamesAreCappedPerAccountAndPerAddress) {
     if (c.accounts == 1) {
       // Leaving a waiting game gives its place back.
       ASSERT_TRUE(last);
-      ASSERT_EQ(Post(server, kGame + "gameclose.php",
-                     {{"netindex", host.netindex}, {"game_id", *last}, {"regtoken", host.regtoken}})
-                    .status,
-                200);
-      EXPECT_TRUE(MadeId(MakeGame(server, host))) << c.what;
+      ASSERT_EQ(
+          calls
+              .Post(kGame + "gameclose.php",
+                    {{"netindex", host.netindex}, {"game_id", *last}, {"regtoken", host.regtoken}})
+              .status,
+          200);
+      EXPECT_TRUE(MadeId(calls.MakeGame(host))) << c.what;
     }
   }
 }
@@ -440,6 +426,7 @@ TEST(Lobby, TheReplyHoldsFriendsGamesFirstThenTheNewest) {
   ASSERT_TRUE(SecretsInit());
   ServerProcess server;
   ASSERT_TRUE(server.Start({"--lobby-size=3", "--rate-address=0"})) << server.Log();
+  Calls calls(server);
   std::string error;
   auto store = SqliteStore::Open((server.Dir() / "db.sqlite").string(), error);
   ASSERT_TRUE(store) << error;
@@ -458,29 +445,26 @@ TEST(Lobby, TheReplyHoldsFriendsGamesFirstThenTheNewest) {
   const NetDataLogin me = confirmed();
   const NetDataLogin friendly = confirmed();
   for (const auto& [from, to] : {std::pair{me, friendly}, std::pair{friendly, me}}) {
-    ASSERT_EQ(
-        Post(
-            server, kLogin + "accountaddfriend.php",
-            {{"tonetindex", to.netindex}, {"netindex", from.netindex}, {"regtoken", from.regtoken}})
-            .status,
-        200);
+    ASSERT_EQ(calls
+                  .Post(kLogin + "accountaddfriend.php", {{"tonetindex", to.netindex},
+                                                          {"netindex", from.netindex},
+                                                          {"regtoken", from.regtoken}})
+                  .status,
+              200);
   }
-  const auto friends = MadeId(MakeGame(server, friendly));
+  const auto friends = MadeId(calls.MakeGame(friendly));
   ASSERT_TRUE(friends);
   std::vector<std::string> strangers;
   for (int i = 0; i < 4; ++i) {
-    const auto id = MadeId(MakeGame(server, Guest(server)));
+    const auto id = MadeId(calls.MakeGame(calls.Guest()));
     ASSERT_TRUE(id);
     strangers.push_back(*id);
   }
   // The newest of all, but for a stranger's friends only.
-  ASSERT_TRUE(MadeId(MakeGame(server, Guest(server), true)));
+  ASSERT_TRUE(MadeId(calls.MakeGame(calls.Guest(), true)));
 
-  NetGameLobby lobby;
-  const HttpResult r = Post(server, kGame + "gamelist.php", LobbyForm(me));
-  ASSERT_TRUE(json::FromText(r.body, lobby)) << r.body;
   std::vector<std::string> listed;
-  for (const NetGame& game : lobby.netgameslist)
+  for (const NetGame& game : calls.Lobby(me))
     listed.push_back(game.gameTurn.netindex.value_or(""));
   EXPECT_EQ(listed, (std::vector<std::string>{*friends, strangers[3], strangers[2]}));
 }
