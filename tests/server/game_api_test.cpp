@@ -8,11 +8,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <ctime>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,9 +18,7 @@
 #include <vector>
 
 #include "base/json.h"
-#include "base/random.h"
-#include "device_player.h"
-#include "game_calls.h"
+#include "game_api_fixture.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_state.h"
@@ -34,12 +30,6 @@
 
 namespace durak::server::testing {
 namespace {
-
-// A device logged in as `login`; `game` is the game it plays when not the one Play was given.
-struct Device : durak::test::DevicePlayer {
-  NetDataLogin login;
-  std::string game;
-};
 
 // Each seat sees its own view: the same table and the same number of cards in every place.
 void ExpectSameCounts(const CardsOnField& a, const CardsOnField& b) {
@@ -56,137 +46,6 @@ GameState WithoutClock(GameState state) {
   state.gameTurn.timestreamsecond = 0;
   return state;
 }
-
-class GameApiTest : public ::testing::Test, protected GameCalls {
-protected:
-  void SetUp() override { ASSERT_TRUE(server_.Start(Flags())) << server_.Log(); }
-
-  // The devices here poll as fast as the server answers, far above any real client's pace.
-  std::vector<std::string> Flags() const {
-    return {"--lobby-wait=1", "--leave-after=3", "--rate-connection=0", "--rate-address=0",
-            "--rate-account=0"};
-  }
-
-  // To the servers `via_` names, each request to the next; the test's own server when none.
-  HttpResult Post(const std::string& path, Fields fields) override {
-    fields.insert(fields.begin(), {"secret_code", kSecret});
-    const uint16_t port = (via_.empty() ? server_ : *via_[nextVia_++ % via_.size()]).Port();
-    if (!client_ || !client_->Connected() || clientPort_ != port) {
-      client_ = std::make_unique<Client>(port);
-      clientPort_ = port;
-    }
-    return client_->Post(path + kStamp, fields);
-  }
-
-  // Polls the table of `id` for `login` every half second on a connection of its own, as the app
-  // does, until the thread is stopped.
-  std::jthread KeepPolling(const NetDataLogin& login, const std::string& id) {
-    return std::jthread([this, login, id](std::stop_token stop) {
-      std::unique_ptr<Client> own;
-      while (!stop.stop_requested()) {
-        if (!own || !own->Connected()) own = std::make_unique<Client>(server_.Port());
-        own->Post(kGame + "gametable.php" + kStamp, {{"secret_code", kSecret},
-                                                     {"game_id", id},
-                                                     {"turnscount", "0"},
-                                                     {"regtoken", login.regtoken},
-                                                     {"netindex", login.netindex}});
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      }
-    });
-  }
-
-  // Every device polls and posts what it computes, until its game is finished (game `id`, or
-  // the device's own `game`) or `stop` says so; the last state of `id` polled. Refusals are
-  // expected only when the server took a round step or a bot move before a device's post came
-  // in, so a game that stalls fails the test.
-  GameState
-  Play(std::vector<Device>& devices, const std::string& id,
-       const std::function<bool(const GameState&, const HttpResult&, const Device&)>& stop = {}) {
-    GameState last;
-    std::vector<bool> over(devices.size(), false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    while (std::chrono::steady_clock::now() < deadline) {
-      for (size_t i = 0; i < devices.size(); ++i) {
-        if (over[i]) continue;
-        Device& device = devices[i];
-        const std::string& game = device.game.empty() ? id : device.game;
-        std::optional<GameState> state = Table(device.login, game);
-        if (!state) {
-          ADD_FAILURE() << "poll failed";
-          return last;
-        }
-        if (game == id) last = *state;
-        if (state->gameTurn.gameFinishStatus.finishgame > 0) {
-          over[i] = true;
-          if (std::all_of(over.begin(), over.end(), [](bool b) { return b; })) return last;
-          continue;
-        }
-        std::optional<GameState> post = device.Act(*state);
-        if (!post) continue;
-        HttpResult reply = Turn(*post);
-        EXPECT_EQ(reply.status, 200) << reply.body;
-        if (stop && stop(*state, reply, device)) return last;
-      }
-    }
-    ADD_FAILURE() << server_.Log() << "a game did not end; last turn of " << id << ": "
-                  << last.gameTurn.gameturnindex;
-    return last;
-  }
-
-  // A chat message to everybody at the table.
-  HttpResult Say(const NetDataLogin& from, const std::string& id, const std::string& text) {
-    return Post(kGame + "gamemessage.php", {{"message", text},
-                                            {"tonetindex", "0"},
-                                            {"fromindex", from.netindex},
-                                            {"game_id", id},
-                                            {"regtoken", from.regtoken}});
-  }
-
-  // Asks done() every 50 ms until it holds or `seconds` have gone; whether it came to hold.
-  static bool Eventually(const std::function<bool()>& done, double seconds = 10) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                              std::chrono::duration<double>(seconds));
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-  }
-
-  // The game's state once the server has taken its due round steps: a person to move, or the
-  // end. Right after a turn that closes a round, a poll still shows the round before its step.
-  std::optional<GameState> AtRest(const NetDataLogin& login, const std::string& id) {
-    std::optional<GameState> state;
-    const bool rested = Eventually([&] {
-      state = Table(login, id);
-      return state && (state->gameTurn.gameturnevent == GameTurnEvent::turnplayers ||
-                       state->gameTurn.gameFinishStatus.finishgame > 0);
-    });
-    return rested ? state : std::nullopt;
-  }
-
-  // The turns the server has stored for a game, read from its database without a request (a
-  // request would itself move the game on).
-  int64_t StoredTurns(const std::string& id) const {
-    return server_.Number("SELECT count(*) FROM game_history WHERE game_id = " +
-                          std::to_string(ParseId(id).value_or(-1)));
-  }
-
-  Device DeviceOf(const NetDataLogin& login, int32_t seat, uint64_t seed) {
-    Device device;
-    device.login = login;
-    device.seat = seat;
-    device.choice = SeededRandom(seed * 131 + static_cast<uint64_t>(seat));
-    return device;
-  }
-
-  ServerProcess server_;
-  std::unique_ptr<Client> client_;
-  uint16_t clientPort_ = 0;
-  std::vector<ServerProcess*> via_;
-  size_t nextVia_ = 0;
-};
 
 TEST_F(GameApiTest, MakeListJoinAndStart) {
   const NetDataLogin host = Guest();
@@ -1133,206 +992,6 @@ TEST_F(GameApiTest, GoingOutIsCreditedOnceAcrossRestarts) {
     ASSERT_TRUE(after);
     EXPECT_EQ(after->datatopscore.datalist, std::vector{before});
   }
-}
-
-// Two more servers on the test server's PostgreSQL database.
-class ClusterTest : public GameApiTest {
-protected:
-  void SetUp() override {
-    if (!TestPostgres::Wanted()) GTEST_SKIP() << "several servers share a PostgreSQL database";
-    GameApiTest::SetUp();
-    for (auto& other : others_) {
-      other = std::make_unique<ServerProcess>(server_.Database());
-      ASSERT_TRUE(other->Start(Flags())) << other->Log();
-    }
-  }
-
-  // Whether the server makes the next step at `state`: a bot's move or a round step.
-  static bool ServersStep(const GameState& state) {
-    if (state.gameTurn.gameFinishStatus.finishgame > 0) return false;
-    if (state.gameTurn.gameturnevent != GameTurnEvent::turnplayers) return true;
-    CoreController core;
-    core.gameState = state;
-    core.logic.ActiveLogic();
-    const Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
-    return onMove && onMove->dataplayer.playertype == PlayerType::CPU;
-  }
-
-  // 1 when the game's stored turns run from 1 without a gap or a repeat.
-  int64_t ConsecutiveTurns(const std::string& id) const {
-    return server_.Number("SELECT CASE WHEN COUNT(*) = MAX(turn) AND MIN(turn) = 1 THEN 1 ELSE 0 "
-                          "END FROM game_history WHERE game_id = " +
-                          id);
-  }
-
-  std::array<std::unique_ptr<ServerProcess>, 2> others_;
-};
-
-// The same post reaches two servers at the same moment: one accepts it, the other refuses it as
-// any stale turn; a poll at either shows the accepted turn within a second.
-TEST_F(ClusterTest, TheSameTurnPostedToTwoServersAtOnceIsAcceptedOnce) {
-  const std::array<ServerProcess*, 2> both = {&server_, others_[0].get()};
-  const NetDataLogin host = Guest();
-  const NetDataLogin guest = Guest();
-  const std::string id = Make(host, 2, false);
-  via_ = {both[1]};
-  ASSERT_EQ(Join(guest, id).dataconnect, "700") << "a game made at another server";
-  std::vector<Device> devices = {DeviceOf(host, 0, 5), DeviceOf(guest, 1, 5)};
-  int raced = 0;
-  bool finished = false;
-  while (raced < 8 && !finished) {
-    for (Device& device : devices) {
-      via_ = {both[static_cast<size_t>(raced) % 2]};
-      const std::optional<GameState> state = AtRest(device.login, id);
-      ASSERT_TRUE(state);
-      finished = state->gameTurn.gameFinishStatus.finishgame > 0;
-      if (finished) break;
-      const std::optional<GameState> post = device.Act(*state);
-      if (!post) continue;
-      std::array<HttpResult, 2> replies;
-      {
-        std::latch ready(2);
-        std::vector<std::jthread> posters;
-        for (size_t i = 0; i < both.size(); ++i) {
-          posters.emplace_back([&, i] {
-            Client client(both[i]->Port());
-            ready.arrive_and_wait();
-            replies[i] = client.Post(kGame + "gameturn.php" + kStamp,
-                                     {{"secret_code", kSecret}, {"data", json::ToText(*post)}});
-          });
-        }
-      }
-      std::array<DataConnect, 2> said;
-      for (size_t i = 0; i < both.size(); ++i)
-        ASSERT_TRUE(json::FromText(replies[i].body, said[i])) << replies[i].body;
-      ASSERT_NE(said[0].error == "0", said[1].error == "0")
-          << "one of " << replies[0].body << " and " << replies[1].body;
-      const DataConnect& accepted = said[0].error == "0" ? said[0] : said[1];
-      EXPECT_EQ((said[0].error == "0" ? said[1] : said[0]).error, codes::kTurnRefused);
-      for (ServerProcess* server : both) {
-        via_ = {server};
-        EXPECT_TRUE(Eventually(
-            [&] {
-              const std::optional<GameState> seen = Table(device.login, id);
-              return seen && seen->gameTurn.gameturnindex >= accepted.index;
-            },
-            1.0))
-            << "turn " << accepted.index << " not shown within a second";
-      }
-      ++raced;
-    }
-  }
-  EXPECT_GE(raced, 4);
-  EXPECT_EQ(ConsecutiveTurns(id), 1) << "one stored state per turn";
-}
-
-// The only server that does a game's due work is killed as a bot's move falls due: another
-// takes it on within two seconds, the game ends, every step was stored once and every score is
-// credited once.
-TEST_F(ClusterTest, AKilledServersDueWorkIsCarriedOnAndEveryScoreCreditedOnce) {
-  // A bot's move comes a while after the turn, so that the kill falls before it.
-  std::vector<std::string> flags = Flags();
-  flags.push_back("--server-step-ms=150");
-  ASSERT_TRUE(server_.Stop(SIGTERM));
-  ASSERT_TRUE(server_.Start(flags)) << server_.Log();
-  // Stopped, the others do nothing until the kill.
-  for (auto& other : others_)
-    ASSERT_EQ(kill(other->Pid(), SIGSTOP), 0);
-  const std::vector<NetDataLogin> logins = {Guest(), Guest()};
-  const std::string id = Make(logins[0], 3, true);
-  ASSERT_EQ(Join(logins[1], id).dataconnect, "700");
-  std::vector<Device> devices = {DeviceOf(logins[0], 0, 9), DeviceOf(logins[1], 1, 9)};
-  int32_t posted = 0;
-  for (int tries = 0; tries < 20; ++tries) {
-    Play(devices, id, [&](const GameState& s, const HttpResult& r, const Device&) {
-      DataConnect reply;
-      posted = json::FromText(r.body, reply) && reply.error == "0" ? reply.index : 0;
-      return posted > 0 && s.gameTurn.gameturnindex >= 4;
-    });
-    const std::optional<GameState> now = Table(logins[0], id);
-    ASSERT_TRUE(now);
-    ASSERT_EQ(now->gameTurn.gameFinishStatus.finishgame, 0) << "the game ended before the kill";
-    if (now->gameTurn.gameturnindex == posted && ServersStep(*now)) break;
-    posted = 0;
-  }
-  ASSERT_GT(posted, 0) << "no bot's move fell due after a post";
-  ASSERT_TRUE(server_.Stop(SIGKILL));
-  const auto killed = std::chrono::steady_clock::now();
-  for (auto& other : others_)
-    ASSERT_EQ(kill(other->Pid(), SIGCONT), 0);
-  via_ = {others_[0].get(), others_[1].get()};
-  ASSERT_TRUE(Eventually(
-      [&] {
-        const std::optional<GameState> seen = Table(logins[0], id);
-        return seen && seen->gameTurn.gameturnindex > posted;
-      },
-      5))
-      << others_[0]->Log();
-  EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(2))
-      << "the bot's move came late";
-
-  const GameState last = Play(devices, id);
-  ASSERT_GT(last.gameTurn.gameFinishStatus.finishgame, 0);
-  // Each turn stored once, one after the other, up to the last.
-  EXPECT_EQ(ConsecutiveTurns(id), 1);
-  EXPECT_EQ(StoredTurns(id), last.gameTurn.gameturnindex);
-  // A player's statistics count each of the game's credits of his seat, once.
-  for (const NetDataLogin& login : logins) {
-    const std::optional<Player> data = AccountData(login);
-    ASSERT_TRUE(data);
-    int32_t counted = 0;
-    for (const DataTopScore::Data& row : data->datatopscore.datalist)
-      counted += row.win + row.lose;
-    const int64_t credits =
-        server_.Number("SELECT COUNT(*) FROM score_credits WHERE game_id = " + id +
-                       " AND account_id = " + login.netindex);
-    EXPECT_LE(credits, 1);
-    EXPECT_EQ(counted, credits) << "account " << login.netindex;
-  }
-  EXPECT_GE(server_.Number("SELECT COUNT(*) FROM score_credits WHERE game_id = " + id), 1);
-}
-
-// A chat message said at one server reaches each player once whichever servers his polls
-// reach; a player heard only by another server than the one that works on the game has not
-// left, and one who stops polling has.
-TEST_F(ClusterTest, ChatAndWhoIsThereReachAcrossServers) {
-  const std::vector<ServerProcess*> all = {&server_, others_[0].get(), others_[1].get()};
-  via_ = all;
-  const NetDataLogin a = Guest();
-  const NetDataLogin b = Guest();
-  const std::string id = Make(a, 2, true);
-  ASSERT_EQ(Join(b, id).dataconnect, "700");
-  ASSERT_EQ(Say(a, id, "Thank you").body, "0");
-  for (const NetDataLogin& reader : {a, b}) {
-    int shown = 0;
-    for (size_t poll = 0; poll < 2 * all.size(); ++poll) {
-      const std::optional<GameState> state = Table(reader, id);
-      ASSERT_TRUE(state);
-      shown += state->gameTurn.gameMessage.text == "Thank you" ? 1 : 0;
-    }
-    EXPECT_EQ(shown, 1) << "account " << reader.netindex;
-  }
-  // Longer than the leave-after time, each at a server of his own.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-  std::optional<GameState> state;
-  while (std::chrono::steady_clock::now() < until) {
-    via_ = {all[1]};
-    ASSERT_TRUE(Table(b, id));
-    via_ = {all[2]};
-    state = Table(a, id);
-    ASSERT_TRUE(state);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  }
-  for (const Player& seat : state->players.playerslist)
-    EXPECT_NE(seat.netdatalogin.status, PlayerNetStatus::leftgame) << seat.dataplayer.playerindex;
-  EXPECT_TRUE(Eventually(
-      [&] {
-        state = Table(a, id);
-        return state &&
-               state->players.playerslist[1].netdatalogin.status == PlayerNetStatus::leftgame;
-      },
-      10))
-      << "b stopped polling";
 }
 
 } // namespace
