@@ -2,16 +2,9 @@
 // every card a card object, spread over the deck, the trump, the discard pile, both table lines
 // and the six hands; each call sends all 36 to their places.
 
-#include "app/table_screen.h"
-#include "base/random.h"
-#include "model/core_controller.h"
+#include "headless_table_screen.h"
 #include "model/enums.h"
-#include "model/tables.h"
-#include "platform/canvas.h"
-#include "platform/loop.h"
-#include "screens/menu/menu_controller.h"
 #include "table/gui_field.h"
-#include "text/localization.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,18 +22,11 @@ void Move(Cards& from, Cards& to, int32_t count) {
 }
 
 void BM_UpdateFieldSixPlayers(benchmark::State& bench) {
-  auto core = std::make_unique<CoreController>();
-  core->SetRandom(std::make_unique<SeededRandom>(1));
-  core->saveController.enabled = false;
-  Localization localization;
-  Loop loop;
-  auto canvas = std::make_unique<Canvas>(loop);
-  TableScreen& table = TableScreen::Build(*canvas, *core, localization, nullptr);
-  loop.Step(0);
-  GameSettings& settings = core->gameState.gameSettings;
-  settings.indexmaxplayers = 6 - tables::offsetindexplayer;
-  settings.indexmaxcardsindeck = 2;
-  table.menu->ActionStartSettingGame();
+  HeadlessTableScreen screen(1, 6);
+  CoreController* core = screen.core.get();
+  TableScreen& table = *screen.table;
+  Loop& loop = screen.loop;
+  screen.Start();
   loop.RunFor(1, 1.0 / 30);
 
   // Six hands of six: a few cards each back to the deck, onto the lines and into the pile.
@@ -66,7 +52,6 @@ void BM_UpdateFieldSixPlayers(benchmark::State& bench) {
     benchmark::ClobberMemory();
   }
   bench.SetItemsProcessed(bench.iterations() * 36);
-  canvas.reset();
 }
 BENCHMARK(BM_UpdateFieldSixPlayers)->Unit(benchmark::kMicrosecond);
 

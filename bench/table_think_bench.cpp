@@ -4,16 +4,9 @@
 // way (its search, then its delay) are reported apart (50th and 99th percentile and the longest, in
 // milliseconds), beside the number of strong moves played.
 
-#include "app/table_screen.h"
-#include "base/random.h"
 #include "flow/game_controller.h"
-#include "model/core_controller.h"
+#include "headless_table_screen.h"
 #include "model/enums.h"
-#include "model/tables.h"
-#include "platform/canvas.h"
-#include "platform/loop.h"
-#include "screens/menu/menu_controller.h"
-#include "text/localization.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,20 +38,13 @@ void BM_TableFramesWhileStrongBotsThink(benchmark::State& bench) {
   std::vector<double> thinking, other, thinkingCpu;
   int64_t strongMoves = 0;
   for (auto _ : bench) {
-    auto core = std::make_unique<CoreController>();
-    core->SetRandom(std::make_unique<SeededRandom>(3));
-    core->saveController.enabled = false;
-    Localization localization;
-    Loop loop;
-    auto canvas = std::make_unique<Canvas>(loop);
-    TableScreen& table = TableScreen::Build(*canvas, *core, localization, nullptr);
-    loop.Step(0);
-    GameSettings& settings = core->gameState.gameSettings;
-    settings.indexmaxplayers = 4 - tables::offsetindexplayer;
-    settings.indexmaxcardsindeck = 2;
-    settings.reverce = true;
+    HeadlessTableScreen screen(3, 4);
+    CoreController* core = screen.core.get();
+    TableScreen& table = *screen.table;
+    Loop& loop = screen.loop;
+    core->gameState.gameSettings.reverce = true;
     core->saveController.BotLevelSave(BotLevel::Strong);
-    table.menu->ActionStartSettingGame();
+    screen.Start();
     // The person's seat plays too, so that the bots think one move after another.
     core->gameState.players.playerslist[0].dataplayer.playertype = PlayerType::CPU;
     core->logic.botlevels.assign(4, BotLevel::Strong);
@@ -82,7 +68,6 @@ void BM_TableFramesWhileStrongBotsThink(benchmark::State& bench) {
         ++strongMoves;
       }
     }
-    canvas.reset();
   }
   bench.counters["strong_moves"] = static_cast<double>(strongMoves);
   bench.counters["thinking_frames"] = static_cast<double>(thinking.size());
