@@ -38,6 +38,7 @@ process.env.DURAK_WEB_ROOT ||= path.join(root, 'build/web/play');
 process.env.DURAK_WEB_MODULES ||= path.join(root, 'build/release/tests/web/npm/node_modules');
 process.env.DURAK_CHROMIUM ||= '/usr/bin/chromium';
 const page_ = require(path.join(root, 'tests/web/play_page.cjs'));
+const { startServer } = require(path.join(root, 'tests/web/server_process.cjs'));
 
 const SECRET = 'Web_bench_secret_0123456789abcdefghij';
 const LONG_FRAME_MS = 50;
@@ -212,7 +213,7 @@ async function main() {
     for (const [i, webRoot] of wanted.webRoots.entries()) {
       const serverDir = path.join(dir, String(i));
       fs.mkdirSync(serverDir);
-      const started = await page_.startServer(serverDir, { secret: SECRET, webRoot });
+      const started = await startServer(serverDir, { secret: SECRET, webRoot });
       servers.push({ webRoot, results: [], ...started });
     }
     for (let i = 0; i < wanted.runs; ++i) {

@@ -9,7 +9,6 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
@@ -17,6 +16,7 @@ const path = require('node:path');
 const zlib = require('node:zlib');
 
 const { chromium } = require(path.join(process.env.DURAK_WEB_MODULES, 'playwright-core'));
+const { startServer } = require('./server_process.cjs');
 
 const SECRET = 'Web_test_secret_0123456789abcdefghijk';
 
@@ -60,38 +60,6 @@ function pngSize(bytes) {
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
 }
 
-async function startServer(dir) {
-  fs.writeFileSync(path.join(dir, 'secret'), SECRET + '\n', { mode: 0o600 });
-  const env = { ...process.env };
-  delete env.DURAK_SECRET_CODE;
-  const server = childProcess.spawn(
-    process.env.DURAK_SERVER,
-    [
-      '--listen=127.0.0.1:0',
-      `--database=${path.join(dir, 'db.sqlite')}`,
-      `--secret-code-file=${path.join(dir, 'secret')}`,
-      `--outbox=${path.join(dir, 'outbox')}`,
-      `--avatars=${path.join(dir, 'avatars')}`,
-      '--threads=2',
-    ],
-    { env, stdio: ['ignore', 'pipe', fs.openSync(path.join(dir, 'stderr.log'), 'a')] },
-  );
-  const port = await new Promise((resolve, reject) => {
-    let out = '';
-    const timer = setTimeout(() => reject(new Error('the server did not start')), 20000);
-    server.stdout.on('data', (data) => {
-      out += data;
-      const match = /^listening on 127\.0\.0\.1:(\d+)$/m.exec(out);
-      if (match) {
-        clearTimeout(timer);
-        resolve(Number(match[1]));
-      }
-    });
-    server.on('exit', (code) => reject(new Error(`the server exited with ${code}`)));
-  });
-  return { server, base: `http://127.0.0.1:${port}` };
-}
-
 async function guestLogin(base) {
   const form = new URLSearchParams({
     secret_code: SECRET,
@@ -129,7 +97,7 @@ function startForger(target) {
 
 async function main() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'durak-web-test-'));
-  const { server, base } = await startServer(dir);
+  const { server, base } = await startServer(dir, { secret: SECRET });
   let browser;
   let forger;
   const results = [];

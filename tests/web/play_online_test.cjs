@@ -5,7 +5,7 @@
 // phone plays its own cards. Both see the game end, with the same fool. Screenshots
 // (DURAK_SHOTS): the lobby, the game, the results.
 //
-// Environment: as play_page.cjs, and DURAK_PHONE (the e2e_phone binary).
+// Environment: as play_page.cjs and server_process.cjs, and DURAK_PHONE (the e2e_phone binary).
 
 'use strict';
 
@@ -15,6 +15,7 @@ const os = require('node:os');
 const path = require('node:path');
 
 const page_ = require('./play_page.cjs');
+const { startServer } = require('./server_process.cjs');
 const { PhoneProcess } = require('./phone_process.cjs');
 
 // The server's secret code, which the phone is built with (tests/server/server_process.h).
@@ -33,7 +34,7 @@ function webRootWithDeployment(dir) {
 
 async function main() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'durak-play-online-'));
-  const { server, port, base } = await page_.startServer(dir, {
+  const { server, port, base } = await startServer(dir, {
     secret: SECRET,
     webRoot: webRootWithDeployment(dir),
   });

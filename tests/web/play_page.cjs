@@ -1,18 +1,16 @@
-// What the browser game's tests share: the real durak-server on 127.0.0.1 serving a web build at
-// /play/, Debian's chromium headless on a phone-sized page (390×844 CSS pixels at a pixel ratio
-// of 3, touch), taps at points of the game's 720×1280 design frame, screenshots, the page's
-// measurements, and a person who plays a game by taps alone.
+// What the browser game's tests share: Debian's chromium headless on a phone-sized page (390×844
+// CSS pixels at a pixel ratio of 3, touch), taps at points of the game's 720×1280 design frame,
+// screenshots, the page's measurements, and a person who plays a game by taps alone. The game
+// comes from the real durak-server serving a web build at /play/ (server_process.cjs).
 //
 // The page tells what it shows (Module.durakShowing: menu, table, move, question, results) and
 // in which language (Module.durakLanguage); the tests act only by taps.
 //
-// Environment: DURAK_SERVER (the binary), DURAK_CHROMIUM (the browser), DURAK_WEB_MODULES (the
-// node_modules directory holding playwright-core), DURAK_WEB_ROOT (the build's play directory),
-// DURAK_SHOTS (optional: a directory for the screenshots).
+// Environment: DURAK_CHROMIUM (the browser), DURAK_WEB_MODULES (the node_modules directory
+// holding playwright-core), DURAK_SHOTS (optional: a directory for the screenshots).
 
 'use strict';
 
-const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 
@@ -47,35 +45,6 @@ const PLACES = {
 // The person's fan: a row of taps across it finds every card, the uncovered edge of each.
 const FAN_Y = 1110;
 const FAN_XS = [150, 210, 270, 330, 390, 450, 510, 570];
-
-async function startServer(dir, { secret, webRoot }) {
-  fs.writeFileSync(path.join(dir, 'secret'), secret + '\n', { mode: 0o600 });
-  const env = { ...process.env };
-  delete env.DURAK_SECRET_CODE;
-  const server = childProcess.spawn(
-    process.env.DURAK_SERVER,
-    [
-      '--listen=127.0.0.1:0',
-      `--database=${path.join(dir, 'db.sqlite')}`,
-      `--secret-code-file=${path.join(dir, 'secret')}`,
-      `--outbox=${path.join(dir, 'outbox')}`,
-      `--avatars=${path.join(dir, 'avatars')}`,
-      `--web-root=${webRoot}`,
-      '--threads=2',
-    ],
-    { env, stdio: ['ignore', 'pipe', fs.openSync(path.join(dir, 'server.log'), 'a')] },
-  );
-  const port = await new Promise((resolve, reject) => {
-    let out = '';
-    server.stdout.on('data', (chunk) => {
-      out += chunk;
-      const match = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
-      if (match) resolve(Number(match[1]));
-    });
-    server.on('exit', (code) => reject(new Error(`durak-server ended (${code})`)));
-  });
-  return { server, port, base: `http://127.0.0.1:${port}` };
-}
 
 async function launchBrowser() {
   const browser = await chromium.launch({
@@ -245,7 +214,6 @@ async function playFor(page, ms) {
 
 module.exports = {
   PLACES,
-  startServer,
   launchBrowser,
   phoneContext,
   openGame,

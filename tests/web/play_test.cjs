@@ -6,6 +6,9 @@
 // offered, which is resumed and played to the results. Quotes the compressed download, the time
 // to the first drawn frame and the frame times of the deal and the first round. The screenshots
 // (DURAK_SHOTS) show the menu, a game and the results in both languages.
+//
+// Environment: as play_page.cjs and server_process.cjs, and DURAK_WEB_ROOT (the build's play
+// directory).
 
 'use strict';
 
@@ -15,6 +18,7 @@ const os = require('node:os');
 const path = require('node:path');
 
 const page_ = require('./play_page.cjs');
+const { startServer } = require('./server_process.cjs');
 const { PLACES, tap, shot } = page_;
 
 const SECRET = 'Web_play_secret_0123456789abcdefghijk';
@@ -50,7 +54,7 @@ async function shotOnMove(page, name) {
 
 async function main() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'durak-play-'));
-  const { server, base } = await page_.startServer(dir, {
+  const { server, base } = await startServer(dir, {
     secret: SECRET,
     webRoot: process.env.DURAK_WEB_ROOT,
   });
