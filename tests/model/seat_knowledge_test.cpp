@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "bot_deal.h"
 #include "model/bot_game.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
-#include "model/game_setup.h"
 #include "model/seat_view.h"
 #include "model/strong_bot.h"
 
@@ -73,15 +73,7 @@ TEST(SeatKnowledgeTest, TakenAndDiscardedCardsStayKnownAndDealtWorldsKeepThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CoreController core;
-    core.SetRandom(std::make_unique<SeededRandom>(c.seed));
-    core.saveController.enabled = false;
-    GameSettings& settings = core.gameState.gameSettings;
-    settings.indexgametype = GameType::Single;
-    settings.indexmaxplayers = c.players - 2;
-    settings.indexmaxcardsindeck = 2; // 36 cards
-    settings.reverce = c.reverce;
-    setup::PrepareGame(core);
-    setup::AllBots(core);
+    test::DealBotGame(core, c.players, c.reverce, c.seed);
     // The last seat thinks, so the game keeps what the seats have seen; seat 0 is the one asked.
     core.logic.botlevels.assign(static_cast<size_t>(c.players), BotLevel::Normal);
     core.logic.botlevels.back() = BotLevel::Strong;

@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include "bot_deal.h"
 #include "model/bot_game.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
-#include "model/game_setup.h"
 #include "model/seat_view.h"
 
 namespace durak {
@@ -29,15 +29,7 @@ struct SearchCase {
 // Plays normal bots from a seeded deal until seat 0 is on move for the `n`th time while the
 // deck still holds face-down cards. False when the game never gets there.
 bool PlayToMoveOfSeat0(CoreController& core, const SearchCase& c) {
-  core.SetRandom(std::make_unique<SeededRandom>(c.seed));
-  core.saveController.enabled = false;
-  GameSettings& settings = core.gameState.gameSettings;
-  settings.indexgametype = GameType::Single;
-  settings.indexmaxplayers = c.players - 2;
-  settings.indexmaxcardsindeck = 2; // 36 cards
-  settings.reverce = c.reverce;
-  setup::PrepareGame(core);
-  setup::AllBots(core);
+  test::DealBotGame(core, c.players, c.reverce, c.seed);
   core.serverController.ServerSendBegin();
   RepeatedPositions positions;
   const GameState& state = core.gameState;
