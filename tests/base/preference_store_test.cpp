@@ -2,41 +2,20 @@
 // SQLite file behind it.
 
 #include <climits>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include "base/preference_store.h"
+#include "temp_dir.h"
 
 namespace durak {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A private directory per test, removed afterwards.
-class TempDir {
-public:
-  TempDir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("durak-prefs-" + std::to_string(::getpid()) + "-" + info->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-  fs::path path_;
-};
+using test::TempDir;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

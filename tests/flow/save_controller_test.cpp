@@ -33,6 +33,7 @@
 #include "model/state_check.h"
 #include "model/store_keys.h"
 #include "model/stored_record.h"
+#include "temp_dir.h"
 #include "test_seed.h"
 
 extern char** environ;
@@ -41,25 +42,7 @@ namespace durak {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A temporary directory that plays the device's data directory.
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern = (fs::path(testing::TempDir()) / "durak_save_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-  std::string path_;
-};
+using test::TempDir;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,11 +3,7 @@
 // store, a view that tells when input opens, and seat 0 played the way a person plays it through
 // the move input (the playable cards, the transfer-or-cover question, Pass and Take).
 
-#include <stdlib.h>
-
-#include <bitset>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -21,34 +17,15 @@
 #include "base/random.h"
 #include "flow/game_view.h"
 #include "flow/headless_table.h"
+#include "model/cards_conserved.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
 #include "model/store_keys.h"
 #include "model/turn_steps.h"
+#include "temp_dir.h"
 
 namespace durak::test {
-
-// A temporary directory that plays the device's data directory.
-class TempDir {
-public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::path(testing::TempDir()) / "durak_flow_XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) std::abort();
-    path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-  std::string path_;
-};
 
 struct Rules {
   int32_t deckIndex = 2; // into tables::arraycountcards
@@ -135,36 +112,6 @@ public:
 private:
   const Loop& loop_;
 };
-
-// Every card of the deck lies in exactly one place.
-inline ::testing::AssertionResult CardsConserved(const GameState& state) {
-  const CardsOnField& field = state.cardsonfield;
-  std::bitset<52> seen;
-  int32_t count = 0;
-  std::string fault;
-  auto visit = [&](const Cards& cards) {
-    for (const Card& card : cards.cardslist) {
-      if (card.cardindex < 0 || card.cardindex >= 52 || seen.test(card.cardindex)) {
-        fault = "card " + std::to_string(card.cardindex) + " out of range or twice";
-        return;
-      }
-      seen.set(card.cardindex);
-      ++count;
-    }
-  };
-  visit(field.deck);
-  visit(field.beatoff);
-  for (const Cards& hand : field.cardshandlist)
-    visit(hand);
-  for (const Cards& line : field.fieldlist)
-    visit(line);
-  if (!fault.empty()) return ::testing::AssertionFailure() << fault;
-  if (count != state.gameSettings.MaxCardsDeck()) {
-    return ::testing::AssertionFailure()
-           << count << " cards instead of " << state.gameSettings.MaxCardsDeck();
-  }
-  return ::testing::AssertionSuccess();
-}
 
 // Seat 0 played as a person plays it: a press on one of the playable cards and its release, with
 // the transfer-or-cover question answered at random, and now and then Pass or Take instead.

@@ -1,7 +1,6 @@
 // Plays many seeded all-bot games over every rule combination through the real turn loop and
 // checks the invariants of the rules at every turn.
 
-#include <bitset>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "flow/headless_table.h"
 #include "model/bot_game.h"
+#include "model/cards_conserved.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
@@ -45,34 +45,6 @@ std::string Describe(const Rules& r, uint64_t seed) {
          std::to_string(seed);
 }
 
-// Every card of the deck lies in exactly one place.
-void ExpectCardsConserved(const GameState& state, const std::string& where) {
-  const CardsOnField& field = state.cardsonfield;
-  std::bitset<52> seen;
-  int32_t count = 0;
-  auto visit = [&](const Cards& cards) {
-    for (const Card& card : cards.cardslist) {
-      ASSERT_GE(card.cardindex, 0) << where;
-      ASSERT_LT(card.cardindex, 52) << where;
-      ASSERT_FALSE(seen.test(card.cardindex)) << "card " << card.cardindex << " twice; " << where;
-      seen.set(card.cardindex);
-      ++count;
-    }
-  };
-  visit(field.deck);
-  visit(field.beatoff);
-  for (const Cards& hand : field.cardshandlist)
-    visit(hand);
-  for (const Cards& line : field.fieldlist)
-    visit(line);
-  const int32_t size = state.gameSettings.MaxCardsDeck();
-  ASSERT_EQ(count, size) << where;
-  const int32_t lowest = 2 + (52 - size) / 4;
-  for (int32_t i = 0; i < 52; ++i) {
-    ASSERT_EQ(seen.test(i), i % 13 + 2 >= lowest) << "card " << i << "; " << where;
-  }
-}
-
 struct Totals {
   int64_t games = 0, draws = 0, noFool = 0, turns = 0;
 };
@@ -105,7 +77,7 @@ void PlayOneGame(const Rules& rules, uint64_t seed, Totals& totals) {
     if (failed) return;
     const std::string where = about + ", turn " + std::to_string(state.gameTurn.gameturnindex);
     [&] {
-      ExpectCardsConserved(state, where);
+      ASSERT_TRUE(test::CardsConserved(state)) << where;
       const CardsController& cards = core.cardsController;
       ASSERT_LE(cards.GetThrowline().Count(), settings.maxcardsinhand) << where;
       ASSERT_LE(cards.GetCoverline().Count(), cards.GetThrowline().Count()) << where;
