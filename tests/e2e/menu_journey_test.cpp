@@ -7,6 +7,7 @@
 #include "app_table.h"
 
 #include "effects/layout_helpers.h"
+#include "effects/recorded_display.h"
 #include "effects/text_effects.h"
 #include "model/store_keys.h"
 #include "model/stored_record.h"
@@ -286,17 +287,8 @@ TEST_F(Journey, ANewPlayersSessionsAreKeptAcrossARestart) {
 
 // The app sets its window up once as it starts: one finger at a time, the screen kept on, no
 // vsync, and no frame rate of its own.
-class RecordedDisplay : public DisplaySettings {
-public:
-  void SetMultiTouch(bool enabled) override { calls.push_back(enabled ? "touch on" : "touch off"); }
-  void SetVSync(bool enabled) override { calls.push_back(enabled ? "vsync on" : "vsync off"); }
-  void SetKeepScreenOn(bool keepOn) override { calls.push_back(keepOn ? "awake" : "may sleep"); }
-  void SetTargetFrameRate(int fps) override { calls.push_back("fps " + std::to_string(fps)); }
-  std::vector<std::string> calls;
-};
-
 TEST(AppStartTest, TheWindowIsSetUpOnceAsTheAppStarts) {
-  RecordedDisplay display;
+  test::RecordedDisplay display;
   AppStart start;
   start.display = &display;
   AppTable app(start);

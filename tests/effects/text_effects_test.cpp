@@ -5,6 +5,7 @@
 #include "effects/tweens.h"
 #include "effects_fixture.h"
 #include "platform/text.h"
+#include "recorded_display.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -257,14 +258,7 @@ TEST_F(EffectsTest, SpinnerTurnsClockwiseOnceASecond) {
   EXPECT_NEAR(spinner.WorldRotation(), -90, 1e-3);
 }
 
-class RecordedDisplay : public DisplaySettings {
-public:
-  void SetMultiTouch(bool enabled) override { calls.push_back(enabled ? "touch on" : "touch off"); }
-  void SetVSync(bool enabled) override { calls.push_back(enabled ? "vsync on" : "vsync off"); }
-  void SetKeepScreenOn(bool keepOn) override { calls.push_back(keepOn ? "awake" : "may sleep"); }
-  void SetTargetFrameRate(int fps) override { calls.push_back("fps " + std::to_string(fps)); }
-  std::vector<std::string> calls;
-};
+using test::RecordedDisplay;
 
 struct FrameCase {
   const char* name;
