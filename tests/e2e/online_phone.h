@@ -9,6 +9,7 @@
 #include "base/credential_store.h"
 #include "online/net_controller.h"
 #include "online/online_rig.h"
+#include "online/shared_state.h"
 #include "platform/controls/input_field.h"
 #include "platform/http/curl_http_client.h"
 #include "screens/online/game_gui_table.h"
@@ -154,18 +155,8 @@ public:
     }
   }
 
-  // The state every phone must agree on: without the seconds, the chat and the tokens only the
-  // seat's own phone is given.
-  GameState Shared() const {
-    GameState shared = core->gameState;
-    shared.gameTurn.timestreamsecond = 0;
-    shared.gameTurn.gameMessage = {};
-    for (Player& player : shared.players.playerslist) {
-      player.netdatalogin.regtoken.clear();
-      player.netdatalogin.gametoken.clear();
-    }
-    return shared;
-  }
+  // What every phone must agree on of this one's state.
+  GameState Shared() const { return online_testing::SharedState(core->gameState); }
 
   void OpenStores(const std::string& dir) {
     std::string error;

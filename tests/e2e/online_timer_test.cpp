@@ -128,18 +128,9 @@ protected:
         polled.state = received;
     });
   }
-  static GameState Comparable(GameState state) {
-    state.gameTurn.timestreamsecond = 0;
-    state.gameTurn.gameMessage = {};
-    for (Player& player : state.players.playerslist) {
-      player.netdatalogin.regtoken.clear();
-      player.netdatalogin.gametoken.clear();
-    }
-    return state;
-  }
   // The phone shows the state it last polled; one apart from it for long is reported.
   bool OnPolled(OnlinePhone& phone, Polled& polled) {
-    const bool same = polled.state && Comparable(*polled.state) == phone.Shared();
+    const bool same = polled.state && online_testing::SharedState(*polled.state) == phone.Shared();
     const auto now = std::chrono::steady_clock::now();
     if (same) {
       polled.apartSince.reset();
@@ -340,7 +331,7 @@ TEST_F(OnlineTimerTest, ARefusedMoveGivesWayToTheGamesStateOfTheTurn) {
     OnlinePhone& refused = *c.phone;
     OnlinePhone& other = &refused == host.get() ? *guest : *host;
     ASSERT_TRUE(Pump([&] { return Level(); }, 10));
-    const GameState polled = Comparable(*PolledOf(refused).state);
+    const GameState polled = online_testing::SharedState(*PolledOf(refused).state);
     const int32_t refusals = Refusals();
     const int32_t posts = TurnPosts(refused);
     c.move();

@@ -26,6 +26,7 @@
 #include "model/tables.h"
 #include "model/turn_steps.h"
 #include "online_rig.h"
+#include "shared_state.h"
 
 namespace durak::online_testing {
 
@@ -116,18 +117,8 @@ public:
     settings.robotplay = robotplay;
     setup::ResetCounters(*core);
   }
-  // The state as every phone must agree on it: without the seconds, the chat and the tokens
-  // that only the seat's own phone is given.
-  GameState Shared() const {
-    GameState state = core->gameState;
-    state.gameTurn.timestreamsecond = 0;
-    state.gameTurn.gameMessage = {};
-    for (Player& player : state.players.playerslist) {
-      player.netdatalogin.regtoken.clear();
-      player.netdatalogin.gametoken.clear();
-    }
-    return state;
-  }
+  // What every phone must agree on of this one's state.
+  GameState Shared() const { return SharedState(core->gameState); }
 
   Loop loop;
   CurlHttpClient http{loop};
