@@ -1,17 +1,14 @@
 // Whole local games through the real turn loop on the driven clock: bots alone, and seat 0 played
 // as a person plays it. Saved states go to a real SQLite file wherever what is stored matters.
 
-#include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +16,7 @@
 #include "base/app_version.h"
 #include "base/random.h"
 #include "flow/headless_table.h"
+#include "killed_child.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
@@ -393,35 +391,19 @@ TEST(SavedStates, GameKilledAtARandomMomentResumes) {
     const int32_t delayMs = moments.Range(5, 205);
     SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) +
                  " ms");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
-      auto core = MakeRoot(1000 + round, path);
-      bool signalled = false;
-      core->serverController.ServerDataOnceTurn.Add([&] {
-        if (!signalled && ::write(ready[1], "x", 1) != 1) ::_exit(2);
-        signalled = true;
-      });
-      HeadlessTable table(*core);
-      for (size_t game = 0;; ++game) {
-        kRuleSamples[game % kRuleSamples.size()].Apply(core->gameState.gameSettings);
-        table.StartGame(/*allBots=*/true);
-        if (!table.RunToEnd(100000)) ::_exit(3);
-      }
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    const ssize_t got = ::read(ready[0], &byte, 1);
-    ::close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_EQ(got, 1) << "the child never sent a move";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself: " << status;
+    const test::KilledChild child =
+        test::KillAfterReady(delayMs, [&](const std::function<void()>& ready) {
+          auto core = MakeRoot(1000 + round, path);
+          core->serverController.ServerDataOnceTurn.Add(ready);
+          HeadlessTable table(*core);
+          for (size_t game = 0;; ++game) {
+            kRuleSamples[game % kRuleSamples.size()].Apply(core->gameState.gameSettings);
+            table.StartGame(/*allBots=*/true);
+            if (!table.RunToEnd(100000)) ::_exit(3);
+          }
+        });
+    ASSERT_TRUE(child.ready) << "the child never sent a move";
+    ASSERT_TRUE(WIFSIGNALED(child.status)) << "the child stopped by itself: " << child.status;
 
     auto core = test::ResumeRoot(7, path);
     // Between two games of the child there may be nothing to resume.

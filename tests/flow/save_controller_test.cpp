@@ -17,7 +17,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -27,6 +26,7 @@
 #include "base/json.h"
 #include "base/preference_store.h"
 #include "base/random.h"
+#include "killed_child.h"
 #include "model/core_controller.h"
 #include "model/enums.h"
 #include "model/game_setup.h"
@@ -258,34 +258,21 @@ TEST_F(SaveStoreTest, KilledWhileWritingLeavesAWholeStack) {
     const int32_t delayMs = moments.Range(0, 40);
     SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(delayMs) +
                  " ms");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
-      auto core = Start();
-      const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-      for (int32_t move = 1; std::chrono::steady_clock::now() < stop; ++move) {
-        // Deals of different sizes, so that the stored text grows and shrinks.
-        core->gameState.gameSettings.indexmaxplayers = move % 5;
-        core->gameState.gameSettings.indexmaxcardsindeck = 2 + move % 5;
-        setup::PrepareGame(*core);
-        Move(*core, move);
-        core->saveController.GameStateAddSave(2);
-        if (move == 1 && ::write(ready[1], "x", 1) != 1) ::_exit(2);
-      }
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    const ssize_t got = ::read(ready[0], &byte, 1);
-    ::close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_EQ(got, 1) << "the child never pushed";
+    const test::KilledChild child =
+        test::KillAfterReady(delayMs, [&](const std::function<void()>& ready) {
+          auto core = Start();
+          const auto stop = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          for (int32_t move = 1; std::chrono::steady_clock::now() < stop; ++move) {
+            // Deals of different sizes, so that the stored text grows and shrinks.
+            core->gameState.gameSettings.indexmaxplayers = move % 5;
+            core->gameState.gameSettings.indexmaxcardsindeck = 2 + move % 5;
+            setup::PrepareGame(*core);
+            Move(*core, move);
+            core->saveController.GameStateAddSave(2);
+            ready();
+          }
+        });
+    ASSERT_TRUE(child.ready) << "the child never pushed";
 
     auto core = Start();
     ASSERT_TRUE(core->saveController.GameStateCheck(GameType::Single));
