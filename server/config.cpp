@@ -45,6 +45,8 @@ constexpr Flag kFlags[] = {
                             "(default 600)"},
     {"connections-per-address", "connections one client address may hold open (default 64; 0 "
                                 "no cap)"},
+    {"trusted-proxy", "load balancers whose X-Forwarded-For names the client, ADDRESS[,ADDRESS...] "
+                      "(default none); only they may connect from those addresses"},
     {"hash-threads", "threads hashing passwords for logins and registrations (default 2)"},
     {"hash-queue", "logins and registrations waiting for those threads (default 32)"},
     {"logins-per-address", "logins and registrations one address may have in hashing at once "
@@ -210,6 +212,10 @@ ConfigResult ParseConfig(const std::vector<std::string>& args, const EnvLookup& 
       if (!ParseInt(value, config.connectionLifetime, 1, 86400)) return bad(name);
     } else if (name == "connections-per-address") {
       if (!ParseInt(value, config.connectionsPerAddress, 0, 1000000)) return bad(name);
+    } else if (name == "trusted-proxy") {
+      std::optional<TrustedProxies> proxies = TrustedProxies::Parse(value);
+      if (!proxies) return bad(name);
+      config.trustedProxies = std::move(*proxies);
     } else if (name == "hash-threads") {
       if (!ParseInt(value, config.hashThreads, 1, 64)) return bad(name);
     } else if (name == "hash-queue") {

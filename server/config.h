@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "server/http/client_address.h"
+
 namespace durak::server {
 
 struct Config {
@@ -36,6 +38,7 @@ struct Config {
   int idleTimeout = 60;           // seconds
   int connectionLifetime = 600;   // seconds
   int connectionsPerAddress = 64; // 0: no cap
+  TrustedProxies trustedProxies;  // none: every peer is its own client
   int hashThreads = 2;
   int hashQueue = 32;
   int loginsPerAddress = 4;    // logins and registrations queued or hashing at once; 0: no cap

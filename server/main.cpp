@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   options.idleTimeout = std::chrono::seconds(config.idleTimeout);
   options.connectionLifetime = std::chrono::seconds(config.connectionLifetime);
   options.connectionsPerAddress = config.connectionsPerAddress;
+  options.trustedProxies = config.trustedProxies;
   options.hashThreads = config.hashThreads;
   options.hashQueue = static_cast<std::size_t>(config.hashQueue);
   options.hashingPerAddress = config.loginsPerAddress;

@@ -15,6 +15,7 @@
 #include <boost/beast/http.hpp>
 
 #include "server/http/address_counts.h"
+#include "server/http/client_address.h"
 #include "server/log.h"
 #include "server/work_pool.h"
 
@@ -101,9 +102,10 @@ constexpr std::chrono::seconds kRefusalPause{1};
 class Session : public std::enable_shared_from_this<Session> {
 public:
   // `remote` has been counted in shared.connections; the session gives it back when it goes.
-  Session(Socket&& socket, Shared& shared, std::string remote)
+  // `fromProxy`: the peer is a trusted proxy.
+  Session(Socket&& socket, Shared& shared, std::string remote, bool fromProxy)
       : socket_(std::move(socket)), shared_(shared), remote_(std::move(remote)),
-        connection_(shared.connections, remote_) {}
+        fromProxy_(fromProxy), connection_(shared.connections, remote_) {}
 
   void Start() {
     asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
@@ -180,15 +182,26 @@ private:
     Write(Dispatch(request), req.version(), keepAlive, head);
   }
 
+  // The client `req` comes from: the peer, or whom the trusted proxy names.
+  std::string ClientOf(const http::request<http::string_body>& req) const {
+    if (!fromProxy_) return remote_;
+    // The header's last line: a proxy that adds a line of its own leaves the client's before it.
+    std::string_view forwardedFor;
+    const auto [first, end] = req.equal_range("X-Forwarded-For");
+    for (auto line = first; line != end; ++line)
+      forwardedFor = std::string_view(line->value().data(), line->value().size());
+    return ForwardedClient(forwardedFor).value_or(remote_);
+  }
+
   // Fills `request` from the parsed one; a reply instead when the request goes no further.
   std::optional<Reply> Prepare(const http::request<http::string_body>& req, Request& request) {
     const auto now = TokenBucket::Clock::now();
-    if (!connectionBucket_.Take(shared_.options.perConnection, now) ||
-        !shared_.perAddress.Allow(remote_, now)) {
+    request.remote = ClientOf(req);
+    if ((!fromProxy_ && !connectionBucket_.Take(shared_.options.perConnection, now)) ||
+        !shared_.perAddress.Allow(request.remote, now)) {
       return Reply::Code("too many requests", 429);
     }
     request.method = std::string(req.method_string());
-    request.remote = remote_;
     const std::string_view target(req.target().data(), req.target().size());
     const Target split = SplitTarget(target);
     std::string_view path = split.path;
@@ -228,10 +241,10 @@ private:
   // One address gets only a few places there, and a full queue is refused, so a login flood
   // waits for itself and not for anybody's poll.
   void Offload(Request request, unsigned version, bool keepAlive, bool head) {
-    if (!shared_.hashing.Enter(remote_, shared_.options.hashingPerAddress)) {
+    if (!shared_.hashing.Enter(request.remote, shared_.options.hashingPerAddress)) {
       return Later(Reply::Code("too many requests", 429), version, keepAlive, head);
     }
-    auto held = std::make_shared<Held>(shared_.hashing, remote_);
+    auto held = std::make_shared<Held>(shared_.hashing, request.remote);
     auto task = [self = shared_from_this(), request = std::move(request), held, version, keepAlive,
                  head] {
       Reply reply = self->Dispatch(request);
@@ -302,7 +315,8 @@ private:
 
   Socket socket_;
   Shared& shared_;
-  std::string remote_;
+  std::string remote_; // the peer
+  bool fromProxy_;
   Held connection_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::string_body>> parser_;
@@ -378,10 +392,13 @@ struct HttpServer::Impl {
     const auto endpoint = socket.remote_endpoint(ec);
     if (ec) return;
     std::string remote = endpoint.address().to_string();
+    const bool fromProxy = shared.options.trustedProxies.Contains(remote);
     // Over its cap the connection is closed at once: one address cannot take every descriptor.
-    if (!shared.connections.Enter(remote, shared.options.connectionsPerAddress)) return;
+    if (!shared.connections.Enter(remote, fromProxy ? 0 : shared.options.connectionsPerAddress)) {
+      return;
+    }
     socket.set_option(tcp::no_delay(true), ec);
-    std::make_shared<Session>(std::move(socket), shared, std::move(remote))->Start();
+    std::make_shared<Session>(std::move(socket), shared, std::move(remote), fromProxy)->Start();
   }
 
   void Stop() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "server/http/client_address.h"
 #include "server/http/rate_limit.h"
 #include "server/http/router.h"
 
@@ -31,11 +32,15 @@ struct HttpOptions {
   std::chrono::seconds idleTimeout{60};
   std::chrono::seconds connectionLifetime{600};
   int connectionsPerAddress = 64; // open at once; 0: no cap
+  // Peers whose X-Forwarded-For names the client (see client_address.h). Their own connections
+  // carry many clients' requests, so neither the cap on connections per address nor the rate
+  // per connection applies to them; every limit per address counts the client they name.
+  TrustedProxies trustedProxies;
   RateLimit perConnection{20, 40};
   RateLimit perAddress{50, 100};
   RateLimit perAccount{10, 30};
   // The account a request proves it speaks for (token checked); only those requests are charged
-  // to perAccount, every request to its connection and address.
+  // to perAccount, every request to its connection and client address.
   std::function<std::optional<int64_t>(const Request&)> accountOf;
   // The hashing lane's pool, and how many of its requests one address may have there at once.
   int hashThreads = 2;

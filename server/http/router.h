@@ -19,7 +19,7 @@ struct Request {
   std::string path;   // without the leading '/' and without the query
   Form query;
   Form form;                  // the URL-encoded body of a POST
-  std::string remote;         // the peer's address, for logs and rate limits
+  std::string remote;         // the client's address (client_address.h), for logs and limits
   std::string cookie;         // the Cookie header, as sent
   std::string contentType;    // the Content-Type header of a POST
   std::string body;           // the raw body of a POST that is not URL-encoded (file uploads)

@@ -149,25 +149,6 @@ private:
   pid_t pid_ = -1;
 };
 
-// The game calls on one keep-alive connection to one port: the proxy's or a server's.
-class CallsTo : public GameCalls {
-public:
-  explicit CallsTo(uint16_t port) : port_(port) {}
-  HttpResult Post(const std::string& path, Fields fields) override {
-    fields.insert(fields.begin(), {"secret_code", kSecret});
-    if (!client_ || !client_->Connected()) client_ = std::make_unique<Client>(port_);
-    HttpResult r = client_->Post(path + kStamp, fields);
-    answeredBy.push_back(r.answeredBy);
-    return r;
-  }
-  // Which server answered each call, in order; empty for one not passed through the proxy.
-  std::vector<std::string> answeredBy;
-
-private:
-  uint16_t port_;
-  std::unique_ptr<Client> client_;
-};
-
 // One of the games played through the proxy, and its seated people.
 struct Table {
   std::string id;
@@ -257,9 +238,10 @@ protected:
   // The flags of server `i`; the port once it has one, so that a restart comes back to it.
   std::vector<std::string> Flags(int i = -1) const {
     std::vector<std::string> flags = {
-        "--lobby-wait=1",         "--leave-after=20",      "--rate-connection=0",
-        "--rate-address=0",       "--rate-account=0",      "--connections-per-address=0",
-        "--logins-per-address=0", "--games-per-address=0", "--games-per-account=0"};
+        "--trusted-proxy=127.0.0.1",   "--lobby-wait=1",         "--leave-after=20",
+        "--rate-connection=0",         "--rate-address=0",       "--rate-account=0",
+        "--connections-per-address=0", "--logins-per-address=0", "--games-per-address=0",
+        "--games-per-account=0"};
     if (i >= 0) flags.push_back("--listen=127.0.0.1:" + std::to_string(ports_[i]));
     return flags;
   }
@@ -557,6 +539,71 @@ TEST_F(ServersBehindProxyTest, GamesEndOnceAcrossServersThroughAKill) {
         << credited[account].lose;
   }
   if (HasFailure()) std::fprintf(stderr, "%s", Logs().c_str());
+}
+
+// Three servers as the README starts them: the proxy trusted to name the client, the servers'
+// limits per client address on (two waiting games per address here). Clients come from addresses
+// of their own on 127.0.0.0/8.
+class ClientsBehindProxyTest : public ::testing::Test {
+protected:
+  static constexpr int kServers = 3;
+  static constexpr int kGamesPerAddress = 2;
+
+  void SetUp() override {
+    for (int i = 0; i < kServers; ++i) {
+      servers_.push_back(std::make_unique<ServerProcess>(postgres_.Url()));
+      ASSERT_TRUE(servers_.back()->Start({"--trusted-proxy=127.0.0.1",
+                                          "--games-per-address=" + std::to_string(kGamesPerAddress),
+                                          "--games-per-account=0"}))
+          << servers_.back()->Log();
+      ports_.push_back(servers_.back()->Port());
+    }
+    ASSERT_TRUE(proxy_.Start(ports_)) << proxy_.Log();
+  }
+
+  // Whether `calls` made a waiting game for `host`; anything but a made game or the refusal of
+  // one is a failure.
+  static bool Made(CallsTo& calls, const NetDataLogin& host) {
+    const HttpResult r = calls.MakeRaw(host, GameCalls::Settings(2, false));
+    if (r.status == 200) return true;
+    EXPECT_EQ(r.body, "1003") << r.status;
+    return false;
+  }
+
+  TestPostgres postgres_;
+  std::vector<std::unique_ptr<ServerProcess>> servers_;
+  std::vector<uint16_t> ports_;
+  Proxy proxy_;
+};
+
+TEST_F(ClientsBehindProxyTest, OneAddressCannotTakeEveryWaitingGame) {
+  // Each server counts the games made through it, so one address gets at most the servers' caps
+  // together, whatever it writes into X-Forwarded-For.
+  constexpr int kMost = kServers * kGamesPerAddress;
+  CallsTo flood(proxy_.Port(), "127.0.0.2");
+  flood.forwardedFor = "127.0.0.3";
+  const NetDataLogin host = flood.Guest();
+  int made = 0;
+  for (int i = 0; i < kMost + kServers; ++i)
+    made += Made(flood, host);
+  EXPECT_GE(made, kGamesPerAddress);
+  EXPECT_LE(made, kMost);
+
+  // Straight to a server the header names nobody: the peer is not the proxy.
+  for (uint16_t port : ports_) {
+    CallsTo direct(port, "127.0.0.2");
+    for (int i = 0; i < kGamesPerAddress + 1; ++i) {
+      direct.forwardedFor = "10.0.0." + std::to_string(i + 1);
+      made += Made(direct, host);
+    }
+  }
+  EXPECT_LE(made, kMost) << "a forged X-Forwarded-For made games beyond the cap";
+
+  // Another address still makes its games, whichever servers they reach.
+  CallsTo other(proxy_.Port(), "127.0.0.3");
+  const NetDataLogin otherHost = other.Guest();
+  for (int i = 0; i < kGamesPerAddress; ++i)
+    EXPECT_TRUE(Made(other, otherHost)) << "game " << i + 1 << " of another address";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,6 +162,30 @@ public:
     if (r.status != 200 || !json::FromText(r.body, reply)) return std::nullopt;
     return reply;
   }
+};
+
+// The game calls on one keep-alive connection to one port (a proxy's or a server's), opened
+// again when it breaks, from the address `from`.
+class CallsTo : public GameCalls {
+public:
+  explicit CallsTo(uint16_t port, std::string from = "127.0.0.1")
+      : port_(port), from_(std::move(from)) {}
+  HttpResult Post(const std::string& path, Fields fields) override {
+    fields.insert(fields.begin(), {"secret_code", kSecret});
+    if (!client_ || !client_->Connected()) client_ = std::make_unique<Client>(port_, from_);
+    client_->forwardedFor = forwardedFor;
+    HttpResult r = client_->Post(path + kStamp, fields);
+    answeredBy.push_back(r.answeredBy);
+    return r;
+  }
+  // Which server answered each call, in order; empty for one not passed through the proxy.
+  std::vector<std::string> answeredBy;
+  std::string forwardedFor; // sent as the X-Forwarded-For header when set
+
+private:
+  uint16_t port_;
+  std::string from_;
+  std::unique_ptr<Client> client_;
 };
 
 } // namespace durak::server::testing

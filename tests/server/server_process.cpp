@@ -15,10 +15,14 @@ struct Client::Connection {
   boost::beast::flat_buffer buffer;
 };
 
-Client::Client(uint16_t port) : connection_(std::make_unique<Connection>()) {
-  boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::make_address("127.0.0.1"), port);
+Client::Client(uint16_t port, const std::string& from)
+    : connection_(std::make_unique<Connection>()) {
+  namespace ip = boost::asio::ip;
   boost::beast::error_code ec;
-  connection_->stream.connect(endpoint, ec);
+  auto& socket = connection_->stream.socket();
+  socket.open(ip::tcp::v4(), ec);
+  if (!ec) socket.bind(ip::tcp::endpoint(ip::make_address(from), 0), ec);
+  if (!ec) socket.connect(ip::tcp::endpoint(ip::make_address("127.0.0.1"), port), ec);
   connected_ = !ec;
 }
 
@@ -32,6 +36,7 @@ HttpResult Client::Send(const std::string& method, const std::string& target,
   http::request<http::string_body> req{http::string_to_verb(method), target, 11};
   req.set(http::field::host, "127.0.0.1");
   if (!cookie.empty()) req.set(http::field::cookie, cookie);
+  if (!forwardedFor.empty()) req.set("X-Forwarded-For", forwardedFor);
   req.keep_alive(true);
   if (!body.empty() || method == "POST") {
     req.set(http::field::content_type, contentType);

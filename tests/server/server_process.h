@@ -71,7 +71,9 @@ struct HttpResult {
 // rather than in every test that talks to the server.
 class Client {
 public:
-  explicit Client(uint16_t port);
+  // From the address `from`: any of 127.0.0.0/8 reaches 127.0.0.1, so that tests can be
+  // several clients.
+  explicit Client(uint16_t port, const std::string& from = "127.0.0.1");
   ~Client();
   Client(const Client&) = delete;
   Client& operator=(const Client&) = delete;
@@ -88,7 +90,8 @@ public:
   }
   HttpResult Get(const std::string& target) { return Send("GET", target, ""); }
 
-  std::string cookie; // sent as the Cookie header when set
+  std::string cookie;       // sent as the Cookie header when set
+  std::string forwardedFor; // sent as the X-Forwarded-For header when set
 
 private:
   struct Connection;
