@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_calls.h"
@@ -27,10 +29,16 @@ TEST(ForwardedClient, WaitingGamesAreCappedPerClient) {
   const std::vector<std::string> distinct = {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"};
   const Case cases[] = {
       {"no trusted proxy: the header is ignored", {}, "127.0.0.1", distinct, 2},
-      {"a peer that is not the trusted proxy is its own client", {kTrusted}, "127.0.0.2", distinct,
+      {"a peer that is not the trusted proxy is its own client",
+       {kTrusted},
+       "127.0.0.2",
+       distinct,
        2},
-      {"each client the trusted proxy names has a cap of its own", {kTrusted}, "127.0.0.1",
-       distinct, 4},
+      {"each client the trusted proxy names has a cap of its own",
+       {kTrusted},
+       "127.0.0.1",
+       distinct,
+       4},
       {"the entry the proxy appended counts, not what the client wrote before it",
        {kTrusted},
        "127.0.0.1",
@@ -77,8 +85,8 @@ TEST(ForwardedClient, RequestRatesCountTheClientAndAProxysConnectionIsNotOne) {
     std::vector<std::string> forwardedFor; // one request each, on one connection, at once
     bool refused;
   };
-  const std::vector<std::string> distinct = {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4",
-                                             "10.0.0.5", "10.0.0.6"};
+  const std::vector<std::string> distinct = {"10.0.0.1", "10.0.0.2", "10.0.0.3",
+                                             "10.0.0.4", "10.0.0.5", "10.0.0.6"};
   const std::vector<std::string> one(6, "10.0.0.1");
   // A rate of 1 a second allows a burst of 2.
   const std::vector<std::string> address = {"--rate-address=1", "--rate-connection=0"};
@@ -106,6 +114,45 @@ TEST(ForwardedClient, RequestRatesCountTheClientAndAProxysConnectionIsNotOne) {
       const int status = client.Get("/health").status;
       ASSERT_TRUE(status == 200 || status == 429) << status;
       refused = refused || status == 429;
+    }
+    EXPECT_EQ(refused, c.refused);
+  }
+}
+
+TEST(ForwardedClient, LoginsWaitingForTheirHashAreCappedPerClient) {
+  struct Case {
+    const char* what;
+    bool oneClient; // else each login names a client of its own
+    bool refused;   // some of the logins, sent at once with one place per address
+  };
+  for (const Case& c : {Case{"one client", true, true}, Case{"many clients", false, false}}) {
+    SCOPED_TRACE(c.what);
+    ServerProcess server;
+    ASSERT_TRUE(server.Start({kTrusted, "--logins-per-address=1", "--hash-threads=1"}))
+        << server.Log();
+    constexpr int kLogins = 6;
+    std::barrier start(kLogins);
+    std::vector<int> status(kLogins);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kLogins; ++i) {
+      threads.emplace_back([&, i] {
+        CallsTo calls(server.Port());
+        calls.forwardedFor = "10.0.0." + std::to_string(c.oneClient ? 1 : i + 1);
+        start.arrive_and_wait();
+        status[i] =
+            calls
+                .Post(kLogin + "login.php", {{"login", "nobody" + std::to_string(i) + "@mail.ru"},
+                                             {"password", "whatever1"},
+                                             {"regtoken", ""}})
+                .status;
+      });
+    }
+    for (auto& thread : threads)
+      thread.join();
+    bool refused = false;
+    for (int s : status) {
+      ASSERT_TRUE(s == 200 || s == 429) << s;
+      refused = refused || s == 429;
     }
     EXPECT_EQ(refused, c.refused);
   }
