@@ -64,7 +64,8 @@ void JudgeOnePostedTurn(benchmark::State& bench, bool honest) {
   const std::string by = poster();
   GameState posted = *HonestPost(game->ViewFor(by));
   if (!honest)
-    std::swap(posted.cardsonfield.deck.cardslist[0], posted.cardsonfield.deck.cardslist[1]);
+    posted.cardsonfield.deck.cardslist.Reorder(
+        [](std::vector<Card>& deck) { std::swap(deck[0], deck[1]); });
   const RepeatedPositions positions;
   for (auto _ : bench) {
     Referee referee(stored, positions);

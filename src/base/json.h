@@ -8,6 +8,7 @@
 // A text that is not JSON of the expected shape reports failure and leaves the target untouched.
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -36,6 +37,12 @@ template <class T> struct IsOptional : std::false_type {};
 template <class T> struct IsOptional<std::optional<T>> : std::true_type {};
 template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type {};
+// A list type of its own that reads as a vector (Items()) and is assigned from one.
+template <class T>
+concept VectorLike = requires(const T& t, T& u, std::vector<typename T::value_type> v) {
+  { t.Items() } -> std::same_as<const std::vector<typename T::value_type>&>;
+  u = std::move(v);
+};
 
 // Thrown only inside Parse(); never escapes this header's entry points.
 struct ShapeError {};
@@ -51,7 +58,7 @@ template <class T> void Write(Json& out, const T& value) {
     } else {
       out = nullptr;
     }
-  } else if constexpr (detail::IsVector<T>::value) {
+  } else if constexpr (detail::IsVector<T>::value || detail::VectorLike<T>) {
     out = Json::array();
     for (const auto& item : value)
       Write(out.emplace_back(), item);
@@ -78,9 +85,9 @@ template <class T> void Read(const Json& in, T& value) {
       Read(in, inner);
       value = std::move(inner);
     }
-  } else if constexpr (detail::IsVector<T>::value) {
+  } else if constexpr (detail::IsVector<T>::value || detail::VectorLike<T>) {
     if (!in.is_array()) throw detail::ShapeError{};
-    T items;
+    std::vector<typename T::value_type> items;
     items.reserve(in.size());
     for (const auto& item : in)
       Read(item, items.emplace_back());

@@ -25,7 +25,7 @@ bool LowerHex(std::string_view text) {
 }
 
 std::vector<Card> Sorted(const Cards* cards) {
-  std::vector<Card> list = cards ? cards->cardslist : std::vector<Card>{};
+  std::vector<Card> list = cards ? cards->cardslist.Items() : std::vector<Card>{};
   std::sort(list.begin(), list.end(),
             [](const Card& a, const Card& b) { return a.cardindex < b.cardindex; });
   return list;

@@ -4,19 +4,35 @@
 
 namespace durak {
 
-bool Cards::Contains(int32_t cardindex) const {
-  return std::any_of(cardslist.begin(), cardslist.end(),
-                     [cardindex](const Card& c) { return c.cardindex == cardindex; });
+bool CardList::Contains(int32_t cardindex) const {
+  if (InDeck(cardindex)) return (mask_ >> cardindex & 1) != 0;
+  return odd_ > 0 && Find(cardindex) < cards_.size();
+}
+
+void CardList::EraseFront(size_t count) {
+  const auto end = cards_.begin() + static_cast<std::ptrdiff_t>(count);
+  uint64_t gone = 0;
+  for (auto it = cards_.begin(); it != end; ++it)
+    gone |= Bit(it->cardindex);
+  cards_.erase(cards_.begin(), end);
+  if (odd_ == 0) {
+    mask_ &= ~gone;
+  } else {
+    Recount();
+  }
+}
+
+void CardList::Recount() {
+  mask_ = 0;
+  odd_ = 0;
+  for (const Card& card : cards_)
+    Note(card);
 }
 
 void Cards::TakeCardFrom(CardsOnField& cardsOnField, const Card& card) {
   Cards* from = cardsOnField.GetAnyListWhereCard(card);
   if (!from) return;
-  auto it = std::find_if(from->cardslist.begin(), from->cardslist.end(),
-                         [&](const Card& c) { return c.cardindex == card.cardindex; });
-  Card moved = *it;
-  from->cardslist.erase(it);
-  cardslist.push_back(moved);
+  cardslist.push_back(from->cardslist.EraseAt(from->cardslist.Find(card.cardindex)));
 }
 
 void CardsOnField::ClearAll() {

@@ -1,7 +1,9 @@
 #pragma once
 // Cards and the places they lie in.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -38,14 +40,159 @@ struct Card {
   }
 };
 
+// The cards of one place in their order, with a set of the cards beside them: bit `cardindex` of
+// Mask() is set for each card of the deck it holds, so membership, rank and suit questions are
+// answered without a walk. A card is read freely; the list changes only through the calls below,
+// which keep the set. A hidden card has no bit.
+class CardList {
+public:
+  using value_type = Card;
+  using const_iterator = std::vector<Card>::const_iterator;
+  using iterator = const_iterator;
+
+  // Bits of one suit in Mask(): a suit takes 13 bits, the two lowest first.
+  static constexpr int32_t kSuitBits = 13;
+  static constexpr uint64_t kSuitMask = (uint64_t{1} << kSuitBits) - 1;
+  // A set of ranks (bit `rank - 2`) repeated in every suit.
+  static constexpr uint64_t InEverySuit(uint64_t ranks) {
+    return ranks * (1 | uint64_t{1} << kSuitBits | uint64_t{1} << 2 * kSuitBits |
+                    uint64_t{1} << 3 * kSuitBits);
+  }
+  static constexpr bool InDeck(int32_t cardindex) {
+    return static_cast<uint32_t>(cardindex) < 4 * kSuitBits;
+  }
+  static constexpr uint64_t Bit(int32_t cardindex) {
+    return InDeck(cardindex) ? uint64_t{1} << cardindex : 0;
+  }
+
+  CardList() = default;
+  CardList(std::initializer_list<Card> cards) : cards_(cards) { Recount(); }
+  CardList(std::vector<Card> cards) : cards_(std::move(cards)) { Recount(); }
+  CardList& operator=(std::vector<Card> cards) {
+    cards_ = std::move(cards);
+    Recount();
+    return *this;
+  }
+  CardList& operator=(std::initializer_list<Card> cards) {
+    cards_ = cards;
+    Recount();
+    return *this;
+  }
+
+  const std::vector<Card>& Items() const { return cards_; }
+  operator const std::vector<Card>&() const { return cards_; }
+  const_iterator begin() const { return cards_.begin(); }
+  const_iterator end() const { return cards_.end(); }
+  auto rbegin() const { return cards_.rbegin(); }
+  auto rend() const { return cards_.rend(); }
+  size_t size() const { return cards_.size(); }
+  bool empty() const { return cards_.empty(); }
+  size_t capacity() const { return cards_.capacity(); }
+  const Card& operator[](size_t at) const { return cards_[at]; }
+  const Card& front() const { return cards_.front(); }
+  const Card& back() const { return cards_.back(); }
+
+  // The cards of the deck the list holds, bit `cardindex` each.
+  uint64_t Mask() const { return mask_; }
+  // The cards of one suit, bit `rank - 2` each.
+  uint32_t SuitRanks(int32_t suit) const {
+    return static_cast<uint32_t>(mask_ >> (kSuitBits * (suit & 3)) & kSuitMask);
+  }
+  // The ranks of the list's cards, bit `rank - 2` each.
+  uint32_t Ranks() const {
+    return static_cast<uint32_t>(
+        (mask_ | mask_ >> kSuitBits | mask_ >> 2 * kSuitBits | mask_ >> 3 * kSuitBits) & kSuitMask);
+  }
+  bool Contains(int32_t cardindex) const;
+  // The position of the first card with this cardindex; size() when there is none.
+  size_t Find(int32_t cardindex) const {
+    for (size_t at = 0; at < cards_.size(); ++at) {
+      if (cards_[at].cardindex == cardindex) return at;
+    }
+    return cards_.size();
+  }
+
+  void push_back(const Card& card) {
+    Note(card);
+    cards_.push_back(card);
+  }
+  void pop_back() { EraseAt(cards_.size() - 1); }
+  void clear() {
+    cards_.clear();
+    mask_ = 0;
+    odd_ = 0;
+  }
+  void reserve(size_t count) { cards_.reserve(count); }
+  // Removes the card at `at` and returns it.
+  Card EraseAt(size_t at) {
+    const Card card = cards_[at];
+    cards_.erase(cards_.begin() + static_cast<std::ptrdiff_t>(at));
+    if (odd_ == 0) {
+      mask_ &= ~Bit(card.cardindex);
+    } else {
+      Recount();
+    }
+    return card;
+  }
+  const_iterator erase(const_iterator at) {
+    const auto offset = at - cards_.begin();
+    EraseAt(static_cast<size_t>(offset));
+    return cards_.begin() + offset;
+  }
+  // Removes the first `count` cards.
+  void EraseFront(size_t count);
+  // Appends the cards of [first, last).
+  template <class It> void Append(It first, It last) {
+    for (It it = first; it != last; ++it)
+      Note(*it);
+    cards_.insert(cards_.end(), first, last);
+  }
+  const_iterator insert(const_iterator at, const Card& card) {
+    Note(card);
+    return cards_.insert(at, card);
+  }
+  // Puts `card` in place of the card at `at`.
+  void Set(size_t at, const Card& card) {
+    cards_[at] = card;
+    Recount();
+  }
+  // Lets `reorder` change the order of the cards, and nothing else: the same cards stay.
+  template <class F> void Reorder(F&& reorder) { reorder(cards_); }
+  // Lets `rewrite` change the cards in any way; the set is made anew.
+  template <class F> void Rewrite(F&& rewrite) {
+    rewrite(cards_);
+    Recount();
+  }
+  // The storage of the cards, handed over; the list is left empty.
+  std::vector<Card> Release() {
+    std::vector<Card> cards = std::move(cards_);
+    clear();
+    return cards;
+  }
+
+  friend bool operator==(const CardList& a, const CardList& b) { return a.cards_ == b.cards_; }
+
+private:
+  void Note(const Card& card) {
+    const uint64_t bit = Bit(card.cardindex);
+    // A card the set cannot show (hidden, or held twice) makes the list odd until it is gone.
+    odd_ += (bit == 0) | ((mask_ & bit) != 0);
+    mask_ |= bit;
+  }
+  void Recount();
+  std::vector<Card> cards_;
+  uint64_t mask_ = 0;
+  int32_t odd_ = 0; // cards without a bit of their own
+};
+
 struct Cards {
   int32_t flag = 0;
-  std::vector<Card> cardslist;
+  CardList cardslist;
 
   // Moves `card` (matched by cardindex) from whichever list of `cardsOnField` holds it to the end
   // of this list. Nothing happens when no list holds it.
   void TakeCardFrom(struct CardsOnField& cardsOnField, const Card& card);
-  bool Contains(int32_t cardindex) const;
+  bool Contains(int32_t cardindex) const { return cardslist.Contains(cardindex); }
   bool Empty() const { return cardslist.empty(); }
   int32_t Count() const { return static_cast<int32_t>(cardslist.size()); }
 

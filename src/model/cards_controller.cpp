@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "model/core_controller.h"
@@ -46,9 +47,38 @@ void CardsController::SortCardsRank(std::vector<Card>& groupcardsarray,
   }
 }
 
+int32_t CardsController::FirstInOrder(uint64_t cards, int32_t trump) {
+  constexpr int32_t kBits = CardList::kSuitBits;
+  const uint64_t trumps =
+      trump >= 0 && trump < 4 ? cards & CardList::kSuitMask << (kBits * trump) : 0;
+  const uint64_t plain = cards & ~trumps;
+  if (plain != 0) {
+    // The lowest rank of any suit; of equal ranks the higher suit comes first.
+    const uint64_t ranks =
+        (plain | plain >> kBits | plain >> 2 * kBits | plain >> 3 * kBits) & CardList::kSuitMask;
+    const uint64_t lowest = ranks & (~ranks + 1);
+    for (int32_t suit = 3; suit >= 0; --suit) {
+      if ((plain >> (kBits * suit) & lowest) != 0) return suit * kBits + std::countr_zero(lowest);
+    }
+  }
+  return trumps != 0 ? std::countr_zero(trumps) : -1;
+}
+
+uint64_t CardsController::Beaters(uint64_t cards, const Card& attack, int32_t trump) {
+  constexpr int32_t kBits = CardList::kSuitBits;
+  const uint64_t trumps = trump >= 0 && trump < 4 ? CardList::kSuitMask << (kBits * trump) : 0;
+  // A card with no rank and suit of the deck is beaten by a trump alone.
+  if (!CardList::InDeck(attack.cardindex)) return cards & trumps;
+  const int32_t suit = attack.cardindex / kBits, rank = attack.cardindex % kBits;
+  const uint64_t above = (CardList::kSuitMask & ~((uint64_t{2} << rank) - 1)) << (kBits * suit);
+  if (suit == trump) return cards & above;
+  return cards & (above | trumps);
+}
+
 // ---- Deck, dealing and trump ----------------------------------------------------------------
 
-void CardsController::Spare(std::vector<Card>& cards) {
+void CardsController::Spare(CardList& list) {
+  std::vector<Card> cards = list.Release();
   cards.clear();
   // Six hands and a cover line are in use at most; more would only be kept for nothing.
   constexpr size_t kKept = 8;
@@ -95,7 +125,10 @@ void CardsController::ShuffleDeck() {
   // The cards left to pick are kept as positions into the old order, a byte each: a pick closes
   // the gap with a shift of a fixed width, a few vector moves with no call, and the
   // deck's own storage is reused for the new order.
-  std::vector<Card>& deck = Field().deck.cardslist;
+  Field().deck.cardslist.Reorder([this](std::vector<Card>& deck) { ShuffleDeck(deck); });
+}
+
+void CardsController::ShuffleDeck(std::vector<Card>& deck) {
   std::array<Card, 52> old;
   constexpr size_t kShift = 64;
   std::array<uint8_t, 52 + kShift + 1> left{};
@@ -128,12 +161,13 @@ void CardsController::ShuffleDeck() {
 }
 
 void CardsController::ShuffleDeckUniform() {
-  std::vector<Card>& deck = Field().deck.cardslist;
   Random& random = coreController->random();
-  for (auto i = static_cast<int32_t>(deck.size()) - 1; i >= 1; --i) {
-    const int32_t j = random.Range(0, i + 1);
-    std::swap(deck[static_cast<size_t>(i)], deck[static_cast<size_t>(j)]);
-  }
+  Field().deck.cardslist.Reorder([&random](std::vector<Card>& deck) {
+    for (auto i = static_cast<int32_t>(deck.size()) - 1; i >= 1; --i) {
+      const int32_t j = random.Range(0, i + 1);
+      std::swap(deck[static_cast<size_t>(i)], deck[static_cast<size_t>(j)]);
+    }
+  });
 }
 
 void CardsController::PrepareCardsPlayers() {
@@ -169,7 +203,7 @@ void CardsController::GiveCardsToAll(int32_t maxcardsdistribution) {
 void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype) {
   GameState& state = coreController->gameState;
   CardsOnField& field = state.cardsonfield;
-  std::vector<Card>& deck = field.deck.cardslist;
+  CardList& deck = field.deck.cardslist;
   const int32_t seats = state.players.Count();
   if (deck.empty() || seats == 0) return;
   const int32_t maxhand = state.gameSettings.maxcardsinhand;
@@ -195,13 +229,12 @@ void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t
       const auto take = static_cast<size_t>(std::max(0, std::min(maxcardsdistribution, room)));
       const size_t drawn = std::min(take, deck.size() - top);
       const auto from = deck.begin() + static_cast<std::ptrdiff_t>(top);
-      hand->cardslist.insert(hand->cardslist.end(), from,
-                             from + static_cast<std::ptrdiff_t>(drawn));
+      hand->cardslist.Append(from, from + static_cast<std::ptrdiff_t>(drawn));
       top += drawn;
       again = again || (drawn > 0 && static_cast<int32_t>(drawn) < room);
     }
   }
-  deck.erase(deck.begin(), deck.begin() + static_cast<std::ptrdiff_t>(top));
+  deck.EraseFront(top);
 }
 
 void CardsController::SetTrump() {
@@ -213,7 +246,7 @@ void CardsController::SetTrump() {
       field.trump = field.cardshandlist.back().cardslist.back();
     }
   };
-  std::vector<Card>& deck = field.deck.cardslist;
+  CardList& deck = field.deck.cardslist;
   switch (coreController->gameState.gameSettings.trumpcount) {
   case PlayerTrumpCount::One:
     if (!deck.empty()) {
@@ -241,12 +274,13 @@ void CardsController::SetTrump() {
 
 void CardsController::FindTrump() {
   CardsOnField& field = Field();
-  std::vector<Card>& deck = field.deck.cardslist;
-  for (size_t tries = deck.size(); tries > 0; --tries) {
-    field.trump = deck.front();
-    std::rotate(deck.begin(), deck.begin() + 1, deck.end());
-    if (field.trump->rank != 14) break;
-  }
+  field.deck.cardslist.Reorder([&field](std::vector<Card>& deck) {
+    for (size_t tries = deck.size(); tries > 0; --tries) {
+      field.trump = deck.front();
+      std::rotate(deck.begin(), deck.begin() + 1, deck.end());
+      if (field.trump->rank != 14) break;
+    }
+  });
 }
 
 void CardsController::CheckTrump() {
@@ -298,13 +332,9 @@ bool CardsController::RankOnTable(const std::vector<Card>& cards) const {
 
 uint32_t CardsController::RanksOnTable() const {
   uint32_t ranks = 0;
-  for (const Cards& line : Field().fieldlist) {
-    for (const Card& onTable : line.cardslist) {
-      const bool ranked = onTable.rank >= 0 && onTable.rank < 32;
-      ranks |= uint32_t{ranked} << (onTable.rank & 31);
-    }
-  }
-  return ranks;
+  for (const Cards& line : Field().fieldlist)
+    ranks |= line.cardslist.Ranks();
+  return ranks << 2;
 }
 
 void CardsController::PlayOnTable(const Player& player, std::span<const Card> combocardslist) {
@@ -329,12 +359,8 @@ void CardsController::ThrowCardByIndexLine(std::span<const Card> combocardslist,
   if (!line) return;
   for (const Card& card : combocardslist) {
     if (from && from != line) {
-      std::vector<Card>& source = from->cardslist;
-      auto it = std::find_if(source.begin(), source.end(),
-                             [&card](const Card& c) { return c.cardindex == card.cardindex; });
-      if (it != source.end()) {
-        line->cardslist.push_back(*it);
-        source.erase(it);
+      if (const size_t at = from->cardslist.Find(card.cardindex); at < from->cardslist.size()) {
+        line->cardslist.push_back(from->cardslist.EraseAt(at));
         continue;
       }
     }
@@ -393,8 +419,7 @@ void CardsController::SetCardsToPlayerTrickOrBeatoffFromFieldList() {
     if (hand) target = hand;
   }
   for (Cards& line : field.fieldlist) {
-    target->cardslist.insert(target->cardslist.end(), line.cardslist.rbegin(),
-                             line.cardslist.rend());
+    target->cardslist.Append(line.cardslist.rbegin(), line.cardslist.rend());
   }
   for (size_t line = 1; line < field.fieldlist.size(); ++line)
     Spare(field.fieldlist[line].cardslist);
@@ -435,8 +460,7 @@ void CardsController::NetDroptRobotCardsToBeatoff() {
     if (coreController->playersController.CheckRobotTurn(state.players.playerslist[seat])) continue;
     Cards* hand = field.Hand(seat);
     if (!hand) continue;
-    field.beatoff.cardslist.insert(field.beatoff.cardslist.end(), hand->cardslist.begin(),
-                                   hand->cardslist.end());
+    field.beatoff.cardslist.Append(hand->cardslist.begin(), hand->cardslist.end());
     hand->cardslist.clear();
   }
 }

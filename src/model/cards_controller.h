@@ -36,7 +36,19 @@ public:
       return (card.rank + 10000 * isTrump) * 8 + (3 - card.suit);
     }
   };
+  // The first card of the set `cards` (bit `cardindex` each, as CardList::Mask()) in the card
+  // order under the trump suit `trump` (-1 for none); -1 when the set is empty.
+  static int32_t FirstInOrder(uint64_t cards, int32_t trump);
+  // The cards of the set `cards` that beat the attack card `attack` under the trump suit `trump`.
+  static uint64_t Beaters(uint64_t cards, const Card& attack, int32_t trump);
+  // The cards of the set `cards` of a rank in `ranks` (bit `rank` set for each).
+  static uint64_t OfRanks(uint64_t cards, uint32_t ranks) {
+    return cards & CardList::InEverySuit(ranks >> 2 & CardList::kSuitMask);
+  }
   static void SortCardsRank(std::vector<Card>& groupcardsarray, const std::optional<Card>& trump);
+  static void SortCardsRank(CardList& cards, const std::optional<Card>& trump) {
+    cards.Reorder([&trump](std::vector<Card>& list) { SortCardsRank(list, trump); });
+  }
 
   // Deck, dealing and trump. `Passes` is the game's own shuffle; `Uniform` is Fisher-Yates, the
   // online deal that anyone can check (every order equally likely).
@@ -92,6 +104,7 @@ public:
 
 private:
   void ShuffleDeck();
+  void ShuffleDeck(std::vector<Card>& deck);
   void ShuffleDeckUniform();
   void GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype);
   void FindTrump();
@@ -103,7 +116,7 @@ private:
   struct CardsOnField& Field() const;
   // Storage of emptied hands and cover lines, kept for the next deal and round so that a game
   // once warmed up allocates no card lists. Never part of the game state.
-  void Spare(std::vector<Card>& cards);
+  void Spare(CardList& cards);
   std::vector<Card> Reuse();
   std::vector<std::vector<Card>> spare_;
 };

@@ -66,23 +66,16 @@ std::optional<Card> Logic::PlayBotMove(Player& player) {
   return move->card;
 }
 
-template <class Visit> bool Logic::EachCard(const Candidates& candidates, Visit&& visit) const {
+uint64_t Logic::CandidateSet(const Candidates& candidates) {
+  uint64_t set = 0;
   if (candidates.hand && candidates.target) {
-    for (const Card& card : candidates.hand->cardslist) {
-      if (visit(card, CardsController::Beats(card, *candidates.target, candidates.trump)))
-        return true;
-    }
+    set = CardsController::Beaters(candidates.hand->cardslist.Mask(), *candidates.target,
+                                   candidates.trump);
   }
-  if (!candidates.throwHand) return false;
-  for (const Card& card : candidates.throwHand->cardslist) {
-    if (visit(card, CardsController::RankIn(candidates.throwRanks, card.rank))) return true;
+  if (candidates.throwHand) {
+    set |= CardsController::OfRanks(candidates.throwHand->cardslist.Mask(), candidates.throwRanks);
   }
-  return false;
-}
-
-template <class Visit> bool Logic::AnyCandidate(const Candidates& candidates, Visit&& visit) const {
-  return EachCard(candidates,
-                  [&visit](const Card& card, bool candidate) { return candidate && visit(card); });
+  return set;
 }
 
 std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
@@ -91,6 +84,7 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
   if (turntype != PlayerTurnType::Throw && turntype != PlayerTurnType::Cover) return std::nullopt;
   const Candidates candidates = CandidatesOf(player);
   const Cards* hand = candidates.hand;
+  const uint64_t set = CandidateSet(candidates);
   // With the transfer rule, the defender found by ReverceDefender is what ReverceOpen asks for,
   // short of his having taken.
   const Player* transferrer = candidates.reverceDefender;
@@ -101,15 +95,16 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
     // table card by table card.
     const bool leading = cards.GetThrowline().Empty();
     const uint32_t ranks = leading ? cards.RanksOnTable() : candidates.throwRanks;
-    if (AnyCandidate(candidates,
-                     [ranks](const Card& c) { return CardsController::RankIn(ranks, c.rank); })) {
+    if (CardsController::OfRanks(set, ranks) != 0) {
       if (!hand) return std::nullopt;
       if (leading) {
         if (hand->Empty()) return std::nullopt;
         return turn::CardMove{hand->cardslist.front(), true};
       }
+      const uint32_t held = hand->cardslist.Ranks() << 2;
       for (const Cards& line : coreController->gameState.cardsonfield.fieldlist) {
         for (const Card& onTable : line.cardslist) {
+          if (!CardsController::RankIn(held, onTable.rank)) continue;
           for (const Card& card : hand->cardslist) {
             if (card.rank == onTable.rank) return turn::CardMove{card, true};
           }
@@ -119,24 +114,10 @@ std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
     }
   }
   // Otherwise the lowest candidate in the card order.
-  const CardsController::SortCards order(coreController->gameState.cardsonfield.trump);
-  // Every card is looked at and a non-candidate counts as beyond every key, chosen with a mask
-  // rather than a branch, so that the walk has no branch that depends on the cards.
-  const Card* lowest = nullptr;
-  int32_t lowestKey = INT32_MAX;
-  auto consider = [&](const Card& card, bool candidate) {
-    const int32_t own = order.Key(card);
-    const int32_t key = own ^ ((own ^ INT32_MAX) & -static_cast<int32_t>(!candidate));
-    const bool lower = key < lowestKey;
-    lowest = lower ? &card : lowest;
-    lowestKey = lower ? key : lowestKey;
-  };
-  EachCard(candidates, [&](const Card& card, bool candidate) {
-    consider(card, candidate);
-    return false;
-  });
-  if (!lowest) return std::nullopt;
-  return turn::CardMove{*lowest, false};
+  const int32_t lowest = CardsController::FirstInOrder(set, candidates.trump);
+  if (lowest < 0) return std::nullopt;
+  const Cards* holder = hand && hand->Contains(lowest) ? hand : candidates.throwHand;
+  return turn::CardMove{holder->cardslist[holder->cardslist.Find(lowest)], false};
 }
 
 Logic::Candidates Logic::CandidatesOf(const Player& player) const {
@@ -185,7 +166,7 @@ bool Logic::HasThrowCards(const Player& player) const {
 }
 
 bool Logic::HasThrowCards(const Player& player, uint32_t throwRanks) const {
-  return AnyCandidate(CandidatesOf(player, throwRanks), [](const Card&) { return true; });
+  return CandidateSet(CandidatesOf(player, throwRanks)) != 0;
 }
 
 std::vector<Card> Logic::ThrowCards(const Player& player) const {
@@ -235,34 +216,16 @@ bool Logic::CheckCover(const Player& player) const {
   const size_t covered = cards.GetCoverline().cardslist.size();
   if (covered >= attack.size()) return true;
   if (!hand) return false;
-  const std::vector<Card>& held = hand->cardslist;
-  // The last uncovered card needs only some spare beater; mostly it is the only one.
-  auto anyBeater = [&](const Card& target, uint64_t used) {
-    for (size_t j = 0; j < held.size(); ++j) {
-      if ((used >> j & 1) == 0 && CardsController::Beats(held[j], target, trump)) return true;
-    }
-    return false;
-  };
-  if (covered + 1 == attack.size()) return anyBeater(attack.back(), 0);
-  // Greedy: each uncovered card, in attack order, takes the lowest spare beater in card order.
-  const CardsController::SortCards order(field.trump);
-  std::array<int32_t, 64> keys; // a game has at most 52 cards
-  const size_t count = std::min(held.size(), keys.size());
-  for (size_t j = 0; j < count; ++j)
-    keys[j] = order.Key(held[j]);
-  uint64_t used = 0; // a bit per hand position
+  // Greedy: each uncovered card, in attack order, takes the lowest spare beater in card order; the
+  // last one needs only some spare beater.
+  uint64_t spare = hand->cardslist.Mask();
   for (size_t i = covered; i + 1 < attack.size(); ++i) {
-    size_t beater = count;
-    for (size_t j = 0; j < count; ++j) {
-      if ((used >> j & 1) == 0 && CardsController::Beats(held[j], attack[i], trump) &&
-          (beater == count || keys[j] < keys[beater])) {
-        beater = j;
-      }
-    }
-    if (beater == count) return false;
-    used |= uint64_t{1} << beater;
+    const int32_t beater =
+        CardsController::FirstInOrder(CardsController::Beaters(spare, attack[i], trump), trump);
+    if (beater < 0) return false;
+    spare &= ~CardList::Bit(beater);
   }
-  return anyBeater(attack.back(), used);
+  return CardsController::Beaters(spare, attack.back(), trump) != 0;
 }
 
 const Player* Logic::ReverceDefender() const {
@@ -290,7 +253,7 @@ bool Logic::CanReverce() const {
   candidates.throwHand =
       coreController->gameState.cardsonfield.Hand(defender->dataplayer.playerindex);
   candidates.throwRanks = coreController->cardsController.ThrowRanks();
-  return AnyCandidate(candidates, [](const Card&) { return true; });
+  return CandidateSet(candidates) != 0;
 }
 
 } // namespace durak

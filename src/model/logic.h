@@ -86,12 +86,8 @@ private:
   };
   Candidates CandidatesOf(const Player& player) const;
   Candidates CandidatesOf(const Player& player, uint32_t throwRanks) const;
-  // Calls `visit(card, candidate)` with every card the candidates are drawn from, `candidate`
-  // telling whether GetThrowCardsByTurnType offers it (in no particular order, possibly twice);
-  // stops when `visit` returns true, and returns whether it did.
-  template <class Visit> bool EachCard(const Candidates& candidates, Visit&& visit) const;
-  // The same with the candidates alone.
-  template <class Visit> bool AnyCandidate(const Candidates& candidates, Visit&& visit) const;
+  // The cards GetThrowCardsByTurnType offers, as a set (bit `cardindex` each).
+  static uint64_t CandidateSet(const Candidates& candidates);
   // The uncovered attack card the defender must beat next, nullptr when there is none.
   const Card* FirstUncovered() const;
   // The defender who could transfer now, nullptr when no transfer is possible.

@@ -13,32 +13,39 @@ bool ByIndex(const Card& a, const Card& b) {
 // Puts the remembered cards still unknown into the first blanks of `place`, and takes them off
 // the unknown ones.
 void Recall(const std::vector<Card>& remembered, Cards& place, std::vector<Card>& unknown) {
-  auto blank = place.cardslist.begin();
-  for (const Card& card : remembered) {
-    blank = std::find_if(blank, place.cardslist.end(), [](const Card& c) { return c.IsBlank(); });
-    if (blank == place.cardslist.end()) return;
-    const auto at = std::lower_bound(unknown.begin(), unknown.end(), card, ByIndex);
-    if (at == unknown.end() || at->cardindex != card.cardindex) continue;
-    unknown.erase(at);
-    *blank = card;
-  }
+  place.cardslist.Rewrite([&](std::vector<Card>& cards) {
+    auto blank = cards.begin();
+    for (const Card& card : remembered) {
+      blank = std::find_if(blank, cards.end(), [](const Card& c) { return c.IsBlank(); });
+      if (blank == cards.end()) return;
+      const auto at = std::lower_bound(unknown.begin(), unknown.end(), card, ByIndex);
+      if (at == unknown.end() || at->cardindex != card.cardindex) continue;
+      unknown.erase(at);
+      *blank = card;
+    }
+  });
 }
 
 } // namespace
 
 void HideFromSeat(GameState& state, int32_t seat, const std::function<void(Card&)>& hide) {
   CardsOnField& field = state.cardsonfield;
-  for (Card& card : field.deck.cardslist) {
-    if (!(field.trump && card == *field.trump)) hide(card);
-  }
-  for (Card& card : field.beatoff.cardslist)
-    hide(card);
-  for (size_t hand = 0; hand < field.cardshandlist.size(); ++hand) {
-    if (static_cast<int32_t>(hand) == seat) continue;
-    std::vector<Card>& cards = field.cardshandlist[hand].cardslist;
+  field.deck.cardslist.Rewrite([&](std::vector<Card>& cards) {
+    for (Card& card : cards) {
+      if (!(field.trump && card == *field.trump)) hide(card);
+    }
+  });
+  field.beatoff.cardslist.Rewrite([&](std::vector<Card>& cards) {
     for (Card& card : cards)
       hide(card);
-    std::sort(cards.begin(), cards.end(), ByIndex);
+  });
+  for (size_t hand = 0; hand < field.cardshandlist.size(); ++hand) {
+    if (static_cast<int32_t>(hand) == seat) continue;
+    field.cardshandlist[hand].cardslist.Rewrite([&](std::vector<Card>& cards) {
+      for (Card& card : cards)
+        hide(card);
+      std::sort(cards.begin(), cards.end(), ByIndex);
+    });
   }
   if (field.secondtrump && !field.secondtrump->IsBlank()) hide(*field.secondtrump);
 }

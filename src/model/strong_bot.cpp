@@ -69,9 +69,9 @@ void Fill(const SeatKnowledge& knowledge, std::mt19937_64& random, std::vector<C
   };
   CardsOnField& field = world.cardsonfield;
   for (Cards& hand : field.cardshandlist)
-    fill(hand.cardslist);
-  fill(field.deck.cardslist);
-  fill(field.beatoff.cardslist);
+    hand.cardslist.Rewrite(fill);
+  field.deck.cardslist.Rewrite(fill);
+  field.beatoff.cardslist.Rewrite(fill);
   if (knowledge.secondtrumphidden && !field.deck.Empty())
     field.secondtrump = field.deck.cardslist.back();
   // The world plays on with a bot at every seat and keeps nothing.

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<Card> SortedHand(const GameState& state, int32_t seat) {
   const Cards* hand = state.cardsonfield.Hand(seat);
-  std::vector<Card> cards = hand ? hand->cardslist : std::vector<Card>{};
+  std::vector<Card> cards = hand ? hand->cardslist.Items() : std::vector<Card>{};
   std::sort(cards.begin(), cards.end(),
             [](const Card& a, const Card& b) { return a.cardindex < b.cardindex; });
   return cards;

@@ -105,8 +105,11 @@ TEST(FairDealVerify, TheDealAndTamperedOnes) {
           {"no server seed", [](GameState& s) { s.gameTurn.fairdeal.serverseed.clear(); }, false},
           {"two cards of the deal swapped",
            [](GameState& s) {
-             std::swap(s.cardsonfield.cardshandlist[0].cardslist.front(),
-                       s.cardsonfield.cardshandlist[1].cardslist.front());
+             auto& hands = s.cardsonfield.cardshandlist;
+             const Card first = hands[0].cardslist.front();
+             hands[0].cardslist.Rewrite(
+                 [&](std::vector<Card>& cards) { cards.front() = hands[1].cardslist.front(); });
+             hands[1].cardslist.Rewrite([&](std::vector<Card>& cards) { cards.front() = first; });
            },
            true},
           {"another client seed",

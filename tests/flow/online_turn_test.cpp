@@ -156,7 +156,8 @@ TEST_F(OnlineTurnTest, OnlyTheLocalHandIsSortedForShowing) {
   // Every hand comes in the reverse of the table's order.
   for (Cards& hand : polled.cardsonfield.cardshandlist) {
     CardsController::SortCardsRank(hand.cardslist, polled.cardsonfield.trump);
-    std::reverse(hand.cardslist.begin(), hand.cardslist.end());
+    hand.cardslist.Reorder(
+        [](std::vector<Card>& cards) { std::reverse(cards.begin(), cards.end()); });
   }
   Receive(polled);
   const CardsOnField& field = core->gameState.cardsonfield;

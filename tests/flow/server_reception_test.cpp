@@ -149,8 +149,8 @@ TEST_F(ReceptionTest, ARefusedMoveIsTakenBackOnlyAtTheTurnLastTakenIn) {
     core->flagslocal.turnscount = 0;
     onceTurn = refused = 0;
     GameState received = Received(11, 3, 3);
-    std::vector<Card>& hand = received.cardsonfield.Hand(0)->cardslist;
-    std::reverse(hand.begin(), hand.end());
+    received.cardsonfield.Hand(0)->cardslist.Reorder(
+        [](std::vector<Card>& hand) { std::reverse(hand.begin(), hand.end()); });
     core->serverController.ServerReceptionOnBoard(received);
     const GameState taken = core->gameState;
     ASSERT_NE(taken.cardsonfield, received.cardsonfield) << "the hand came in sorted";

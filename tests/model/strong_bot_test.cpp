@@ -52,20 +52,25 @@ bool PlayToMoveOfSeat0(CoreController& core, const SearchCase& c) {
 GameState Rearranged(const GameState& state, uint64_t seed) {
   GameState other = state;
   CardsOnField& field = other.cardsonfield;
-  std::vector<Card*> places;
-  for (size_t hand = 1; hand < field.cardshandlist.size(); ++hand) {
-    for (Card& card : field.cardshandlist[hand].cardslist)
-      places.push_back(&card);
-  }
-  for (Card& card : field.deck.cardslist) {
-    if (!(field.trump && card == *field.trump)) places.push_back(&card);
-  }
+  // The hidden cards in order of place, shuffled, and put back in the same order.
+  auto eachPlace = [&field](auto&& visit) {
+    for (size_t hand = 1; hand < field.cardshandlist.size(); ++hand) {
+      field.cardshandlist[hand].cardslist.Rewrite([&](std::vector<Card>& cards) {
+        for (Card& card : cards)
+          visit(card);
+      });
+    }
+    field.deck.cardslist.Rewrite([&](std::vector<Card>& cards) {
+      for (Card& card : cards) {
+        if (!(field.trump && card == *field.trump)) visit(card);
+      }
+    });
+  };
   std::vector<Card> cards;
-  for (const Card* place : places)
-    cards.push_back(*place);
+  eachPlace([&cards](Card& card) { cards.push_back(card); });
   std::shuffle(cards.begin(), cards.end(), std::mt19937_64(seed));
-  for (size_t i = 0; i < places.size(); ++i)
-    *places[i] = cards[i];
+  size_t next = 0;
+  eachPlace([&](Card& card) { card = cards[next++]; });
   return other;
 }
 

@@ -8,8 +8,10 @@ namespace durak::online_testing {
 
 inline CardsOnField PublicCards(CardsOnField field) {
   auto count = [](Cards& cards) {
-    for (Card& card : cards.cardslist)
-      card = Card::Blank();
+    cards.cardslist.Rewrite([](std::vector<Card>& list) {
+      for (Card& card : list)
+        card = Card::Blank();
+    });
   };
   count(field.deck);
   count(field.beatoff);

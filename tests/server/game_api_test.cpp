@@ -777,8 +777,8 @@ TEST_F(GameApiTest, DishonestPostsLeaveTheGameUnchanged) {
        ""},
       {"a changed deck",
        [](GameState& s) {
-         auto& deck = s.cardsonfield.deck.cardslist;
-         std::swap(deck.front(), deck.back());
+         s.cardsonfield.deck.cardslist.Reorder(
+             [](std::vector<Card>& deck) { std::swap(deck.front(), deck.back()); });
        },
        ""},
       {"the other player's token instead of the mover's",

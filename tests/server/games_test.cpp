@@ -294,7 +294,8 @@ TEST(RefereeRefuses, DishonestPostsLeaveTheGameUnchanged) {
        false, Refusal::NoMatch},
       {"a changed deck",
        [](GameState& s) {
-         std::swap(s.cardsonfield.deck.cardslist[0], s.cardsonfield.deck.cardslist[1]);
+         s.cardsonfield.deck.cardslist.Reorder(
+             [](std::vector<Card>& deck) { std::swap(deck[0], deck[1]); });
        },
        false, Refusal::NoMatch},
       {"a changed trump",
@@ -373,26 +374,26 @@ TEST(RefereeRefuses, ForgedHiddenCards) {
   const std::vector<Forged> cases = {
       {"another card in the hand",
        [](GameState& s, const GameState& whole, int32_t mover) {
-         s.cardsonfield.cardshandlist[mover].cardslist.back() =
-             whole.cardsonfield.cardshandlist[1 - mover].cardslist.front();
+         CardList& mine = s.cardsonfield.cardshandlist[mover].cardslist;
+         mine.Set(mine.size() - 1, whole.cardsonfield.cardshandlist[1 - mover].cardslist.front());
        }},
       {"the other hand's card shown as it is",
        [](GameState& s, const GameState& whole, int32_t mover) {
-         std::vector<Card>& theirs = s.cardsonfield.cardshandlist[1 - mover].cardslist;
-         theirs = whole.cardsonfield.cardshandlist[1 - mover].cardslist;
+         s.cardsonfield.cardshandlist[1 - mover].cardslist =
+             whole.cardsonfield.cardshandlist[1 - mover].cardslist;
        }},
       {"a deck card shown as it is",
        [](GameState& s, const GameState& whole, int32_t) {
-         s.cardsonfield.deck.cardslist.front() = whole.cardsonfield.deck.cardslist.front();
+         s.cardsonfield.deck.cardslist.Set(0, whole.cardsonfield.deck.cardslist.front());
        }},
       {"a deck card claimed as another",
        [](GameState& s, const GameState& whole, int32_t mover) {
-         s.cardsonfield.deck.cardslist.front() =
-             whole.cardsonfield.cardshandlist[1 - mover].cardslist.front();
+         s.cardsonfield.deck.cardslist.Set(
+             0, whole.cardsonfield.cardshandlist[1 - mover].cardslist.front());
        }},
       {"a discard card shown as it is",
        [](GameState& s, const GameState& whole, int32_t) {
-         s.cardsonfield.beatoff.cardslist.front() = whole.cardsonfield.beatoff.cardslist.front();
+         s.cardsonfield.beatoff.cardslist.Set(0, whole.cardsonfield.beatoff.cardslist.front());
        }},
       {"a hidden card moved from the deck to the discard pile",
        [](GameState& s, const GameState&, int32_t) {
@@ -403,7 +404,9 @@ TEST(RefereeRefuses, ForgedHiddenCards) {
       {"two hidden cards swapped between hand and deck",
        [](GameState& s, const GameState&, int32_t mover) {
          CardsOnField& f = s.cardsonfield;
-         std::swap(f.deck.cardslist.front(), f.cardshandlist[1 - mover].cardslist.front());
+         const Card deckCard = f.deck.cardslist.front();
+         f.deck.cardslist.Set(0, f.cardshandlist[1 - mover].cardslist.front());
+         f.cardshandlist[1 - mover].cardslist.Set(0, deckCard);
        }},
   };
   // Into the game until cards lie on the discard pile and a person is to move.

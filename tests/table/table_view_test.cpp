@@ -166,7 +166,7 @@ protected:
   // Cards from the deck, then from the other hands (each keeping one), into the person's hand
   // until it holds `count`.
   void Crowd(int32_t count) {
-    std::vector<Card>& mine = cards().cardshandlist[0].cardslist;
+    CardList& mine = cards().cardshandlist[0].cardslist;
     std::vector<Cards*> sources{&cards().deck};
     for (size_t seat = 1; seat < cards().cardshandlist.size(); ++seat)
       sources.push_back(&cards().cardshandlist[seat]);
@@ -640,8 +640,9 @@ protected:
       if (!from || from == &hand) {
         if (!from) continue;
       } else {
-        auto at = std::find(from->cardslist.begin(), from->cardslist.end(), trump);
-        std::swap(*at, hand.cardslist.back());
+        const Card last = hand.cardslist.back();
+        hand.cardslist.Set(hand.cardslist.size() - 1, trump);
+        from->cardslist.Set(from->cardslist.Find(trump.cardindex), last);
       }
       field->UpdateField();
       Run(kSettle);

@@ -64,13 +64,13 @@ GameState Round(std::vector<std::vector<Card>> hands, int32_t attacker, int32_t 
   return state;
 }
 
-std::vector<Card>& Attack(GameState& state) {
+CardList& Attack(GameState& state) {
   return state.cardsonfield.fieldlist[0].cardslist;
 }
-std::vector<Card>& Cover(GameState& state) {
+CardList& Cover(GameState& state) {
   return state.cardsonfield.fieldlist[1].cardslist;
 }
-std::vector<Card>& Hand(GameState& state, int32_t seat) {
+CardList& Hand(GameState& state, int32_t seat) {
   return state.cardsonfield.cardshandlist[seat].cardslist;
 }
 

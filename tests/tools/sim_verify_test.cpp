@@ -65,8 +65,10 @@ TEST(SimVerifyDeal, PrintsTheDealAndFailsOnTampering) {
        [](GameState& s) { s.gameTurn.fairdeal.serverseed[0] ^= 1; }, false},
       {"a card of the deal moved",
        [](GameState& s) {
-         std::swap(s.cardsonfield.deck.cardslist.front(),
-                   s.cardsonfield.cardshandlist[2].cardslist.back());
+         CardList& hand = s.cardsonfield.cardshandlist[2].cardslist;
+         const Card top = s.cardsonfield.deck.cardslist.front();
+         s.cardsonfield.deck.cardslist.Set(0, hand.back());
+         hand.Set(hand.size() - 1, top);
        },
        true},
   };
