@@ -1,7 +1,6 @@
 #include "model/turn_steps.h"
 
 #include <algorithm>
-#include <array>
 
 #include "model/core_controller.h"
 #include "model/enums.h"
@@ -18,43 +17,27 @@ int32_t RepeatedPositions::Remember(const CoreController& core) {
   };
   // Hands and deck card by card, each list closed by a mark no card has. A card index (hidden
   // and blank ones included) fits a byte once shifted by one, so eight go into one word, the
-  // first in the top byte, before it is mixed in. The bytes are gathered first and mixed a run
-  // of words at a time.
-  constexpr uint8_t kEndOfList = 0xff;
-  constexpr size_t kRun = 64;
-  std::array<uint8_t, kRun> bytes;
-  size_t count = 0;
-  auto mixWords = [&] {
-    const size_t whole = count / 8 * 8;
-    for (size_t at = 0; at < whole; at += 8) {
-      uint64_t word = 0;
-      for (size_t k = 0; k < 8; ++k)
-        word = word << 8 | bytes[at + k];
+  // first in the top byte, before it is mixed in; the last word also holds its byte count.
+  constexpr uint64_t kEndOfList = 0xff;
+  uint64_t word = 0;
+  uint64_t bytes = 0;
+  auto put = [&](uint64_t byte) {
+    word = word << 8 | byte;
+    if (++bytes == 8) {
       mix(word);
+      word = 0;
+      bytes = 0;
     }
-    std::copy(bytes.begin() + whole, bytes.begin() + count, bytes.begin());
-    count -= whole;
   };
-  auto putList = [&](const std::vector<Card>& cards) {
-    for (size_t at = 0; at < cards.size();) {
-      const size_t run = std::min(cards.size() - at, kRun - count);
-      for (size_t k = 0; k < run; ++k)
-        bytes[count + k] = static_cast<uint8_t>(cards[at + k].cardindex + 1);
-      count += run;
-      at += run;
-      if (count == kRun) mixWords();
-    }
-    bytes[count++] = kEndOfList;
-    if (count == kRun) mixWords();
+  auto putList = [&](const CardList& cards) {
+    for (const Card& card : cards)
+      put(static_cast<uint8_t>(card.cardindex + 1));
+    put(kEndOfList);
   };
   for (const Cards& hand : field.cardshandlist)
     putList(hand.cardslist);
   putList(field.deck.cardslist);
-  mixWords();
-  uint64_t word = 0;
-  for (size_t k = 0; k < count; ++k)
-    word = word << 8 | bytes[k];
-  mix(word | uint64_t(count) << 60);
+  mix(word | bytes << 60);
   mix(static_cast<uint64_t>(field.beatoff.Count()));
   for (const Player& player : state.players.playerslist)
     mix(static_cast<uint64_t>(player.datagamescore.turntype));
