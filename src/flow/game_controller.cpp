@@ -81,6 +81,7 @@ void GameController::UpdateServerDataOnceTurn() {
 
   // Online, the round steps move cards this device may not see: the server takes them.
   if (!Online() && turn::RoundStep(core, &positions_)) {
+    handInOrder_ = false;
     CheckOutPlayerHuman();
     delayServerSendTurn();
     return;
@@ -112,7 +113,12 @@ void GameController::UpdateGUI() {
     core.flagslocal.anyeventcards = GameHistoryEnyEvent::prepare;
   }
   view_->UpdatePlayers();
-  turn::SortHand(core, LocalSeat());
+  // Offline a move only takes cards out of a hand, which keeps its order; cards come in, and the
+  // trump changes, in the round steps alone. Online the hand comes from the server each time.
+  if (!handInOrder_ || Online()) {
+    turn::SortHand(core, LocalSeat());
+    handInOrder_ = true;
+  }
   view_->UpdateField();
   view_->UpdateScores();
 }
@@ -267,6 +273,7 @@ void GameController::ActionSetGUIBeginGame() {
   speedrobotturn = speednext = Online() ? kOnlineSpeed : normalspeed;
   // Repetitions are counted per game; a resumed game starts counting afresh.
   positions_.Clear();
+  handInOrder_ = false;
   gameover_ = false;
   view_->BeginGame();
   if (OnlineClient* client = coreController->serverController.netController)

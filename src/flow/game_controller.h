@@ -87,6 +87,8 @@ private:
   GameView* view_ = &headless_;
   RepeatedPositions positions_;
   bool gameover_ = false;
+  // The shown hand is sorted and nothing since can have put it out of order.
+  bool handInOrder_ = false;
   Notification<>::Id onceTurnId_ = 0, dataId_ = 0, refusedId_ = 0;
   Notification<int32_t>::Id timerId_ = 0;
 };

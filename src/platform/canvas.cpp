@@ -81,7 +81,7 @@ void Canvas::Destroy(Component& component) {
 }
 
 void Canvas::FrameUpdate() {
-  UpdateSubtree();
+  if (walked_ > 0) UpdateSubtree();
 }
 
 void Canvas::FrameEnd() {

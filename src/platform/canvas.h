@@ -56,6 +56,8 @@ public:
   void Destroy(Component& component);
 
 private:
+  friend class Component;
+
   void FrameUpdate() override;
   void FrameEnd() override;
   void DestroyElements(const std::vector<Element*>& batch);
@@ -74,6 +76,9 @@ private:
   std::vector<Element*> keptBatch_;
   std::vector<Component*> componentBatch_;
   bool flushing_ = false;
+  // Active components with a Start still to run or an Update: with none, a frame has no tree to
+  // walk.
+  size_t walked_ = 0;
 };
 
 } // namespace durak
