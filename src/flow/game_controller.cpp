@@ -152,7 +152,7 @@ void GameController::SetOpenPlayer() {
         break;
       }
       core.logic.RunLogicTurn(*player, Logic::ActionType::TurnAI, [this](const std::vector<Card>&) {
-        if (!coreController->logic.isStoped()) StartRoutine(ActionRoseTurn());
+        if (!coreController->logic.isStoped()) roseTurn_.Start(speedrobotturn);
       });
     }
     break;
@@ -210,7 +210,7 @@ void GameController::PrepareFirstTurn() {
 }
 
 void GameController::delayServerSendTurn() {
-  StartRoutine("delaysend", delaysend());
+  send_.Start(speednext);
 }
 
 void GameController::CheckOutPlayerHuman() {
@@ -223,8 +223,7 @@ void GameController::CheckOutPlayerHuman() {
   }
 }
 
-Routine GameController::ActionRoseTurn() {
-  co_await Wait(speedrobotturn);
+void GameController::ActionRoseTurn() {
   if (!coreController->logic.isStoped()) ActionSetTurn(false);
 }
 
@@ -253,11 +252,11 @@ Routine GameController::ActionStrongTurn(const Player& bot) {
     co_return;
   }
   core.logic.PlayDecision(*player, decision);
-  co_await ActionRoseTurn();
+  co_await Wait(speedrobotturn);
+  ActionRoseTurn();
 }
 
-Routine GameController::delaysend() {
-  co_await Wait(speednext);
+void GameController::delaysend() {
   coreController->serverController.ServerSendTurn();
 }
 

@@ -10,6 +10,7 @@
 #include "flow/timer_controller.h"
 #include "model/turn_steps.h"
 #include "platform/component.h"
+#include "platform/delayed_call.h"
 #include "platform/routine.h"
 
 namespace durak {
@@ -71,10 +72,12 @@ protected:
   void OnDestroy() override;
 
 private:
-  Routine ActionRoseTurn();
+  // After a bot's move and the pause `speedrobotturn`: the turn moves on.
+  void ActionRoseTurn();
   // A strong bot's move: thought out off the main thread, then played, then ActionRoseTurn.
   Routine ActionStrongTurn(const Player& bot);
-  Routine delaysend();
+  // The move sent after the pause `speednext`.
+  void delaysend();
   bool Online() const;
   bool LocalSeatOnMove() const;
   int32_t LocalSeat() const;
@@ -91,6 +94,9 @@ private:
   bool handInOrder_ = false;
   Notification<>::Id onceTurnId_ = 0, dataId_ = 0, refusedId_ = 0;
   Notification<int32_t>::Id timerId_ = 0;
+  // Members of the owner: made after its routine list, gone before it.
+  DelayedCall<&GameController::ActionRoseTurn> roseTurn_{*this};
+  DelayedCall<&GameController::delaysend> send_{*this};
 };
 
 } // namespace durak

@@ -101,7 +101,7 @@ void Loop::RunDue() {
     LoopWaiter* waiter = top.waiter;
     RemoveAt(0);
     resumed_ = true;
-    waiter->handle.resume();
+    waiter->Wake();
   }
 }
 
@@ -115,7 +115,7 @@ void Loop::RunEndOfFrame() {
     waiter->endIndex = LoopWaiter::kNotScheduled;
     --endLive_;
     resumed_ = true;
-    waiter->handle.resume();
+    waiter->Wake();
   }
   // Those that asked again while being resumed wait for the next frame's end.
   end_.erase(end_.begin(), end_.begin() + static_cast<std::ptrdiff_t>(count));
