@@ -85,6 +85,11 @@ void Canvas::FrameUpdate() {
 }
 
 void Canvas::FrameEnd() {
+  if (pendingComponents_.empty() && pendingElements_.empty()) return;
+  DestroyPending();
+}
+
+void Canvas::DestroyPending() {
   if (flushing_) return;
   flushing_ = true;
   // Hooks run here may destroy more; those go in further rounds of the same frame end.

@@ -60,6 +60,7 @@ private:
 
   void FrameUpdate() override;
   void FrameEnd() override;
+  void DestroyPending();
   void DestroyElements(const std::vector<Element*>& batch);
   static void DestroyNow(Component& component);
 

@@ -84,7 +84,7 @@ void Loop::RunFrame(double newTime, double dt) {
   for (size_t i = 0; i < clients_.size(); ++i)
     clients_[i]->FrameUpdate();
   RunDue();
-  RunEndOfFrame();
+  if (!end_.empty()) RunEndOfFrame();
   for (size_t i = 0; i < clients_.size(); ++i)
     clients_[i]->FrameEnd();
   inFrame_ = false;
@@ -107,7 +107,6 @@ void Loop::RunDue() {
 
 void Loop::RunEndOfFrame() {
   const size_t count = end_.size();
-  if (count == 0) return;
   for (size_t i = 0; i < count; ++i) {
     LoopWaiter* waiter = end_[i];
     if (!waiter) continue;
