@@ -151,9 +151,7 @@ void GameController::SetOpenPlayer() {
         StartRoutine("ActionStrongTurn", ActionStrongTurn(*player));
         break;
       }
-      core.logic.RunLogicTurn(*player, Logic::ActionType::TurnAI, [this](const std::vector<Card>&) {
-        if (!coreController->logic.isStoped()) roseTurn_.Start(speedrobotturn);
-      });
+      core.logic.RunLogicTurn(*player, Logic::ActionType::TurnAI, botMoved_);
     }
     break;
   }
@@ -221,6 +219,10 @@ void GameController::CheckOutPlayerHuman() {
     speedrobotturn = fastspeed;
     speednext = fastspeed;
   }
+}
+
+void GameController::BotMoved() {
+  if (!coreController->logic.isStoped()) roseTurn_.Start(speedrobotturn);
 }
 
 void GameController::ActionRoseTurn() {

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "flow/game_view.h"
 #include "flow/timer_controller.h"
+#include "model/logic.h"
 #include "model/turn_steps.h"
 #include "platform/component.h"
 #include "platform/delayed_call.h"
@@ -72,6 +74,8 @@ protected:
   void OnDestroy() override;
 
 private:
+  // A bot has moved: the pause `speedrobotturn`, then ActionRoseTurn.
+  void BotMoved();
   // After a bot's move and the pause `speedrobotturn`: the turn moves on.
   void ActionRoseTurn();
   // A strong bot's move: thought out off the main thread, then played, then ActionRoseTurn.
@@ -97,6 +101,8 @@ private:
   // Members of the owner: made after its routine list, gone before it.
   DelayedCall<&GameController::ActionRoseTurn> roseTurn_{*this};
   DelayedCall<&GameController::delaysend> send_{*this};
+  // What follows a bot's move, made once rather than at every move.
+  const Logic::Response botMoved_ = [this](const std::vector<Card>&) { BotMoved(); };
 };
 
 } // namespace durak
