@@ -81,6 +81,7 @@ void GameController::UpdateServerDataOnceTurn() {
 
   // Online, the round steps move cards this device may not see: the server takes them.
   if (!Online() && turn::RoundStep(core, &positions_)) {
+    handInOrder_ = false;
     CheckOutPlayerHuman();
     delayServerSendTurn();
     return;
@@ -112,7 +113,12 @@ void GameController::UpdateGUI() {
     core.flagslocal.anyeventcards = GameHistoryEnyEvent::prepare;
   }
   view_->UpdatePlayers();
-  turn::SortHand(core, LocalSeat());
+  // Offline a move only takes cards out of a hand, which keeps its order; cards come in, and the
+  // trump changes, in the round steps alone. Online the hand comes from the server each time.
+  if (!handInOrder_ || Online()) {
+    turn::SortHand(core, LocalSeat());
+    handInOrder_ = true;
+  }
   view_->UpdateField();
   view_->UpdateScores();
 }
@@ -145,9 +151,7 @@ void GameController::SetOpenPlayer() {
         StartRoutine("ActionStrongTurn", ActionStrongTurn(*player));
         break;
       }
-      core.logic.RunLogicTurn(*player, Logic::ActionType::TurnAI, [this](const std::vector<Card>&) {
-        if (!coreController->logic.isStoped()) StartRoutine(ActionRoseTurn());
-      });
+      core.logic.RunLogicTurn(*player, Logic::ActionType::TurnAI, botMoved_);
     }
     break;
   }
@@ -204,7 +208,7 @@ void GameController::PrepareFirstTurn() {
 }
 
 void GameController::delayServerSendTurn() {
-  StartRoutine("delaysend", delaysend());
+  send_.Start(speednext);
 }
 
 void GameController::CheckOutPlayerHuman() {
@@ -217,8 +221,11 @@ void GameController::CheckOutPlayerHuman() {
   }
 }
 
-Routine GameController::ActionRoseTurn() {
-  co_await Wait(speedrobotturn);
+void GameController::BotMoved() {
+  if (!coreController->logic.isStoped()) roseTurn_.Start(speedrobotturn);
+}
+
+void GameController::ActionRoseTurn() {
   if (!coreController->logic.isStoped()) ActionSetTurn(false);
 }
 
@@ -247,11 +254,11 @@ Routine GameController::ActionStrongTurn(const Player& bot) {
     co_return;
   }
   core.logic.PlayDecision(*player, decision);
-  co_await ActionRoseTurn();
+  co_await Wait(speedrobotturn);
+  ActionRoseTurn();
 }
 
-Routine GameController::delaysend() {
-  co_await Wait(speednext);
+void GameController::delaysend() {
   coreController->serverController.ServerSendTurn();
 }
 
@@ -267,6 +274,7 @@ void GameController::ActionSetGUIBeginGame() {
   speedrobotturn = speednext = Online() ? kOnlineSpeed : normalspeed;
   // Repetitions are counted per game; a resumed game starts counting afresh.
   positions_.Clear();
+  handInOrder_ = false;
   gameover_ = false;
   view_->BeginGame();
   if (OnlineClient* client = coreController->serverController.netController)

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "flow/game_view.h"
 #include "flow/timer_controller.h"
+#include "model/logic.h"
 #include "model/turn_steps.h"
 #include "platform/component.h"
+#include "platform/delayed_call.h"
 #include "platform/routine.h"
 
 namespace durak {
@@ -71,10 +74,14 @@ protected:
   void OnDestroy() override;
 
 private:
-  Routine ActionRoseTurn();
+  // A bot has moved: the pause `speedrobotturn`, then ActionRoseTurn.
+  void BotMoved();
+  // After a bot's move and the pause `speedrobotturn`: the turn moves on.
+  void ActionRoseTurn();
   // A strong bot's move: thought out off the main thread, then played, then ActionRoseTurn.
   Routine ActionStrongTurn(const Player& bot);
-  Routine delaysend();
+  // The move sent after the pause `speednext`.
+  void delaysend();
   bool Online() const;
   bool LocalSeatOnMove() const;
   int32_t LocalSeat() const;
@@ -87,8 +94,15 @@ private:
   GameView* view_ = &headless_;
   RepeatedPositions positions_;
   bool gameover_ = false;
+  // The shown hand is sorted and nothing since can have put it out of order.
+  bool handInOrder_ = false;
   Notification<>::Id onceTurnId_ = 0, dataId_ = 0, refusedId_ = 0;
   Notification<int32_t>::Id timerId_ = 0;
+  // Members of the owner: made after its routine list, gone before it.
+  DelayedCall<&GameController::ActionRoseTurn> roseTurn_{*this};
+  DelayedCall<&GameController::delaysend> send_{*this};
+  // What follows a bot's move, made once rather than at every move.
+  const Logic::Response botMoved_ = [this](const std::vector<Card>&) { BotMoved(); };
 };
 
 } // namespace durak

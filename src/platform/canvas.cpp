@@ -81,10 +81,15 @@ void Canvas::Destroy(Component& component) {
 }
 
 void Canvas::FrameUpdate() {
-  UpdateSubtree();
+  if (walked_ > 0) UpdateSubtree();
 }
 
 void Canvas::FrameEnd() {
+  if (pendingComponents_.empty() && pendingElements_.empty()) return;
+  DestroyPending();
+}
+
+void Canvas::DestroyPending() {
   if (flushing_) return;
   flushing_ = true;
   // Hooks run here may destroy more; those go in further rounds of the same frame end.

@@ -56,8 +56,11 @@ public:
   void Destroy(Component& component);
 
 private:
+  friend class Component;
+
   void FrameUpdate() override;
   void FrameEnd() override;
+  void DestroyPending();
   void DestroyElements(const std::vector<Element*>& batch);
   static void DestroyNow(Component& component);
 
@@ -74,6 +77,9 @@ private:
   std::vector<Element*> keptBatch_;
   std::vector<Component*> componentBatch_;
   bool flushing_ = false;
+  // Active components with a Start still to run or an Update: with none, a frame has no tree to
+  // walk.
+  size_t walked_ = 0;
 };
 
 } // namespace durak

@@ -1,6 +1,6 @@
 #include "platform/component.h"
 
-#include "platform/element.h"
+#include "platform/canvas.h"
 
 namespace durak {
 
@@ -25,7 +25,9 @@ bool Component::CanStartRoutines() const {
 void Component::SyncActive() {
   const bool wants = WantsActive();
   if (wants == active_) return;
+  const bool walked = Walked();
   active_ = wants;
+  CountWalked(walked);
   if (wants) {
     OnEnable();
     return;
@@ -33,6 +35,13 @@ void Component::SyncActive() {
   OnDisable();
   // OnDisable may have brought it straight back; then its routines are wanted again.
   if (!active_) StopAllRoutines();
+}
+
+void Component::CountWalked(bool walkedBefore) {
+  const bool walked = Walked();
+  if (walked == walkedBefore) return;
+  size_t& count = element_->canvas().walked_;
+  count = walked ? count + 1 : count - 1;
 }
 
 } // namespace durak

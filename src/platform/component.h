@@ -45,7 +45,8 @@ public:
 
 protected:
   Component() = default;
-  Component(const Component& other) : RoutineOwner(), enabled_(other.enabled_) {}
+  Component(const Component& other)
+      : RoutineOwner(), enabled_(other.enabled_), updates_(other.updates_) {}
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -62,9 +63,14 @@ private:
   bool WantsActive() const;
   // Calls OnEnable/OnDisable if the component's active state has changed.
   void SyncActive();
+  // Whether the frame's update walk has work here: its Start still to run, or an Update.
+  bool Walked() const { return active_ && (!started_ || updates_); }
+  // Keeps the canvas's count of walked components after a change of active_ or started_.
+  void CountWalked(bool walkedBefore);
 
   Element* element_ = nullptr;
   bool enabled_ = true;
+  bool updates_ = true; // has an Update of its own (AddComponent tells)
   bool awoken_ = false;
   bool started_ = false;
   bool active_ = false;

@@ -185,6 +185,7 @@ void Element::UpdateSubtree() {
     if (!c.active_) continue;
     if (!c.started_) {
       c.started_ = true;
+      c.CountWalked(true);
       c.Start();
       if (!c.active_) continue;
     }

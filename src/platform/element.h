@@ -84,6 +84,7 @@ public:
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T& added = *component;
+    added.updates_ = HasOwnUpdate<T>();
     Attach(std::move(component));
     return added;
   }
@@ -142,6 +143,16 @@ protected:
 private:
   friend class Canvas;
   friend class Component;
+
+  // Whether T, or a class between it and Component, overrides Update. An Update that is not
+  // public there cannot be named from here, and is one of its own all the same.
+  template <class T> static constexpr bool HasOwnUpdate() {
+    if constexpr (requires { &T::Update; }) {
+      return !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    } else {
+      return true;
+    }
+  }
 
   template <class T> void CollectComponents(std::vector<T*>& found, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;

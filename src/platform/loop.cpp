@@ -84,7 +84,7 @@ void Loop::RunFrame(double newTime, double dt) {
   for (size_t i = 0; i < clients_.size(); ++i)
     clients_[i]->FrameUpdate();
   RunDue();
-  RunEndOfFrame();
+  if (!end_.empty()) RunEndOfFrame();
   for (size_t i = 0; i < clients_.size(); ++i)
     clients_[i]->FrameEnd();
   inFrame_ = false;
@@ -101,13 +101,12 @@ void Loop::RunDue() {
     LoopWaiter* waiter = top.waiter;
     RemoveAt(0);
     resumed_ = true;
-    waiter->handle.resume();
+    waiter->Wake();
   }
 }
 
 void Loop::RunEndOfFrame() {
   const size_t count = end_.size();
-  if (count == 0) return;
   for (size_t i = 0; i < count; ++i) {
     LoopWaiter* waiter = end_[i];
     if (!waiter) continue;
@@ -115,7 +114,7 @@ void Loop::RunEndOfFrame() {
     waiter->endIndex = LoopWaiter::kNotScheduled;
     --endLive_;
     resumed_ = true;
-    waiter->handle.resume();
+    waiter->Wake();
   }
   // Those that asked again while being resumed wait for the next frame's end.
   end_.erase(end_.begin(), end_.begin() + static_cast<std::ptrdiff_t>(count));

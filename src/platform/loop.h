@@ -16,17 +16,25 @@
 
 namespace durak {
 
-// A suspended coroutine that the loop resumes. Routines embed one in their promise; the loop only
-// points at it while it is scheduled, and the promise takes itself off the schedule when its
-// frame is destroyed.
+// What the loop wakes when its moment comes: a suspended coroutine, or a plain call (`wake`).
+// Routines embed one in their promise, delayed calls are one; the loop only points at it while it
+// is scheduled, and its holder takes it off the schedule when it goes.
 struct LoopWaiter {
   static constexpr uint32_t kNotScheduled = UINT32_MAX;
 
   std::coroutine_handle<> handle;
+  void (*wake)(LoopWaiter&) = nullptr;
   uint32_t heapIndex = kNotScheduled;
   uint32_t endIndex = kNotScheduled;
 
   bool Scheduled() const { return heapIndex != kNotScheduled || endIndex != kNotScheduled; }
+  void Wake() {
+    if (wake) {
+      wake(*this);
+    } else {
+      handle.resume();
+    }
+  }
 };
 
 // Takes part in every frame; the element trees are the clients.
@@ -93,6 +101,10 @@ public:
 
   // For awaitables. A waiter is in at most one place; scheduling it again moves it.
   void ScheduleAt(LoopWaiter& waiter, double due);
+  // At Time() + seconds; negative counts as 0.
+  void ScheduleIn(LoopWaiter& waiter, double seconds) {
+    ScheduleAt(waiter, time_ + (seconds > 0 ? seconds : 0));
+  }
   void ScheduleEndOfFrame(LoopWaiter& waiter);
   void Unschedule(LoopWaiter& waiter);
 

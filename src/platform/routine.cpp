@@ -1,5 +1,7 @@
 #include "platform/routine.h"
 
+#include "platform/delayed_call.h"
+
 #include <array>
 #include <new>
 
@@ -105,6 +107,8 @@ void RoutineOwner::StopAllRoutines() {
   // start or stop routines here.
   while (first_)
     Stop(*first_);
+  for (DelayedCallBase* call = calls_; call; call = call->next_)
+    call->Stop();
 }
 
 bool RoutineOwner::IsRoutineRunning(std::string_view name) const {

@@ -19,6 +19,7 @@
 
 namespace durak {
 
+class DelayedCallBase;
 class RoutineOwner;
 class RoutinePromise;
 
@@ -159,13 +160,13 @@ inline Routine::Awaiter Routine::operator co_await() && noexcept {
 
 class WaitAwaiter {
 public:
-  explicit WaitAwaiter(double seconds) : seconds_(seconds > 0 ? seconds : 0) {}
+  explicit WaitAwaiter(double seconds) : seconds_(seconds) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle handle) noexcept {
     RoutinePromise& promise = handle.promise();
     if (promise.Suspend()) return;
     promise_ = &promise;
-    promise.loop().ScheduleAt(promise, promise.loop().Time() + seconds_);
+    promise.loop().ScheduleIn(promise, seconds_);
   }
   void await_resume() const noexcept { promise_->Resume(); }
 
@@ -218,6 +219,7 @@ public:
   void StartRoutine(std::string_view name, Routine routine);
   void StartRoutine(Routine routine) { StartRoutine({}, std::move(routine)); }
   void StopRoutine(std::string_view name);
+  // The routines and the delayed calls.
   void StopAllRoutines();
   bool IsRoutineRunning(std::string_view name) const;
   size_t RoutineCount() const;
@@ -230,6 +232,7 @@ protected:
 
 private:
   friend class RoutinePromise::FinalAwaiter;
+  friend class DelayedCallBase;
   void Link(RoutinePromise& routine);
   void Unlink(RoutinePromise& routine);
   void Stop(RoutinePromise& routine);
@@ -237,6 +240,7 @@ private:
   Loop* loop_ = nullptr;
   RoutinePromise* first_ = nullptr;
   RoutinePromise* last_ = nullptr;
+  DelayedCallBase* calls_ = nullptr; // its delayed calls (platform/delayed_call.h)
 };
 
 } // namespace durak

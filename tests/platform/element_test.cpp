@@ -168,6 +168,55 @@ TEST_F(TreeTest, AFrameUpdatesInTreeOrderThenRoutinesThenFrameEndThenDestroys) {
                                      "a1:OnDisable", "a1:OnDestroy"));
 }
 
+// A component with a Start and no Update of its own.
+class Starter : public Cloneable<Starter> {
+public:
+  explicit Starter(Log& log) : log_(&log) {}
+
+protected:
+  void Start() override { log_->push_back("starter:Start"); }
+
+private:
+  Log* log_;
+};
+
+// A frame walks the tree only while some component has a Start to run or an Update; each case
+// brings one back to a tree that had nothing left to do.
+TEST_F(TreeTest, AFrameWithNothingToUpdateStillStartsAndUpdatesWhatComesBack) {
+  Element& quiet = canvas.AddChild("quiet");
+  quiet.AddComponent<Starter>(log);
+  Element& off = canvas.AddChild("off");
+  off.SetActive(false);
+  Recorder& r = off.AddComponent<Recorder>(log, "r");
+  EXPECT_THAT(Take(log), ElementsAre("r:Awake"));
+  loop.Step(0.1);
+  EXPECT_THAT(Take(log), ElementsAre("starter:Start"));
+  loop.Step(0.1);
+  EXPECT_THAT(Take(log), IsEmpty());
+
+  off.SetActive(true);
+  loop.Step(0.1);
+  EXPECT_THAT(Take(log), ElementsAre("r:OnEnable", "r:Start", "r:Update"));
+  r.SetEnabled(false);
+  loop.Step(0.1);
+  EXPECT_THAT(Take(log), ElementsAre("r:OnDisable"));
+  r.SetEnabled(true);
+  loop.Step(0.1);
+  EXPECT_THAT(Take(log), ElementsAre("r:OnEnable", "r:Update"));
+
+  // Copies keep what their originals have: the Recorder's copy updates, the Starter's starts.
+  Destroy(off);
+  loop.Step(0.1);
+  Take(log);
+  Element& shape = canvas.templates().AddChild("shape");
+  shape.AddComponent<Starter>(log);
+  shape.AddComponent<Recorder>(log, "copy");
+  canvas.Instantiate(shape, canvas);
+  loop.Step(0.1);
+  EXPECT_THAT(Take(log), ElementsAre("copy:Awake", "copy:OnEnable", "starter:Start", "copy:Start",
+                                     "copy:Update"));
+}
+
 TEST_F(TreeTest, DestructionIsDeferredAndRunsEachHookOnce) {
   Element& parent = canvas.AddChild("parent");
   Element& child = parent.AddChild("child");

@@ -1,6 +1,7 @@
 // The frame loop and routines: when waits resume, and that stopping a routine in any situation
 // destroys its frame exactly once (run under ASan to see the "once").
 
+#include "platform/delayed_call.h"
 #include "platform/loop.h"
 #include "platform/routine.h"
 
@@ -441,6 +442,61 @@ TEST(RoutineTest, AWholeGameOfWaitsByEvents) {
   EXPECT_EQ(frames, 60);
   EXPECT_EQ(done, 1);
   EXPECT_NEAR(loop.Time(), 30 * 0.6, 1e-9);
+}
+
+// An owner with one delayed call that logs its moment, and a switch for refusing new work.
+class Delayer : public RoutineOwner {
+public:
+  Delayer(Loop& loop, std::vector<Resume>& log) : RoutineOwner(loop), log_(log) {}
+  void Log() { log_.push_back({"call", loop().Time()}); }
+  DelayedCall<&Delayer::Log> call{*this};
+  bool refusing = false;
+
+protected:
+  bool CanStartRoutines() const override { return !refusing; }
+
+private:
+  std::vector<Resume>& log_;
+};
+
+TEST(DelayedCallTest, RunsInTheScheduleOfWaitsAndStopsWithTheRoutines) {
+  Loop loop;
+  std::vector<Resume> log;
+  auto owner = std::make_unique<Delayer>(loop, log);
+  // Ties with routines' waits go in the order of scheduling, as between routines.
+  owner->StartRoutine(RecordAfter(loop, 0.2, "a", log));
+  owner->call.Start(0.2);
+  owner->StartRoutine(RecordAfter(loop, 0.2, "b", log));
+  while (loop.StepToNextEvent()) {
+  }
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_EQ(log[0].id, "a");
+  EXPECT_EQ(log[1].id, "call");
+  EXPECT_EQ(log[2].id, "b");
+  EXPECT_NEAR(log[1].time, 0.2, 1e-9);
+
+  // Started again while pending, it moves; stopping the owner's routines stops it.
+  log.clear();
+  owner->call.Start(0.5);
+  owner->call.Start(0.1);
+  EXPECT_EQ(loop.ScheduledCount(), 1u);
+  loop.RunFor(1);
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_NEAR(log[0].time, 0.2 + 0.1, 1e-9);
+  owner->call.Start(0.1);
+  owner->StopAllRoutines();
+  EXPECT_FALSE(owner->call.Pending());
+  owner->refusing = true;
+  owner->call.Start(0.1);
+  EXPECT_TRUE(loop.Idle());
+
+  // An owner that goes while its call is pending takes it off the schedule.
+  owner->refusing = false;
+  owner->call.Start(0.1);
+  owner.reset();
+  EXPECT_TRUE(loop.Idle());
+  loop.RunFor(1);
+  EXPECT_EQ(log.size(), 1u);
 }
 
 } // namespace
