@@ -43,6 +43,9 @@ BotGames::BotGames(const Rules& rules, uint64_t seed, bool save, bool loop,
     table_ = std::make_unique<HeadlessTable>(core_);
     view_ = std::make_unique<StatsView>(*this);
     table_->game().AttachView(*view_);
+    // The clock jumps from event to event: a strong bot thinking on a thread would be waited for
+    // by frames of no time.
+    table_->game().ThinkInPlace();
   }
 }
 

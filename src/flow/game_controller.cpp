@@ -244,7 +244,8 @@ Routine GameController::ActionStrongTurn(const Player& bot) {
   const int32_t turn = core.gameState.gameTurn.gameturnindex;
   // The search thinks on a thread of its own, from its own copy of what the seat knows, so the
   // frames go on being drawn; the move is played here once it is decided.
-  std::future<strong::Decision> search = std::async(kSearchLaunch, core.logic.StrongSearch(bot));
+  std::future<strong::Decision> search = std::async(
+      thinkInPlace_ ? std::launch::deferred : kSearchLaunch, core.logic.StrongSearch(bot));
   while (search.wait_for(std::chrono::seconds(0)) == std::future_status::timeout)
     co_await NextStep();
   const strong::Decision decision = search.get();

@@ -68,6 +68,9 @@ public:
 
   // The game has ended and its results are settled.
   bool GameOver() const { return gameover_; }
+  // A strong bot thinks in the frame that plays its move instead of on a thread of its own: for
+  // a loop whose clock jumps from event to event, where frames of no time would only wait.
+  void ThinkInPlace() { thinkInPlace_ = true; }
 
 protected:
   void Start() override;
@@ -94,6 +97,7 @@ private:
   GameView* view_ = &headless_;
   RepeatedPositions positions_;
   bool gameover_ = false;
+  bool thinkInPlace_ = false;
   // The shown hand is sorted and nothing since can have put it out of order.
   bool handInOrder_ = false;
   Notification<>::Id onceTurnId_ = 0, dataId_ = 0, refusedId_ = 0;
