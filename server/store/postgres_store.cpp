@@ -328,7 +328,7 @@ std::optional<int64_t> Number(std::string_view text) {
   return value;
 }
 
-// "<number> <number>", as the notices of games and chat carry them.
+// "<number> <number>", as the notices of chat carry them.
 std::optional<std::pair<int64_t, int64_t>> TwoNumbers(std::string_view text) {
   const std::size_t space = text.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
