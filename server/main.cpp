@@ -122,7 +122,11 @@ int main(int argc, char** argv) {
   Router router(config.secretCode);
   ApiContext context{*store, *mailer, passwords, config,
                      [] { return static_cast<int64_t>(std::time(nullptr)); }};
-  router.Add("health", Router::Access::Page, [](const Request&) { return Reply::Code("ok"); });
+  // A server that cannot reach the database it shares with others is taken out by the proxy.
+  router.Add("health", Router::Access::Page, [shared = store->Shared()](const Request&) {
+    if (shared && !shared->Reachable()) return Reply::Code("no database", 503);
+    return Reply::Code("ok");
+  });
   router.Add("image/users/", Router::Access::Page,
              [&config](const Request& r) { return Avatar(config, r); });
   AddAccountRoutes(router, context);

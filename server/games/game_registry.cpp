@@ -21,11 +21,15 @@ namespace {
 
 constexpr std::string_view kFreeSeat = "none";
 constexpr std::chrono::milliseconds kTickEvery{500};
-// Several servers: how often each looks for due work in the store, and how many games it takes
-// on at a time; how often it tells the store whom it heard from.
+// Several servers: how often each looks whether due work of a game it knows of has come, how
+// often it also asks the store for any due game (for notices it may have missed), and how many it
+// takes on at a time; how often it tells the others whom it heard from; how soon it looks again at
+// work that was due but not done.
 constexpr std::chrono::milliseconds kClaimEvery{50};
+constexpr double kClaimAnyEvery = 1.5;
 constexpr int kClaimsPerRound = 32;
 constexpr double kShareHeardEvery = 1;
+constexpr double kLookAgain = 1;
 
 // Everything of a game that its stored row and seats say; a change means a write.
 std::string Signature(const games::ServerGame& game) {
@@ -95,16 +99,16 @@ void GameRegistry::StopTicker() {
   tickerState_.reset();
 }
 
-std::optional<double> GameRegistry::DueAt(games::ServerGame& game, double now) const {
+std::optional<double> GameRegistry::DueAt(games::ServerGame& game) const {
   if (game.Closed()) return std::nullopt;
-  // Whether a player left is only found by looking, so an open game is looked at now and then:
-  // a few times within the time after which a silent player has left.
-  const double lookAgain = now + std::clamp(options_.leaveAfter / 4, 0.5, 5.0);
-  return std::min(game.NextDue().value_or(lookAgain), lookAgain);
+  std::optional<double> due = game.NextDue();
+  // Whether a player left is known only from when each was last heard from, by any server.
+  const std::optional<double> leave = game.NextLeave();
+  if (leave && (!due || *leave < *due)) due = leave;
+  return due;
 }
 
-Store::GameRecord GameRegistry::Record(games::ServerGame& game, const Entry& entry,
-                                       double now) const {
+Store::GameRecord GameRegistry::Record(games::ServerGame& game, const Entry& entry) const {
   Store::GameRecord record;
   record.id = ParseId(game.Id()).value_or(0);
   record.gamename = entry.gamename;
@@ -114,7 +118,7 @@ Store::GameRecord GameRegistry::Record(games::ServerGame& game, const Entry& ent
   record.turnStarted = static_cast<int64_t>(std::floor(game.TurnStartedAt()));
   record.status = StatusOf(game);
   record.created = static_cast<int64_t>(std::floor(game.MadeAt()));
-  record.dueAt = DueAt(game, now);
+  record.dueAt = DueAt(game);
   const auto& seats = game.State().players.playerslist;
   for (size_t i = 0; i < seats.size(); ++i) {
     const Player& player = seats[i];
@@ -159,7 +163,9 @@ GameRegistry::Saved GameRegistry::Persist(Entry& entry, GameWriter& writer) {
   }
   // Against the revision the step was judged at: should the store have moved on meanwhile, the
   // step is not written and the game goes back to what the store holds.
-  const Store::GameRecord record = Record(*entry.game, entry, now);
+  Store::GameRecord record = Record(*entry.game, entry);
+  // The other servers' copies are at the stored state: the change to it is what they need.
+  if (shared_) record.stateChange = EncodeTurn(&entry.stored, game.State());
   if (writer.SaveGame(record, entry.storedRevision, rows,
                       Credits(entry.stored, history, entry.persisted, record.id))) {
     entry.stored = game.State();
@@ -168,6 +174,11 @@ GameRegistry::Saved GameRegistry::Persist(Entry& entry, GameWriter& writer) {
     entry.persisted = history.size();
     entry.signature = signature;
     matched();
+    if (shared_) {
+      entry.dueAt = record.dueAt;
+      entry.lease = Held(record.dueAt);
+      Schedule(entry);
+    }
     return Saved::Written;
   }
   // What is in memory was never confirmed to anybody: go back to what the store holds.
@@ -194,14 +205,44 @@ bool GameRegistry::Refresh(Entry& entry) {
   std::optional<std::vector<GameState>> steps =
       DecodeHistory(since->turns, entry.lastTurn ? &*entry.lastTurn : nullptr);
   if (!json::FromText(since->row.state, state) || !steps) return Reload(entry);
-  game.Advance(state, *steps, static_cast<double>(since->row.turnStarted),
-               since->row.status == Store::GameStatus::Closed, clock_());
-  if (!steps->empty()) entry.lastTurn = steps->back();
+  Advance(entry, state, *steps, static_cast<double>(since->row.turnStarted), since->row.status,
+          since->row.revision);
+  entry.dueAt = since->row.dueAt;
+  entry.lease = since->row.lease;
+  Schedule(entry);
+  return true;
+}
+
+void GameRegistry::Advance(Entry& entry, const GameState& state,
+                           const std::vector<GameState>& steps, double turnStarted,
+                           Store::GameStatus status, int64_t revision) {
+  games::ServerGame& game = *entry.game;
+  game.Advance(state, steps, turnStarted, status == Store::GameStatus::Closed, clock_());
+  if (!steps.empty()) entry.lastTurn = steps.back();
   entry.stored = game.State();
-  entry.storedRevision = since->row.revision;
+  entry.storedRevision = revision;
   entry.signature = Signature(game);
   entry.savedVersion = game.Version();
   entry.savedClosed = game.Closed();
+}
+
+bool GameRegistry::Apply(Entry& entry, const SharedGames::GameNotice& notice) {
+  const games::ServerGame& game = *entry.game;
+  if (!notice.change || notice.revision != entry.storedRevision + 1 ||
+      game.Version() != entry.savedVersion || game.History().size() != entry.persisted) {
+    return false;
+  }
+  const SharedGames::GameNotice::Change& change = *notice.change;
+  const std::optional<std::vector<GameState>> state =
+      DecodeHistory({{0, change.state, 0}}, &entry.stored);
+  const std::optional<std::vector<GameState>> steps =
+      DecodeHistory(change.turns, entry.lastTurn ? &*entry.lastTurn : nullptr);
+  if (!state || state->size() != 1 || !steps) return false;
+  Advance(entry, state->front(), *steps, static_cast<double>(change.turnStarted), change.status,
+          notice.revision);
+  entry.dueAt = notice.dueAt;
+  entry.lease = notice.lease;
+  Schedule(entry);
   return true;
 }
 
@@ -222,6 +263,11 @@ bool GameRegistry::Reload(Entry& entry) {
   entry.signature = Signature(*entry.game);
   entry.savedVersion = entry.game->Version();
   entry.savedClosed = entry.game->Closed();
+  if (shared_) {
+    entry.dueAt = stored->dueAt;
+    entry.lease = stored->lease;
+    Schedule(entry);
+  }
   return true;
 }
 
@@ -271,6 +317,11 @@ std::shared_ptr<GameRegistry::Entry> GameRegistry::Loaded(const Store::GameRecor
   entry->signature = Signature(*entry->game);
   entry->savedVersion = entry->game->Version();
   entry->savedClosed = entry->game->Closed();
+  if (shared_) {
+    entry->dueAt = record.dueAt;
+    entry->lease = record.lease;
+    Schedule(*entry);
+  }
   return entry;
 }
 
@@ -315,8 +366,11 @@ bool GameRegistry::Ended(std::string_view id) {
 }
 
 void GameRegistry::Forget(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  games_.erase(id);
+  {
+    std::lock_guard lock(mutex_);
+    games_.erase(id);
+  }
+  if (const std::optional<int64_t> number = ParseId(id); shared_ && number) Unschedule(*number);
 }
 
 GameRegistry::Saved GameRegistry::Settle(Entry& entry, std::unique_lock<std::mutex>& lock,
@@ -346,12 +400,17 @@ std::optional<int64_t> GameRegistry::Make(const GameState& made, int64_t host,
                                                                       std::to_string(host), now,
                                                                       options, clientseed);
                                 if (!entry->game) return std::nullopt;
-                                return Record(*entry->game, *entry, now);
+                                return Record(*entry->game, *entry);
                               });
   if (!id) return std::nullopt;
   entry->stored = entry->game->State();
   entry->storedRevision = 1;
   entry->signature = Signature(*entry->game);
+  if (shared_) {
+    entry->dueAt = DueAt(*entry->game);
+    entry->lease = Held(entry->dueAt);
+    Schedule(*entry);
+  }
   std::lock_guard lock(mutex_);
   games_[std::to_string(*id)] = std::move(entry);
   return id;
@@ -469,23 +528,35 @@ bool GameRegistry::FirstToShow(uint64_t number, int64_t account) {
 
 void GameRegistry::Listen() {
   SharedGames::Listener listener;
-  listener.gameChanged = [this](int64_t id, int64_t revision) { GameChanged(id, revision); };
+  listener.gameChanged = [this](const SharedGames::GameNotice& notice) { GameChanged(notice); };
   listener.chatPosted = [this](int64_t game, int64_t chat) { ChatPosted(game, chat); };
+  listener.seen = [this](const std::vector<SharedGames::SeenRow>& rows) { Seen(rows); };
   listener.missed = [this] { Resync(); };
   shared_->Listen(std::move(listener));
   listening_ = true;
 }
 
-void GameRegistry::GameChanged(int64_t id, int64_t revision) {
-  const std::string key = std::to_string(id);
+void GameRegistry::GameChanged(const SharedGames::GameNotice& notice) {
+  const std::string key = std::to_string(notice.game);
+  const bool mine = notice.lease.holder == shared_->ServerId();
   std::shared_ptr<Entry> entry = InMemory(key);
-  // Another server's new game is read whole.
+  // Another server's new game is read whole; this server's own is being made, or is closed.
   if (!entry) {
-    Find(key);
+    if (!mine) Find(key);
     return;
   }
   std::unique_lock lock(entry->mutex);
-  if (entry->storedRevision >= revision || !Refresh(*entry)) return;
+  if (notice.revision < entry->storedRevision) return;
+  if (notice.revision == entry->storedRevision) {
+    // Only the due work moved on (or this is this server's own write).
+    if (!mine) {
+      entry->dueAt = notice.dueAt;
+      entry->lease = notice.lease;
+      Schedule(*entry);
+    }
+    return;
+  }
+  if (!Apply(*entry, notice) && !Refresh(*entry)) return;
   if (entry->game->Closed()) {
     lock.unlock();
     Forget(key);
@@ -503,6 +574,15 @@ void GameRegistry::ChatPosted(int64_t game, int64_t chat) {
   });
 }
 
+void GameRegistry::Seen(const std::vector<SharedGames::SeenRow>& rows) {
+  for (const SharedGames::SeenRow& row : rows) {
+    std::shared_ptr<Entry> entry = InMemory(std::to_string(row.game));
+    if (!entry) continue;
+    std::lock_guard lock(entry->mutex);
+    entry->game->Saw(std::to_string(row.account), row.at);
+  }
+}
+
 void GameRegistry::Resync() {
   std::map<std::string, Store::GameRecord, std::less<>> open;
   for (Store::GameRecord& record : store_.OpenGames())
@@ -517,37 +597,131 @@ void GameRegistry::Resync() {
   for (const std::string& id : gone)
     Forget(id);
   for (const auto& [id, record] : open)
-    GameChanged(record.id, record.revision);
+    GameChanged({record.id, record.revision, record.dueAt, record.lease, std::nullopt});
+}
+
+Store::WorkLease GameRegistry::Held(std::optional<double> dueAt) const {
+  return {shared_->ServerId(), dueAt ? *dueAt + SharedGames::kLeaseSeconds : 0};
+}
+
+void GameRegistry::Schedule(Entry& entry) {
+  const std::optional<int64_t> id = ParseId(entry.game->Id());
+  if (!id) return;
+  std::optional<double> at;
+  if (entry.dueAt && !entry.game->Closed()) {
+    at = entry.lease.holder == shared_->ServerId() ? *entry.dueAt
+                                                   : std::max(*entry.dueAt, entry.lease.until);
+  }
+  std::lock_guard lock(scheduleMutex_);
+  if (auto it = scheduled_.find(*id); it != scheduled_.end()) {
+    schedule_.erase({it->second, *id});
+    scheduled_.erase(it);
+  }
+  if (!at) return;
+  scheduled_.emplace(*id, *at);
+  schedule_.emplace(*at, *id);
+}
+
+void GameRegistry::Unschedule(int64_t id) {
+  std::lock_guard lock(scheduleMutex_);
+  if (auto it = scheduled_.find(id); it != scheduled_.end()) {
+    schedule_.erase({it->second, id});
+    scheduled_.erase(it);
+  }
+}
+
+std::vector<int64_t> GameRegistry::Scheduled(double now) {
+  std::vector<int64_t> ids;
+  std::lock_guard lock(scheduleMutex_);
+  while (!schedule_.empty() && schedule_.begin()->first <= now) {
+    ids.push_back(schedule_.begin()->second);
+    scheduled_.erase(schedule_.begin()->second);
+    schedule_.erase(schedule_.begin());
+  }
+  return ids;
 }
 
 void GameRegistry::ClaimDueWork() {
-  for (const int64_t id : shared_->DueGames(clock_(), kClaimsPerRound))
-    WorkOn(id);
+  const double now = clock_();
+  const int64_t me = shared_->ServerId();
+  // Due now: the work this server holds is done at once; the rest is claimed in one go.
+  std::vector<int64_t> held, unheld;
+  for (const int64_t id : Scheduled(now)) {
+    std::shared_ptr<Entry> entry = InMemory(std::to_string(id));
+    if (!entry) continue;
+    std::lock_guard lock(entry->mutex);
+    if (!entry->dueAt || *entry->dueAt > now) {
+      Schedule(*entry);
+    } else if (entry->lease.holder == me && now < entry->lease.until) {
+      held.push_back(id);
+    } else if (entry->lease.until <= now) {
+      unheld.push_back(id);
+    } else {
+      Schedule(*entry);
+    }
+  }
+  for (const int64_t id : held)
+    WorkOn(id, nullptr);
+  std::vector<SharedGames::Claimed> claimed;
+  if (now >= claimAnyAt_) {
+    claimAnyAt_ = now + kClaimAnyEvery;
+    claimed = shared_->ClaimDue({}, now, kClaimsPerRound);
+  } else if (!unheld.empty()) {
+    claimed = shared_->ClaimDue(unheld, now, static_cast<int>(unheld.size()));
+  }
+  // What was not claimed another server holds now (or has moved on, which its notice tells):
+  // looked at again once that lease would run out.
+  for (const int64_t id : unheld) {
+    if (std::any_of(claimed.begin(), claimed.end(),
+                    [id](const SharedGames::Claimed& c) { return c.game == id; })) {
+      continue;
+    }
+    std::shared_ptr<Entry> entry = InMemory(std::to_string(id));
+    if (!entry) continue;
+    std::lock_guard lock(entry->mutex);
+    entry->lease.until = std::max(entry->lease.until, now + SharedGames::kLeaseSeconds);
+    Schedule(*entry);
+  }
+  for (const SharedGames::Claimed& claim : claimed)
+    WorkOn(claim.game, &claim);
   if (clock_() - heardShared_ >= kShareHeardEvery) ShareHeard();
 }
 
-void GameRegistry::WorkOn(int64_t id) {
+void GameRegistry::WorkOn(int64_t id, const SharedGames::Claimed* claimed) {
   const std::string key = std::to_string(id);
   std::shared_ptr<Entry> entry = Find(key);
   if (!entry) return;
-  // The game's lock first, then the store's claim, as every request takes them.
   std::unique_lock lock(entry->mutex);
-  bool closed = false;
-  shared_->ClaimDueGame(id, clock_(), [&](SharedGames::Claim& claim) {
-    if (claim.Revision() != entry->storedRevision && !Refresh(*entry)) {
+  const double now = clock_();
+  const int64_t me = shared_->ServerId();
+  if (claimed) {
+    entry->lease = {me, now + SharedGames::kLeaseSeconds};
+    if (claimed->revision != entry->storedRevision && !Refresh(*entry)) {
       LogEvent("game_load_failed", {{"game", key}});
-      claim.Postpone(std::nullopt);
+      Schedule(*entry);
       return;
     }
-    for (const auto& [account, at] : claim.Seen())
+    for (const auto& [account, at] : claimed->seen)
       entry->game->Saw(std::to_string(account), at);
-    const double now = clock_();
-    entry->game->Tick(now);
-    if (Persist(*entry, claim) == Saved::Unchanged) {
-      claim.Postpone(DueAt(*entry->game, now));
+  } else if (entry->lease.holder != me || now >= entry->lease.until) {
+    Schedule(*entry); // another server's write came in between
+    return;
+  }
+  entry->game->Tick(now);
+  if (Persist(*entry, store_) == Saved::Unchanged) {
+    std::optional<double> due = DueAt(*entry->game);
+    // Due but not done (it waits for something else): not looked at again at once.
+    if (due && *due <= now) due = now + kLookAgain;
+    if (shared_->Postpone(id, entry->storedRevision, due)) {
+      entry->dueAt = due;
+      entry->lease = Held(due);
+    } else {
+      // Moved on meanwhile: its notice comes, or the work is claimed once the lease is out.
+      entry->lease.until = now + SharedGames::kLeaseSeconds;
     }
-    closed = entry->game->Closed();
-  });
+  }
+  Schedule(*entry);
+  const bool closed = entry->game->Closed();
   lock.unlock();
   if (closed) Forget(key);
 }

@@ -6,9 +6,10 @@
 // from the last turn it reported.
 //
 // On a store that several servers share, every server keeps every open game: what another server
-// writes is read again when the store tells of it, a write decided on a copy that was behind is
-// refused by the store and decided again on the game as stored, and the background work of a
-// game is done by whichever server claims it in the store when it is due.
+// writes comes with the store's notice of it (or is read again when it did not fit), a write
+// decided on a copy that was behind is refused by the store and decided again on the game as
+// stored, and the background work of a game is done when it is due by the server that holds its
+// lease: the one that wrote it last, or one that claims it once the lease has run out.
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "games/server_game.h"
@@ -41,8 +44,8 @@ public:
   // Takes every game the store holds open back into memory; the number loaded.
   size_t LoadOpenGames();
   // The background work: every game's Tick at least twice a second, on its own thread (on a
-  // shared store: the due work this server claims). Stopping it also stops hearing of the other
-  // servers' changes, so the store may go after it.
+  // shared store: the due work this server holds or claims). Stopping it also stops hearing of the
+  // other servers' changes, so the store may go after it.
   void StartTicker();
   void StopTicker();
 
@@ -91,9 +94,11 @@ private:
   enum class Saved { Unchanged, Written, Behind, Failed };
   static constexpr int kRetries = 3; // decisions on a game that another server keeps moving on
 
-  // When the claimed work on `game` is next due, for a shared store.
-  std::optional<double> DueAt(games::ServerGame& game, double now) const;
-  Store::GameRecord Record(games::ServerGame& game, const Entry& entry, double now) const;
+  // When the background work on `game` is next due, for a shared store.
+  std::optional<double> DueAt(games::ServerGame& game) const;
+  // The lease this server takes with a write of a game next due at `dueAt`.
+  Store::WorkLease Held(std::optional<double> dueAt) const;
+  Store::GameRecord Record(games::ServerGame& game, const Entry& entry) const;
   Saved Persist(Entry& entry, GameWriter& writer);
   // After a With's work, under the entry's lock (which it releases when the game is closed and
   // stored): stores the game, and forgets it once closed.
@@ -104,17 +109,30 @@ private:
   // The same for a game in memory that holds nothing unwritten, from only what was stored since
   // (on a shared store).
   bool Refresh(Entry& entry);
+  // The game moved on by another server's write at `revision` to `state`, through `steps`.
+  void Advance(Entry& entry, const GameState& state, const std::vector<GameState>& steps,
+               double turnStarted, Store::GameStatus status, int64_t revision);
+  // The same from the write's notice; false when the change does not apply to the copy.
+  bool Apply(Entry& entry, const SharedGames::GameNotice& notice);
   std::shared_ptr<Entry> Loaded(const Store::GameRecord& record);
 
   // Several servers: what the store tells of the others, the claimed work, and when the
   // players were heard from.
   void Listen();
-  void GameChanged(int64_t id, int64_t revision);
+  void GameChanged(const SharedGames::GameNotice& notice);
   void ChatPosted(int64_t game, int64_t chat);
+  void Seen(const std::vector<SharedGames::SeenRow>& rows);
   void Resync();
   void ClaimDueWork();
-  void WorkOn(int64_t id);
+  // The due work on game `id`, under this server's lease, or under the claim just made.
+  void WorkOn(int64_t id, const SharedGames::Claimed* claimed);
   void ShareHeard();
+  // When this server next looks at the game's due work (under the entry's lock): when it falls
+  // due while this server holds the lease, when the lease runs out while another does.
+  void Schedule(Entry& entry);
+  void Unschedule(int64_t id);
+  // The games looked at by `now`, taken off the schedule.
+  std::vector<int64_t> Scheduled(double now);
   // The game as stored, and in `lastTurn` its last stored turn (none before the start).
   std::unique_ptr<games::ServerGame> Load(const Store::GameRecord& record, double now,
                                           std::optional<GameState>& lastTurn);
@@ -135,8 +153,12 @@ private:
   std::thread ticker_;
   struct TickerState;
   std::unique_ptr<TickerState> tickerState_;
-  double heardShared_ = 0; // when the players heard from were last written to the store
-  bool listening_ = false; // to the shared store's changes
+  double heardShared_ = 0;   // when the players heard from were last written to the store
+  bool listening_ = false;   // to the shared store's changes
+  double claimAnyAt_ = 0;    // when the store is next asked for any due game, for missed notices
+  std::mutex scheduleMutex_; // taken after a game's lock, never before
+  std::set<std::pair<double, int64_t>> schedule_;
+  std::unordered_map<int64_t, double> scheduled_;
 };
 
 struct GameRegistry::Entry {
@@ -156,6 +178,9 @@ struct GameRegistry::Entry {
   // The game's version and closed flag when the store was last known to match it.
   uint64_t savedVersion = 0;
   bool savedClosed = false;
+  // On a shared store: when the game's due work falls due, and who holds it until when.
+  std::optional<double> dueAt;
+  Store::WorkLease lease;
 
   // The table poll's reply text for each seat at one version of the game (see PollText), with
   // the poller's token that the text carries.

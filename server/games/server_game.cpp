@@ -341,22 +341,27 @@ void ServerGame::ServerSteps(double now, bool thinking) {
   }
 }
 
-void ServerGame::CheckClose(double now) {
-  if (closed_ || !Started()) return;
-  bool anyoneThere = false;
-  bool allPolledEnd = true;
+ServerGame::AtTable ServerGame::WhoIsThere() const {
+  AtTable there;
   for (const Player& player : state_.players.playerslist) {
     if (!PersonSeat(player) || player.netdatalogin.status == PlayerNetStatus::leftgame) continue;
-    anyoneThere = true;
+    there.anyone = true;
     auto seen = lastSeen_.find(player.netdatalogin.netindex);
-    if (seen == lastSeen_.end() || seen->second <= finishedAt_) allPolledEnd = false;
+    if (seen == lastSeen_.end() || seen->second <= finishedAt_) there.allPolledEnd = false;
   }
+  return there;
+}
+
+void ServerGame::CheckClose(double now) {
+  if (closed_ || !Started()) return;
+  const AtTable there = WhoIsThere();
   if (!Finished()) {
-    closed_ = !anyoneThere; // everybody left: nobody to play for
+    closed_ = !there.anyone; // everybody left: nobody to play for
     return;
   }
   const double since = now - finishedAt_;
-  closed_ = since >= options_.keepFinished || (allPolledEnd && since >= options_.lingerFinished);
+  closed_ =
+      since >= options_.keepFinished || (there.allPolledEnd && since >= options_.lingerFinished);
 }
 
 void ServerGame::Tick(double now, bool thinking) {
@@ -445,7 +450,10 @@ std::optional<double> ServerGame::NextDue() {
     if (state_.gameSettings.robotplay) return madeAt_ + options_.lobbyWait;
     return std::nullopt;
   }
-  if (Finished()) return finishedAt_ + options_.lingerFinished;
+  if (Finished()) {
+    return finishedAt_ +
+           (WhoIsThere().allPolledEnd ? options_.lingerFinished : options_.keepFinished);
+  }
   const int32_t limit = state_.gameSettings.CountTimer();
   const double timeOutAt = turnAt_ + limit + options_.timeOutGrace;
   std::optional<double> due;
@@ -453,6 +461,19 @@ std::optional<double> ServerGame::NextDue() {
     due = step->kind == StepKind::TimeOut ? timeOutAt : turnAt_ + options_.serverStep;
   if (limit > 0 && (!due || timeOutAt < *due)) due = timeOutAt;
   return due;
+}
+
+std::optional<double> ServerGame::NextLeave() const {
+  if (closed_ || Finished()) return std::nullopt;
+  std::optional<double> first;
+  for (const Player& player : state_.players.playerslist) {
+    if (!PersonSeat(player) || player.netdatalogin.status == PlayerNetStatus::leftgame) continue;
+    auto seen = lastSeen_.find(player.netdatalogin.netindex);
+    if (seen == lastSeen_.end()) continue;
+    const double at = seen->second + options_.leaveAfter;
+    if (!first || at < *first) first = at;
+  }
+  return first;
 }
 
 Ruling ServerGame::PostTurn(std::string_view account, const GameState& posted, double now) {

@@ -107,6 +107,9 @@ public:
   // wait, a bot move, a round step, the automatic Take or Pass, or closing the finished game;
   // nullopt when none is coming. Who leaves depends on polls and is not included.
   std::optional<double> NextDue();
+  // When the first person at the table who is not heard from again would count as left;
+  // nullopt when nobody can leave.
+  std::optional<double> NextLeave() const;
 
   // A posted turn; stored only when accepted.
   Ruling PostTurn(std::string_view account, const GameState& posted, double now);
@@ -168,6 +171,11 @@ private:
   void LobbyLeave(int32_t seat);
   void CheckLeft(double now);
   void ServerSteps(double now, bool thinking);
+  struct AtTable {
+    bool anyone = false;      // a person who has not left
+    bool allPolledEnd = true; // every such person polled after the game was finished
+  };
+  AtTable WhoIsThere() const;
   void CheckClose(double now);
   bool Full() const;
   void Changed();

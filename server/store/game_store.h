@@ -23,6 +23,12 @@ struct GameRows {
     std::optional<int64_t> accountId; // none for a free seat or a bot
     bool atTable = false;             // a person who has not left
   };
+  // Which server holds the game's due work, and until when (several servers on one database,
+  // see SharedGames); a write gives it to the writer.
+  struct WorkLease {
+    int64_t holder = 0; // 0: nobody
+    double until = 0;   // seconds since the epoch
+  };
   struct GameRecord {
     int64_t id = 0;
     std::string gamename;
@@ -37,6 +43,10 @@ struct GameRows {
     // When the server's own work on the game is next due (seconds since the epoch); none for a
     // game that has nothing coming.
     std::optional<double> dueAt;
+    WorkLease lease; // as read
+    // Written only, for the other servers' copies: the state as a change of the one at the
+    // revision written against (see EncodeTurn); empty for none.
+    std::string stateChange;
   };
   struct HistoryRow {
     int32_t turn = 0;

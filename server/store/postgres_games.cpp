@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <cstring>
 
 #include "server/store/postgres_sql.h"
 #include "server/store/postgres_store.h"
@@ -14,11 +15,13 @@ using namespace pg;
 namespace {
 
 // A game's row, seats and new history in one statement, made only while the row is at the
-// revision the write was decided at; the row's trigger tells the other servers on commit.
+// revision the write was decided at. The writer holds the game's next due work; the other
+// servers hear of the write on commit.
 constexpr const char* kWriteGame = R"sql(
 WITH g AS (
   UPDATE games SET gamename = $2, settings = $3, state = $4, turn = $5, turn_started = $6,
-    status = $7, due_at = $9, revision = revision + 1
+    status = $7, due_at = $9, lease_holder = $16,
+    lease_until = $9::DOUBLE PRECISION + $17::DOUBLE PRECISION, revision = revision + 1
   WHERE id = $1 AND revision = $8 RETURNING id),
 seats AS (
   INSERT INTO game_seats (game_id, seat, account_id, status, last_seen)
@@ -30,7 +33,114 @@ turns AS (
   INSERT INTO game_history (game_id, turn, state, at)
   SELECT g.id, h.turn, h.state, h.at FROM g,
     unnest($13::INTEGER[], $14::TEXT[], $15::BIGINT[]) AS h(turn, state, at))
-SELECT COUNT(*) FROM g)sql";
+SELECT pg_notify('durak_games', $18) FROM g)sql";
+
+// The games' notices (channel durak_games), one text each:
+//   <id> <revision> <due_at or -> <lease holder> <lease until>
+// and, when what the write changed fits, after it the lines
+//   <turn_started> <status>
+//   <the state as a change of the one before>
+//   <turn> <at> <stored turn>        (one line each)
+// JSON texts hold no line break. PostgreSQL takes notices shorter than 8000 bytes.
+constexpr std::size_t kNoticeLimit = 7999;
+
+void AppendNumber(std::string& text, auto value) {
+  char digits[32];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, error == std::errc{} ? end : digits);
+}
+
+std::string NoticeHead(int64_t id, int64_t revision, std::optional<double> dueAt,
+                       const GameStore::WorkLease& lease) {
+  std::string text;
+  AppendNumber(text, id);
+  text += ' ';
+  AppendNumber(text, revision);
+  text += ' ';
+  if (dueAt) {
+    AppendNumber(text, *dueAt);
+  } else {
+    text += '-';
+  }
+  text += ' ';
+  AppendNumber(text, lease.holder);
+  text += ' ';
+  AppendNumber(text, lease.until);
+  return text;
+}
+
+std::string GameNoticeText(const GameStore::GameRecord& game, int64_t revision,
+                           const GameStore::WorkLease& lease,
+                           const std::vector<GameStore::HistoryRow>& history) {
+  std::string text = NoticeHead(game.id, revision, game.dueAt, lease);
+  if (game.stateChange.empty()) return text;
+  const std::size_t head = text.size();
+  text += '\n';
+  AppendNumber(text, game.turnStarted);
+  text += ' ';
+  AppendNumber(text, static_cast<int32_t>(game.status));
+  text += '\n';
+  text += game.stateChange;
+  for (const GameStore::HistoryRow& turn : history) {
+    if (text.size() > kNoticeLimit) break;
+    text += '\n';
+    AppendNumber(text, turn.turn);
+    text += ' ';
+    AppendNumber(text, turn.at);
+    text += ' ';
+    text += turn.state;
+  }
+  // Too long: the other servers read the change instead.
+  if (text.size() > kNoticeLimit) text.resize(head);
+  return text;
+}
+
+// Reads text up to `stop` (or the end) off the front of `text`.
+std::string_view Cut(std::string_view& text, char stop) {
+  const std::size_t end = std::min(text.find(stop), text.size());
+  const std::string_view part = text.substr(0, end);
+  text.remove_prefix(std::min(end + 1, text.size()));
+  return part;
+}
+
+template <class Number> bool Read(std::string_view text, Number& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc{} && end == text.data() + text.size();
+}
+
+std::optional<SharedGames::GameNotice> ReadGameNotice(std::string_view text) {
+  SharedGames::GameNotice notice;
+  std::string_view head = Cut(text, '\n');
+  const std::string_view id = Cut(head, ' ');
+  const std::string_view revision = Cut(head, ' ');
+  const std::string_view due = Cut(head, ' ');
+  const std::string_view holder = Cut(head, ' ');
+  if (!Read(id, notice.game) || !Read(revision, notice.revision) ||
+      !Read(holder, notice.lease.holder) || !Read(head, notice.lease.until)) {
+    return std::nullopt;
+  }
+  if (due != "-") {
+    double at = 0;
+    if (!Read(due, at)) return std::nullopt;
+    notice.dueAt = at;
+  }
+  if (text.empty()) return notice;
+  SharedGames::GameNotice::Change change;
+  std::string_view row = Cut(text, '\n');
+  const std::string_view started = Cut(row, ' ');
+  int32_t status = 0;
+  if (!Read(started, change.turnStarted) || !Read(row, status)) return std::nullopt;
+  change.status = static_cast<GameStore::GameStatus>(status);
+  change.state = std::string(Cut(text, '\n'));
+  while (!text.empty()) {
+    std::string_view line = Cut(text, '\n');
+    GameStore::HistoryRow& turn = change.turns.emplace_back();
+    if (!Read(Cut(line, ' '), turn.turn) || !Read(Cut(line, ' '), turn.at)) return std::nullopt;
+    turn.state = std::string(line);
+  }
+  notice.change = std::move(change);
+  return notice;
+}
 
 std::vector<Store::GameRecord> ReadGames(PGconn* db, const Result& rows) {
   std::vector<Store::GameRecord> games;
@@ -46,6 +156,7 @@ std::vector<Store::GameRecord> ReadGames(PGconn* db, const Result& rows) {
     game.created = rows.Int(i, 7);
     game.revision = rows.Int(i, 8);
     if (!rows.Null(i, 9)) game.dueAt = rows.Real(i, 9);
+    if (!rows.Null(i, 10)) game.lease = {rows.Int(i, 10), rows.Real(i, 11)};
   }
   for (Store::GameRecord& game : games) {
     Result seats = Run(db,
@@ -62,8 +173,9 @@ std::vector<Store::GameRecord> ReadGames(PGconn* db, const Result& rows) {
   return games;
 }
 
-constexpr const char* kGameColumns = "SELECT id, gamename, settings, state, turn, turn_started, "
-                                     "status, created, revision, due_at FROM games ";
+constexpr const char* kGameColumns =
+    "SELECT id, gamename, settings, state, turn, turn_started, status, created, revision, due_at, "
+    "lease_holder, COALESCE(lease_until, 0) FROM games ";
 
 // "<account> <at> <account> <at> ...".
 std::vector<std::pair<int64_t, double>> SeenPairs(std::string_view text) {
@@ -87,7 +199,7 @@ std::vector<std::pair<int64_t, double>> SeenPairs(std::string_view text) {
 
 bool PostgresStore::WriteGame(PGconn* db, const GameRecord& game, int64_t storedRevision,
                               const std::vector<HistoryRow>& history,
-                              const std::vector<StatisticsChange>& statistics) {
+                              const std::vector<StatisticsChange>& statistics) const {
   std::vector<Param> seats, accounts, statuses, turns, states, times;
   for (const GameSeat& seat : game.seats) {
     seats.push_back(P(int64_t{seat.seat}));
@@ -100,13 +212,15 @@ bool PostgresStore::WriteGame(PGconn* db, const GameRecord& game, int64_t stored
     states.push_back(P(turn.state));
     times.push_back(P(turn.at));
   }
+  const WorkLease lease{serverId_, game.dueAt ? *game.dueAt + kLeaseSeconds : 0};
   Result written =
       Run(db, kWriteGame,
           {P(game.id), P(game.gamename), P(game.settings), P(game.state), P(int64_t{game.turn}),
            P(game.turnStarted), P(int64_t{static_cast<int32_t>(game.status)}), P(storedRevision),
            game.dueAt ? Real(*game.dueAt) : std::nullopt, Array(seats), Array(accounts),
-           Array(statuses), Array(turns), Array(states), Array(times)});
-  if (written.Rows() != 1 || written.Int(0, 0) != 1) return false;
+           Array(statuses), Array(turns), Array(states), Array(times), P(serverId_),
+           Real(kLeaseSeconds), P(GameNoticeText(game, storedRevision + 1, lease, history))});
+  if (written.Rows() != 1) return false;
   for (const StatisticsChange& s : statistics) {
     // The seat's credit row comes first: a game credits a seat once, whoever writes it.
     Result credit = Run(db,
@@ -205,57 +319,54 @@ int64_t PostgresStore::PruneHistory(int64_t before) {
 
 // What several servers share.
 
-std::vector<int64_t> PostgresStore::DueGames(double now, int limit) {
+namespace {
+
+// The due games whose lease has run out, the longest due first, for this server's lease; with
+// when their players were last seen. All of them, or those of a list.
+constexpr const char* kClaimAny = R"sql(
+UPDATE games SET lease_holder = $1, lease_until = $2 + $3 WHERE id IN (
+  SELECT id FROM games WHERE due_at <= $2 AND status <> 3
+    AND (lease_until IS NULL OR lease_until < $2)
+  ORDER BY due_at LIMIT $4 FOR UPDATE SKIP LOCKED)
+RETURNING id, revision, COALESCE((SELECT string_agg(account_id || ' ' || at, ' ')
+  FROM seat_seen WHERE game_id = games.id), ''))sql";
+constexpr const char* kClaimListed = R"sql(
+UPDATE games SET lease_holder = $1, lease_until = $2 + $3 WHERE id IN (
+  SELECT id FROM games WHERE id = ANY($5::BIGINT[]) AND due_at <= $2 AND status <> 3
+    AND (lease_until IS NULL OR lease_until < $2)
+  ORDER BY due_at LIMIT $4 FOR UPDATE SKIP LOCKED)
+RETURNING id, revision, COALESCE((SELECT string_agg(account_id || ' ' || at, ' ')
+  FROM seat_seen WHERE game_id = games.id), ''))sql";
+
+} // namespace
+
+std::vector<SharedGames::Claimed> PostgresStore::ClaimDue(const std::vector<int64_t>& games,
+                                                          double now, int limit) {
   Lease db = Take();
-  Result rows = Run(db,
-                    "SELECT id FROM games WHERE due_at <= $1 AND status <> 3 "
-                    "ORDER BY due_at LIMIT $2",
-                    {Real(now), P(int64_t{limit})});
-  std::vector<int64_t> ids;
+  std::vector<Param> ids;
+  for (const int64_t id : games)
+    ids.push_back(P(id));
+  Result rows =
+      games.empty()
+          ? Run(db, kClaimAny, {P(serverId_), Real(now), Real(kLeaseSeconds), P(int64_t{limit})})
+          : Run(db, kClaimListed,
+                {P(serverId_), Real(now), Real(kLeaseSeconds), P(int64_t{limit}), Array(ids)});
+  std::vector<Claimed> claimed;
   for (int i = 0; i < rows.Rows(); ++i)
-    ids.push_back(rows.Int(i, 0));
-  return ids;
+    claimed.push_back({rows.Int(i, 0), rows.Int(i, 1), SeenPairs(rows.Text(i, 2))});
+  return claimed;
 }
 
-class PostgresStore::HeldGame final : public SharedGames::Claim {
-public:
-  HeldGame(PGconn* db, int64_t id, int64_t revision, std::vector<std::pair<int64_t, double>> seen)
-      : db_(db), id_(id), revision_(revision), seen_(std::move(seen)) {}
-
-  int64_t Revision() const override { return revision_; }
-  const std::vector<std::pair<int64_t, double>>& Seen() const override { return seen_; }
-  bool SaveGame(const GameRecord& game, int64_t storedRevision,
-                const std::vector<HistoryRow>& history,
-                const std::vector<StatisticsChange>& statistics) override {
-    return WriteGame(db_, game, storedRevision, history, statistics);
-  }
-  bool Postpone(std::optional<double> dueAt) override {
-    return Run(db_, "UPDATE games SET due_at = $2 WHERE id = $1",
-               {P(id_), dueAt ? Real(*dueAt) : std::nullopt})
-        .Ok();
-  }
-
-private:
-  PGconn* db_;
-  int64_t id_;
-  int64_t revision_;
-  std::vector<std::pair<int64_t, double>> seen_;
-};
-
-bool PostgresStore::ClaimDueGame(int64_t id, double now, const std::function<void(Claim&)>& work) {
+bool PostgresStore::Postpone(int64_t game, int64_t revision, std::optional<double> dueAt) {
+  const GameStore::WorkLease lease{serverId_, dueAt ? *dueAt + kLeaseSeconds : 0};
   Lease db = Take();
-  Transaction tx(db);
-  if (!tx.Open()) return false;
-  // Held until the commit; a server that dies holding it lets go with its connection.
-  Result held = Run(db,
-                    "SELECT revision, COALESCE((SELECT string_agg(account_id || ' ' || at, ' ') "
-                    "FROM seat_seen WHERE game_id = games.id), '') FROM games "
-                    "WHERE id = $1 AND due_at <= $2 AND status <> 3 FOR UPDATE SKIP LOCKED",
-                    {P(id), Real(now)});
-  if (held.Rows() != 1) return false;
-  HeldGame claim(db, id, held.Int(0, 0), SeenPairs(held.Text(0, 1)));
-  work(claim);
-  return tx.Commit();
+  return Run(db,
+             "UPDATE games SET due_at = $3, lease_holder = $4, "
+             "lease_until = $3::DOUBLE PRECISION + $5::DOUBLE PRECISION "
+             "WHERE id = $1 AND revision = $2 RETURNING pg_notify('durak_games', $6)",
+             {P(game), P(revision), dueAt ? Real(*dueAt) : std::nullopt, P(serverId_),
+              Real(kLeaseSeconds), P(NoticeHead(game, revision, dueAt, lease))})
+             .Rows() == 1;
 }
 
 std::optional<int64_t> PostgresStore::GameRevision(int64_t id) {
@@ -269,10 +380,10 @@ std::optional<SharedGames::GameSince> PostgresStore::GameAfter(int64_t id, int32
   Lease db = Take();
   // The row first, then the turns, in one round trip.
   Result rows = Run(db,
-                    "SELECT 0 AS part, turn, state, turn_started, status, revision, created "
-                    "FROM games WHERE id = $1 "
-                    "UNION ALL SELECT 1, turn, state, at, 0, 0, 0 FROM game_history "
-                    "WHERE game_id = $1 AND turn > $2 ORDER BY part, turn",
+                    "SELECT 0 AS part, turn, state, turn_started, status, revision, created, "
+                    "due_at, lease_holder, COALESCE(lease_until, 0) FROM games WHERE id = $1 "
+                    "UNION ALL SELECT 1, turn, state, at, 0, 0, 0, NULL, NULL, 0 "
+                    "FROM game_history WHERE game_id = $1 AND turn > $2 ORDER BY part, turn",
                     {P(id), P(int64_t{turn})});
   if (rows.Rows() < 1 || rows.Int(0, 0) != 0) return std::nullopt;
   GameSince since;
@@ -283,6 +394,8 @@ std::optional<SharedGames::GameSince> PostgresStore::GameAfter(int64_t id, int32
   since.row.status = static_cast<GameStatus>(rows.Int(0, 4));
   since.row.revision = rows.Int(0, 5);
   since.row.created = rows.Int(0, 6);
+  if (!rows.Null(0, 7)) since.row.dueAt = rows.Real(0, 7);
+  if (!rows.Null(0, 8)) since.row.lease = {rows.Int(0, 8), rows.Real(0, 9)};
   for (int i = 1; i < rows.Rows(); ++i)
     since.turns.push_back({static_cast<int32_t>(rows.Int(i, 1)), rows.Text(i, 2), rows.Int(i, 3)});
   return since;
@@ -290,20 +403,58 @@ std::optional<SharedGames::GameSince> PostgresStore::GameAfter(int64_t id, int32
 
 bool PostgresStore::RecordSeen(const std::vector<SeenRow>& rows) {
   if (rows.empty()) return true;
-  std::vector<Param> games, accounts, times;
+  std::vector<Param> games, accounts, times, notices;
+  // The notices (channel durak_seen): "<server> <game> <account> <at> <game> <account> <at>...".
+  std::string notice;
+  const auto send = [&] {
+    if (!notice.empty()) notices.push_back(P(notice));
+    notice.clear();
+  };
   for (const SeenRow& row : rows) {
     games.push_back(P(row.game));
     accounts.push_back(P(row.account));
     times.push_back(Real(row.at));
+    if (notice.size() > kNoticeLimit - 64) send();
+    if (notice.empty()) AppendNumber(notice, serverId_);
+    notice += ' ';
+    AppendNumber(notice, row.game);
+    notice += ' ';
+    AppendNumber(notice, row.account);
+    notice += ' ';
+    AppendNumber(notice, row.at);
   }
+  send();
   Lease db = Take();
   return Run(db,
-             "INSERT INTO seat_seen (game_id, account_id, at) "
+             "WITH kept AS (INSERT INTO seat_seen (game_id, account_id, at) "
              "SELECT * FROM unnest($1::BIGINT[], $2::BIGINT[], $3::DOUBLE PRECISION[]) "
              "ON CONFLICT (game_id, account_id) DO UPDATE SET at = GREATEST(seat_seen.at, "
-             "excluded.at)",
-             {Array(games), Array(accounts), Array(times)})
+             "excluded.at)) "
+             "SELECT pg_notify('durak_seen', n) FROM unnest($4::TEXT[]) AS n",
+             {Array(games), Array(accounts), Array(times), Array(notices)})
       .Ok();
+}
+
+void PostgresStore::GameNoticed(std::string_view payload) {
+  const std::optional<GameNotice> notice = ReadGameNotice(payload);
+  if (!notice) return;
+  std::lock_guard lock(listenerMutex_);
+  if (listener_.gameChanged) listener_.gameChanged(*notice);
+}
+
+void PostgresStore::SeenNoticed(std::string_view payload) {
+  int64_t server = 0;
+  if (!Read(Cut(payload, ' '), server) || server == serverId_) return;
+  std::vector<SeenRow> rows;
+  while (!payload.empty()) {
+    SeenRow& row = rows.emplace_back();
+    if (!Read(Cut(payload, ' '), row.game) || !Read(Cut(payload, ' '), row.account) ||
+        !Read(Cut(payload, ' '), row.at)) {
+      return;
+    }
+  }
+  std::lock_guard lock(listenerMutex_);
+  if (listener_.seen) listener_.seen(rows);
 }
 
 std::optional<SharedGames::ChatMessage> PostgresStore::ChatById(int64_t chat) {

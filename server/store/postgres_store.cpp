@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <random>
 #include <utility>
 
 #include "server/log.h"
@@ -193,6 +194,15 @@ END $$;
 CREATE TRIGGER device_token_changed AFTER INSERT OR UPDATE OR DELETE ON device_tokens
   FOR EACH ROW EXECUTE FUNCTION durak_device_token_changed();
 )sql",
+    // A game's due work is leased to one server at a time: the one that wrote the game last, or
+    // one that claimed it once the lease ran out. The notice of a written game is sent by the
+    // write itself, with what it changed when that fits in a notice.
+    R"sql(
+ALTER TABLE games ADD COLUMN lease_holder BIGINT;
+ALTER TABLE games ADD COLUMN lease_until DOUBLE PRECISION;
+DROP TRIGGER games_written ON games;
+DROP FUNCTION durak_game_written();
+)sql",
 };
 static_assert(std::size(kMigrations) == PostgresStore::kSchemaVersion);
 
@@ -285,10 +295,16 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& conninfo, 
     store->idle_.push_back(db);
   }
   if (!Migrate(store->all_.front(), error)) return nullptr;
+  // Unlike any other server's that shares the database, and never 0 (nobody).
+  std::random_device random;
+  do {
+    store->serverId_ = static_cast<int64_t>(((uint64_t{random()} << 32) | random()) >> 2);
+  } while (store->serverId_ == 0);
   if (listening) {
     PostgresStore* self = store.get();
     store->listening_ = std::make_unique<PostgresListener>(
-        conninfo, std::vector<std::string>{"durak_accounts", "durak_games", "durak_chat"},
+        conninfo,
+        std::vector<std::string>{"durak_accounts", "durak_games", "durak_chat", "durak_seen"},
         [self](std::string_view channel, std::string_view payload) {
           self->Notified(channel, payload);
         },
@@ -312,7 +328,7 @@ std::optional<int64_t> Number(std::string_view text) {
   return value;
 }
 
-// "<number> <number>", as the notices of games and chat carry them.
+// "<number> <number>", as the notices of chat carry them.
 std::optional<std::pair<int64_t, int64_t>> TwoNumbers(std::string_view text) {
   const std::size_t space = text.find(' ');
   if (space == std::string_view::npos) return std::nullopt;
@@ -329,16 +345,17 @@ void PostgresStore::Notified(std::string_view channel, std::string_view payload)
     if (const std::optional<int64_t> id = Number(payload)) ForgetAccount(*id);
     return;
   }
+  if (channel == "durak_games") return GameNoticed(payload);
+  if (channel == "durak_seen") return SeenNoticed(payload);
   const auto numbers = TwoNumbers(payload);
   if (!numbers) return;
   std::lock_guard lock(listenerMutex_);
-  if (channel == "durak_games" && listener_.gameChanged)
-    listener_.gameChanged(numbers->first, numbers->second);
   if (channel == "durak_chat" && listener_.chatPosted)
     listener_.chatPosted(numbers->first, numbers->second);
 }
 
 void PostgresStore::ListenerConnected() {
+  reachable_ = true;
   {
     std::lock_guard lock(accountsMutex_);
     accounts_.clear();
@@ -350,6 +367,7 @@ void PostgresStore::ListenerConnected() {
 }
 
 void PostgresStore::ListenerLost() {
+  reachable_ = false;
   std::lock_guard lock(accountsMutex_);
   cacheAccounts_ = false;
   accounts_.clear();

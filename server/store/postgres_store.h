@@ -4,6 +4,7 @@
 // servers starting together migrate once. A server keeps accounts in memory only while it hears
 // the database's notice of every change to them (see Open), as any server may change any row.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -32,9 +33,10 @@ public:
   ~PostgresStore() override;
 
   // The schema version this build writes.
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   SharedGames* Shared() override { return this; }
+  int64_t ServerId() const override { return serverId_; }
 
   std::optional<Account> AccountById(int64_t id) override;
   bool RegtokenMatches(int64_t id, std::string_view regtoken) override;
@@ -89,8 +91,9 @@ public:
   std::vector<TopScoreRow> TopScores(std::string_view scorename, int32_t field, int limit) override;
 
   void Listen(Listener listener) override;
-  std::vector<int64_t> DueGames(double now, int limit) override;
-  bool ClaimDueGame(int64_t id, double now, const std::function<void(Claim&)>& work) override;
+  bool Reachable() const override { return reachable_; }
+  std::vector<Claimed> ClaimDue(const std::vector<int64_t>& games, double now, int limit) override;
+  bool Postpone(int64_t game, int64_t revision, std::optional<double> dueAt) override;
   std::optional<int64_t> GameRevision(int64_t id) override;
   std::optional<GameSince> GameAfter(int64_t id, int32_t turn) override;
   bool RecordSeen(const std::vector<SeenRow>& rows) override;
@@ -103,18 +106,20 @@ private:
   class Lease;
   Lease Take();
   void Give(pg_conn* connection);
-  class HeldGame;
   static bool WriteStatistics(pg_conn* db, int64_t id, std::string_view scorename,
                               const StatisticsRecord& record);
-  // The game's write against `storedRevision`, in the caller's transaction when it holds one.
-  static bool WriteGame(pg_conn* db, const GameRecord& game, int64_t storedRevision,
-                        const std::vector<HistoryRow>& history,
-                        const std::vector<StatisticsChange>& statistics);
+  // The game's write against `storedRevision`, in the caller's transaction when it holds one;
+  // it gives this server the game's due work and tells the other servers.
+  bool WriteGame(pg_conn* db, const GameRecord& game, int64_t storedRevision,
+                 const std::vector<HistoryRow>& history,
+                 const std::vector<StatisticsChange>& statistics) const;
 
   // The account as stored, read from the database (and kept when the cache is on).
   std::optional<Account> ReadAccountById(int64_t id);
   void ForgetAccount(int64_t id);
   void Notified(std::string_view channel, std::string_view payload);
+  void GameNoticed(std::string_view payload);
+  void SeenNoticed(std::string_view payload);
   void ListenerConnected();
   void ListenerLost();
 
@@ -130,6 +135,8 @@ private:
   uint64_t forgotten_ = 0;
   std::unordered_map<int64_t, Account> accounts_;
 
+  int64_t serverId_ = 0;
+  std::atomic<bool> reachable_{false};
   std::mutex listenerMutex_;
   Listener listener_;
   std::unique_ptr<PostgresListener> listening_; // last: it calls into the members above

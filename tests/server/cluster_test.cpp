@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <latch>
 #include <map>
 #include <memory>
@@ -604,6 +605,144 @@ TEST_F(ClientsBehindProxyTest, OneAddressCannotTakeEveryWaitingGame) {
   const NetDataLogin otherHost = other.Guest();
   for (int i = 0; i < kGamesPerAddress; ++i)
     EXPECT_TRUE(Made(other, otherHost)) << "game " << i + 1 << " of another address";
+}
+
+// Two servers on one database, talked to straight, without the proxy.
+class TwoServersTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (auto& server : servers_) {
+      server = std::make_unique<ServerProcess>(postgres_.Url());
+      ASSERT_TRUE(server->Start({"--lobby-wait=1", "--leave-after=20", "--server-step-ms=300",
+                                 "--rate-connection=0", "--rate-address=0", "--rate-account=0"}))
+          << server->Log();
+    }
+  }
+
+  // Asks done() every 20 ms until it holds or `seconds` have gone; whether it came to hold.
+  static bool Eventually(const std::function<bool()>& done, double seconds) {
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(seconds));
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+  TestPostgres postgres_;
+  std::array<std::unique_ptr<ServerProcess>, 2> servers_;
+};
+
+// The server that holds a game's due work is frozen (SIGSTOP) just as a bot's move or a round
+// step falls due: the other takes the work over once the lease has run out, and the frozen one,
+// woken, neither does the step again nor holds the game back: it shows the game as it went on,
+// and the stored turns are one step each after the other.
+TEST_F(TwoServersTest, AFrozenServersLeaseRunsOutAndItsLateWorkIsRefused) {
+  CallsTo frozen(servers_[0]->Port()), other(servers_[1]->Port());
+  const NetDataLogin host = frozen.Guest();
+  // One person and a bot: after most of his moves the server has a step to take.
+  const std::string id = frozen.Make(host, 2, true);
+  durak::test::DevicePlayer device;
+  device.seat = 0;
+  device.choice = SeededRandom(7);
+  bool tookOver = false;
+  for (int moves = 0; moves < 60 && !tookOver; ++moves) {
+    std::optional<GameState> state;
+    ASSERT_TRUE(Eventually(
+        [&] {
+          state = frozen.Table(host, id);
+          return state && state->gameTurn.gameturnindex > device.turnscount;
+        },
+        5))
+        << servers_[0]->Log();
+    ASSERT_EQ(state->gameTurn.gameFinishStatus.finishgame, 0) << "the game ended first";
+    const std::optional<GameState> post = device.Act(*state);
+    if (!post) continue;
+    const HttpResult reply = frozen.Turn(*post);
+    if (!GameCalls::Accepted(reply)) continue;
+    // The accepting server holds the next step; it stops before taking it.
+    ASSERT_EQ(kill(servers_[0]->Pid(), SIGSTOP), 0);
+    const auto stopped = Clock::now();
+    const int32_t posted = post->gameTurn.gameturnindex + 1;
+    std::optional<GameState> seen;
+    ASSERT_TRUE(Eventually(
+        [&] {
+          seen = other.Table(host, id);
+          return seen && seen->gameTurn.gameturnindex >= posted;
+        },
+        1))
+        << "the posted turn did not show at the other server";
+    durak::test::DevicePlayer probe = device;
+    if (seen->gameTurn.gameturnindex == posted && !probe.Act(*seen) &&
+        seen->gameTurn.gameFinishStatus.finishgame == 0) {
+      // The server's step is due: the other server takes it.
+      ASSERT_TRUE(Eventually(
+          [&] {
+            seen = other.Table(host, id);
+            return seen && seen->gameTurn.gameturnindex > posted;
+          },
+          4))
+          << servers_[1]->Log();
+      EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(2)) << "taken over late";
+      tookOver = true;
+    }
+    ASSERT_EQ(kill(servers_[0]->Pid(), SIGCONT), 0);
+  }
+  ASSERT_TRUE(tookOver) << "no server step fell due after a post";
+  // Woken, the frozen server shows where the game is.
+  const int32_t reached = other.Table(host, id)->gameTurn.gameturnindex;
+  EXPECT_TRUE(Eventually(
+      [&] {
+        const std::optional<GameState> state = frozen.Table(host, id);
+        return state && state->gameTurn.gameturnindex >= reached;
+      },
+      1))
+      << servers_[0]->Log();
+
+  // To the end, each poll and post at the next server.
+  std::array<CallsTo*, 2> both = {&frozen, &other};
+  size_t next = 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  std::optional<GameState> state;
+  while (Clock::now() < deadline) {
+    state = both[next++ % 2]->Table(host, id);
+    ASSERT_TRUE(state);
+    if (state->gameTurn.gameFinishStatus.finishgame > 0) break;
+    if (const std::optional<GameState> post = device.Act(*state)) both[next++ % 2]->Turn(*post);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(state->gameTurn.gameFinishStatus.finishgame, 0);
+  for (auto& server : servers_)
+    ASSERT_TRUE(server->Stop(SIGTERM));
+  std::string error;
+  std::unique_ptr<Store> store = OpenStore(postgres_.Url(), 1, false, error);
+  ASSERT_TRUE(store) << error;
+  const std::vector<Store::HistoryRow> rows = store->GameHistory(*ParseId(id));
+  for (size_t i = 0; i < rows.size(); ++i)
+    ASSERT_EQ(rows[i].turn, static_cast<int32_t>(i) + 1);
+  const std::optional<std::vector<GameState>> states = DecodeHistory(rows);
+  ASSERT_TRUE(states && !states->empty());
+  RepeatedPositions positions;
+  for (size_t k = 1; k < states->size(); ++k)
+    EXPECT_TRUE(OneStep((*states)[k - 1], (*states)[k], positions)) << "turn " << k + 1;
+}
+
+// A server that cannot reach the database answers /health with an error, so that the proxy
+// takes it out, and comes back once the database lets it in again.
+TEST_F(TwoServersTest, HealthFailsWhileTheDatabaseCannotBeReached) {
+  CallsTo calls(servers_[0]->Port());
+  const auto health = [&] {
+    Client client(servers_[0]->Port());
+    return client.Get("/health").status;
+  };
+  ASSERT_EQ(health(), 200);
+  postgres_.LetIn(false);
+  EXPECT_TRUE(Eventually([&] { return health() == 503; }, 2)) << "still healthy without it";
+  postgres_.LetIn(true);
+  EXPECT_TRUE(Eventually([&] { return health() == 200; }, 3)) << servers_[0]->Log();
+  // And it works again.
+  EXPECT_FALSE(calls.Guest().netindex.empty());
 }
 
 } // namespace

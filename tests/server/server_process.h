@@ -143,6 +143,15 @@ public:
     return rows;
   }
 
+  // Keeps every connection to the database out (cutting those there), or lets them in again.
+  void LetIn(bool allowed) const {
+    Psql("ALTER DATABASE " + name_ + " ALLOW_CONNECTIONS " + (allowed ? "true" : "false"));
+    if (!allowed) {
+      Psql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = $n$" + name_ +
+           "$n$");
+    }
+  }
+
 private:
   // Names and statements here are made of letters, digits and underscores only.
   void Psql(const std::string& sql) const {
