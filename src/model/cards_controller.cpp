@@ -379,7 +379,7 @@ bool CardsController::ReverceOpen() const {
       defender->datagamescore.turnevent == PlayerTurnEvent::Trick) {
     return false;
   }
-  const int32_t next = players.LookNextPlayerInGame();
+  const int32_t next = players.LookNextPlayerInGame(defender);
   return next >= 0 && DifferenceLines() < Field().HandCount(next);
 }
 

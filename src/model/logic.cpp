@@ -229,12 +229,14 @@ bool Logic::CheckCover(const Player& player) const {
 }
 
 const Player* Logic::ReverceDefender() const {
+  return ReverceDefender(coreController->playersController.GetCoverPlayer());
+}
+
+const Player* Logic::ReverceDefender(const Player* defender) const {
   const GameState& state = coreController->gameState;
   const CardsController& cards = coreController->cardsController;
-  const PlayersController& players = coreController->playersController;
   if (!state.gameSettings.reverce || !cards.GetCoverline().Empty()) return nullptr;
-  const Player* defender = players.GetCoverPlayer();
-  const int32_t next = players.LookNextPlayerInGame();
+  const int32_t next = coreController->playersController.LookNextPlayerInGame(defender);
   if (!defender || next < 0 || state.cardsonfield.HandCount(next) <= cards.DifferenceLines()) {
     return nullptr;
   }
@@ -247,7 +249,11 @@ std::vector<Card> Logic::GetReverceCard() const {
 }
 
 bool Logic::CanReverce() const {
-  const Player* defender = ReverceDefender();
+  return CanReverce(coreController->playersController.GetCoverPlayer());
+}
+
+bool Logic::CanReverce(const Player* coverPlayer) const {
+  const Player* defender = ReverceDefender(coverPlayer);
   if (!defender) return false;
   Candidates candidates;
   candidates.throwHand =

@@ -61,6 +61,8 @@ public:
   std::vector<Card> GetReverceCard() const;
   // Whether GetReverceCard would offer any card.
   bool CanReverce() const;
+  // The same for the defender PlayersController::GetCoverPlayer() has already found.
+  bool CanReverce(const Player* coverPlayer) const;
 
   BotLevel LevelOf(const Player& player) const;
   // Whether a seat's bot thinks from what it has seen, so the game must keep `cardsseen`.
@@ -92,6 +94,8 @@ private:
   const Card* FirstUncovered() const;
   // The defender who could transfer now, nullptr when no transfer is possible.
   const Player* ReverceDefender() const;
+  // The same for the defender PlayersController::GetCoverPlayer() has already found.
+  const Player* ReverceDefender(const Player* defender) const;
   bool stopaction = true;
   std::vector<Card> played_; // what RunLogicTurn reports
 };

@@ -111,15 +111,16 @@ void PlayersController::MoveTurnToNextPlayer() {
   GameTurn& turn = state.gameTurn;
   const int32_t seats = SeatCount();
   if (seats == 0) return;
-  if (const Player* defender = GetCoverPlayer();
-      defender && defender->datagamescore.turnevent != PlayerTurnEvent::Trick &&
-      coreController->cardsController.DifferenceLines() > 0 && MoreCover()) {
+  // The defender is found once: nothing below changes who defends.
+  Player* defender = GetCoverPlayer();
+  if (defender && defender->datagamescore.turnevent != PlayerTurnEvent::Trick &&
+      coreController->cardsController.DifferenceLines() > 0 && MoreCover(defender)) {
     turn.playerturnindex = defender->dataplayer.playerindex;
     return;
   }
   // The leading attacker is asked first, then the others in seat order after him.
   turn.playerturnindex = turn.playerlastturnindex;
-  const ThrowRoom room = ThrowRoomNow();
+  const ThrowRoom room = ThrowRoomNow(defender);
   for (int32_t step = 0; step < seats; ++step) {
     Player* candidate = state.players.At(turn.playerturnindex);
     if (candidate && InGame(*candidate) &&
@@ -133,10 +134,13 @@ void PlayersController::MoveTurnToNextPlayer() {
 }
 
 bool PlayersController::MoreCover() {
-  Player* defender = GetCoverPlayer();
+  return MoreCover(GetCoverPlayer());
+}
+
+bool PlayersController::MoreCover(Player* defender) {
   if (!defender) return false;
   Logic& logic = coreController->logic;
-  if (logic.CanReverce()) return CheckRobotTurn(*defender);
+  if (logic.CanReverce(defender)) return CheckRobotTurn(*defender);
   if (logic.CheckCover(*defender) && CheckRobotTurn(*defender)) return true;
   // Someone who can neither beat everything nor transfer takes, without being asked.
   defender->datagamescore.turnevent = PlayerTurnEvent::Trick;
@@ -145,17 +149,17 @@ bool PlayersController::MoreCover() {
 
 bool PlayersController::MoreThrow() {
   Player* candidate = GetCurrentlyTurnPlayer();
-  return candidate && MoreThrow(*candidate, ThrowRoomNow());
+  return candidate && MoreThrow(*candidate, ThrowRoomNow(GetCoverPlayer()));
 }
 
-PlayersController::ThrowRoom PlayersController::ThrowRoomNow() const {
+PlayersController::ThrowRoom PlayersController::ThrowRoomNow(const Player* defender) const {
   const GameState& state = State();
   const CardsController& cards = coreController->cardsController;
   ThrowRoom room;
-  room.defender = GetCoverPlayer();
+  room.defender = defender;
   if (state.gameSettings.throwall == PlayerTurnCount::Near) {
-    room.next = LookNextPlayerInGame();
-    room.prev = LookPrevPlayerInGame();
+    room.next = LookNextPlayerInGame(defender);
+    room.prev = LookPrevPlayerInGame(defender);
   }
   const int32_t defenderHand =
       room.defender ? state.cardsonfield.HandCount(room.defender->dataplayer.playerindex) : 0;
@@ -199,12 +203,18 @@ int32_t PlayersController::LookPlayerInGame(int32_t seat, bool forward) const {
 }
 
 int32_t PlayersController::LookNextPlayerInGame() const {
-  const Player* defender = GetCoverPlayer();
-  return defender ? LookPlayerInGame(defender->dataplayer.playerindex, true) : -1;
+  return LookNextPlayerInGame(GetCoverPlayer());
 }
 
 int32_t PlayersController::LookPrevPlayerInGame() const {
-  const Player* defender = GetCoverPlayer();
+  return LookPrevPlayerInGame(GetCoverPlayer());
+}
+
+int32_t PlayersController::LookNextPlayerInGame(const Player* defender) const {
+  return defender ? LookPlayerInGame(defender->dataplayer.playerindex, true) : -1;
+}
+
+int32_t PlayersController::LookPrevPlayerInGame(const Player* defender) const {
   return defender ? LookPlayerInGame(defender->dataplayer.playerindex, false) : -1;
 }
 

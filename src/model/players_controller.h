@@ -27,10 +27,15 @@ public:
   void SetTurntypeFirstPlayers();
   void MoveTurnToNextPlayer();
   bool MoreCover();
+  // The same for the defender GetCoverPlayer() has already found.
+  bool MoreCover(Player* defender);
   bool MoreThrow();
 
   int32_t LookNextPlayerInGame() const;
   int32_t LookPrevPlayerInGame() const;
+  // The same for the defender GetCoverPlayer() has already found.
+  int32_t LookNextPlayerInGame(const Player* defender) const;
+  int32_t LookPrevPlayerInGame(const Player* defender) const;
   Player* GetCoverPlayer() const;
   Player* GetCurrentlyTurnPlayer() const;
   Player* GetLastTurnPlayer() const;
@@ -59,7 +64,7 @@ private:
     bool open = false;            // the defender has cards to beat one more and the line has room
     uint32_t ranks = 0;           // the ranks a thrown card may have
   };
-  ThrowRoom ThrowRoomNow() const;
+  ThrowRoom ThrowRoomNow(const Player* defender) const;
   bool MoreThrow(Player& candidate, const ThrowRoom& room);
 
   // A seat with every default, copied over the seats of the last game so that their records
