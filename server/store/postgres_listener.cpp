@@ -23,7 +23,10 @@ PostgresListener::PostgresListener(std::string conninfo, std::vector<std::string
                                    std::function<void()> lost)
     : conninfo_(std::move(conninfo)), channels_(std::move(channels)),
       notified_(std::move(notified)), connected_(std::move(connected)), lost_(std::move(lost)) {
-  thread_ = std::thread([this] { Run(); });
+  // The first connection is made before the constructor returns, so a server that starts
+  // while the database is up is listening (and healthy) from its first request on.
+  PGconn* first = Connect();
+  thread_ = std::thread([this, first] { Run(first); });
 }
 
 PostgresListener::~PostgresListener() {
@@ -31,33 +34,47 @@ PostgresListener::~PostgresListener() {
   if (thread_.joinable()) thread_.join();
 }
 
-void PostgresListener::Run() {
+PGconn* PostgresListener::Connect() {
+  PGconn* db = PQconnectdb(conninfo_.c_str());
+  bool listening = PQstatus(db) == CONNECTION_OK;
+  for (const std::string& channel : channels_) {
+    // Channel names are ours, made of letters and underscores.
+    const std::string sql = "LISTEN " + channel;
+    listening = listening && pg::Run(db, sql.c_str()).Ok();
+  }
+  if (listening) {
+    connected_();
+    return db;
+  }
+  Lost(db);
+  return nullptr;
+}
+
+void PostgresListener::Lost(PGconn* db) {
+  if (!stop_) LogEvent("database_listen_lost", {{"error", PQerrorMessage(db)}});
+  PQfinish(db);
+  lost_();
+}
+
+void PostgresListener::Run(PGconn* db) {
   while (!stop_) {
-    PGconn* db = PQconnectdb(conninfo_.c_str());
-    bool listening = PQstatus(db) == CONNECTION_OK;
-    for (const std::string& channel : channels_) {
-      // Channel names are ours, made of letters and underscores.
-      const std::string sql = "LISTEN " + channel;
-      listening = listening && pg::Run(db, sql.c_str()).Ok();
+    if (!db) {
+      const auto until = std::chrono::steady_clock::now() + kRetryAfter;
+      while (!stop_ && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (stop_ || !(db = Connect())) continue;
     }
-    if (listening) {
-      connected_();
-      while (!stop_) {
-        pollfd wait{PQsocket(db), POLLIN, 0};
-        if (poll(&wait, 1, kWakeMs) < 0) continue;
-        if (PQconsumeInput(db) == 0) break;
-        while (PGnotify* note = PQnotifies(db)) {
-          notified_(note->relname, note->extra);
-          PQfreemem(note);
-        }
+    while (!stop_) {
+      pollfd wait{PQsocket(db), POLLIN, 0};
+      if (poll(&wait, 1, kWakeMs) < 0) continue;
+      if (PQconsumeInput(db) == 0) break;
+      while (PGnotify* note = PQnotifies(db)) {
+        notified_(note->relname, note->extra);
+        PQfreemem(note);
       }
     }
-    if (!stop_) LogEvent("database_listen_lost", {{"error", PQerrorMessage(db)}});
-    PQfinish(db);
-    lost_();
-    const auto until = std::chrono::steady_clock::now() + kRetryAfter;
-    while (!stop_ && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Lost(db);
+    db = nullptr;
   }
 }
 

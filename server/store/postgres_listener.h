@@ -1,7 +1,8 @@
 #pragma once
 // A connection of its own that LISTENs on a few channels and hands every notification to a
-// callback, on a thread of its own. A lost connection is made again; `connected` is called after
-// every (re)connection, since what was notified in between is gone.
+// callback, on a thread of its own. The first connection is made while it is constructed, a lost
+// one again on that thread; `connected` is called after every (re)connection, since what was
+// notified in between is gone.
 
 #include <atomic>
 #include <functional>
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+struct pg_conn;
 
 namespace durak::server {
 
@@ -22,7 +25,10 @@ public:
   PostgresListener& operator=(const PostgresListener&) = delete;
 
 private:
-  void Run();
+  // Connects and listens on every channel; nullptr (and `lost` called) when that failed.
+  pg_conn* Connect();
+  void Lost(pg_conn* db);
+  void Run(pg_conn* db);
 
   std::string conninfo_;
   std::vector<std::string> channels_;
