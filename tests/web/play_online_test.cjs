@@ -49,7 +49,7 @@ async function main() {
     const phoneAccount = (await phone.do('open')).netindex;
     const made = await phone.do('make 2 0 0');
 
-    const { page, errors } = await page_.openGame(context, `${base}/play/`);
+    const { page, errors, log } = await page_.openGame(context, `${base}/play/`);
     await page.waitForTimeout(1000);
     await page_.tap(page, page_.PLACES.menuOnline, 3000);
     await page_.shot(page, 'online-lobby-en');
@@ -58,7 +58,13 @@ async function main() {
     const joinedLine = new RegExp(`event=game_joined game=${made.game} account=(\\d+)`);
     const serverLog = () => fs.readFileSync(path.join(dir, 'server.log'), 'utf8');
     for (let taps = 0; !joinedLine.test(serverLog()); taps++) {
-      assert.ok(taps < 30, 'the page never joined the phone\'s game');
+      if (taps === 30) {
+        await page_.shot(page, 'online-lobby-not-joined');
+        assert.fail(
+          `the page never joined the phone's game; it shows ${await page_.showing(page)}, ` +
+            `its last console lines:\n${log.join('\n')}\nthe server's log:\n${serverLog()}`,
+        );
+      }
       await page_.tap(page, page_.PLACES.lobbyFirstGame, 2000);
     }
     const table = await phone.do('waittable', 60);

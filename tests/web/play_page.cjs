@@ -80,14 +80,20 @@ async function waitForFirstFrame(page) {
   });
 }
 
-// A new page of the game; what its scripts throw is collected in `errors`.
+// A new page of the game; what its scripts throw is collected in `errors`, the last lines the
+// game wrote to the console in `log` (for a failure to show).
 async function openGame(context, address) {
   const page = await context.newPage();
   const errors = [];
+  const log = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    log.push(message.text());
+    if (log.length > 40) log.shift();
+  });
   await page.goto(address);
   await waitForFirstFrame(page);
-  return { page, errors };
+  return { page, errors, log };
 }
 
 async function reload(page) {
