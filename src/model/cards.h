@@ -134,6 +134,22 @@ public:
     }
     return card;
   }
+  // Moves the card at `at` to the end of `to`, another list; both keep their order. A hand holds
+  // a few cards, so those behind close the gap one by one rather than through a call.
+  void MoveTo(size_t at, CardList& to) {
+    const Card card = cards_[at];
+    Card* cards = cards_.data();
+    const size_t count = cards_.size();
+    for (size_t next = at + 1; next < count; ++next)
+      cards[next - 1] = cards[next];
+    cards_.pop_back();
+    if (odd_ == 0) {
+      mask_ &= ~Bit(card.cardindex);
+    } else {
+      Recount();
+    }
+    to.push_back(card);
+  }
   const_iterator erase(const_iterator at) {
     const auto offset = at - cards_.begin();
     EraseAt(static_cast<size_t>(offset));
