@@ -99,9 +99,11 @@ public:
     return static_cast<uint32_t>(mask_ >> (kSuitBits * (suit & 3)) & kSuitMask);
   }
   // The ranks of the list's cards, bit `rank - 2` each.
-  uint32_t Ranks() const {
+  uint32_t Ranks() const { return RanksOf(mask_); }
+  // The ranks of the set of cards `cards` (bit `cardindex` each), bit `rank - 2` each.
+  static constexpr uint32_t RanksOf(uint64_t cards) {
     return static_cast<uint32_t>(
-        (mask_ | mask_ >> kSuitBits | mask_ >> 2 * kSuitBits | mask_ >> 3 * kSuitBits) & kSuitMask);
+        (cards | cards >> kSuitBits | cards >> 2 * kSuitBits | cards >> 3 * kSuitBits) & kSuitMask);
   }
   bool Contains(int32_t cardindex) const;
   // The position of the first card with this cardindex; size() when there is none.

@@ -296,10 +296,10 @@ bool CardsController::RankOnTable(const std::vector<Card>& cards) const {
 }
 
 uint32_t CardsController::RanksOnTable() const {
-  uint32_t ranks = 0;
+  uint64_t cards = 0;
   for (const Cards& line : Field().fieldlist)
-    ranks |= line.cardslist.Ranks();
-  return ranks << 2;
+    cards |= line.cardslist.Mask();
+  return CardList::RanksOf(cards) << 2;
 }
 
 void CardsController::PlayOnTable(const Player& player, std::span<const Card> combocardslist) {

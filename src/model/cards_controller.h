@@ -47,8 +47,7 @@ public:
     const uint64_t plain = cards & ~trumps;
     if (plain != 0) {
       // The lowest rank of any suit; of equal ranks the higher suit comes first.
-      const uint64_t ranks =
-          (plain | plain >> kBits | plain >> 2 * kBits | plain >> 3 * kBits) & CardList::kSuitMask;
+      const uint64_t ranks = CardList::RanksOf(plain);
       const uint64_t lowest = ranks & (~ranks + 1);
       for (int32_t suit = 3; suit >= 0; --suit) {
         if ((plain >> (kBits * suit) & lowest) != 0) return suit * kBits + std::countr_zero(lowest);
