@@ -193,12 +193,15 @@ bool PlayersController::MoreThrow(Player& candidate, const ThrowRoom& room) {
 }
 
 int32_t PlayersController::LookPlayerInGame(int32_t seat, bool forward) const {
-  const int32_t seats = SeatCount();
+  const std::vector<Player>& players = State().players.playerslist;
+  const auto seats = static_cast<int32_t>(players.size());
   if (seat < 0 || seat >= seats) return -1;
-  int32_t probe = seat;
-  for (int32_t step = 0; step < seats; ++step) {
-    probe = forward ? MoveNextIndex(probe, seats) : MovePrevIndex(probe, seats);
-    if (probe != seat && InGame(State().players.playerslist[probe])) return probe;
+  // Every other seat once, in the direction asked, until the circle comes back to `seat`.
+  auto after = [forward, seats](int32_t probe) {
+    return forward ? MoveNextIndex(probe, seats) : MovePrevIndex(probe, seats);
+  };
+  for (int32_t probe = after(seat); probe != seat; probe = after(probe)) {
+    if (InGame(players[static_cast<size_t>(probe)])) return probe;
   }
   return -1;
 }
