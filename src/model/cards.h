@@ -99,9 +99,11 @@ public:
     return static_cast<uint32_t>(mask_ >> (kSuitBits * (suit & 3)) & kSuitMask);
   }
   // The ranks of the list's cards, bit `rank - 2` each.
-  uint32_t Ranks() const {
+  uint32_t Ranks() const { return RanksOf(mask_); }
+  // The ranks of the set of cards `cards` (bit `cardindex` each), bit `rank - 2` each.
+  static constexpr uint32_t RanksOf(uint64_t cards) {
     return static_cast<uint32_t>(
-        (mask_ | mask_ >> kSuitBits | mask_ >> 2 * kSuitBits | mask_ >> 3 * kSuitBits) & kSuitMask);
+        (cards | cards >> kSuitBits | cards >> 2 * kSuitBits | cards >> 3 * kSuitBits) & kSuitMask);
   }
   bool Contains(int32_t cardindex) const;
   // The position of the first card with this cardindex; size() when there is none.
@@ -133,6 +135,22 @@ public:
       Recount();
     }
     return card;
+  }
+  // Moves the card at `at` to the end of `to`, another list; both keep their order. A hand holds
+  // a few cards, so those behind close the gap one by one rather than through a call.
+  void MoveTo(size_t at, CardList& to) {
+    const Card card = cards_[at];
+    Card* cards = cards_.data();
+    const size_t count = cards_.size();
+    for (size_t next = at + 1; next < count; ++next)
+      cards[next - 1] = cards[next];
+    cards_.pop_back();
+    if (odd_ == 0) {
+      mask_ &= ~Bit(card.cardindex);
+    } else {
+      Recount();
+    }
+    to.push_back(card);
   }
   const_iterator erase(const_iterator at) {
     const auto offset = at - cards_.begin();

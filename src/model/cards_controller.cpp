@@ -10,10 +10,6 @@
 
 namespace durak {
 
-namespace {
-const Cards kNoLine{};
-}
-
 CardsOnField& CardsController::Field() const {
   return coreController->gameState.cardsonfield;
 }
@@ -45,34 +41,6 @@ void CardsController::SortCardsRank(std::vector<Card>& groupcardsarray,
       keys[i] = key;
     }
   }
-}
-
-int32_t CardsController::FirstInOrder(uint64_t cards, int32_t trump) {
-  constexpr int32_t kBits = CardList::kSuitBits;
-  const uint64_t trumps =
-      trump >= 0 && trump < 4 ? cards & CardList::kSuitMask << (kBits * trump) : 0;
-  const uint64_t plain = cards & ~trumps;
-  if (plain != 0) {
-    // The lowest rank of any suit; of equal ranks the higher suit comes first.
-    const uint64_t ranks =
-        (plain | plain >> kBits | plain >> 2 * kBits | plain >> 3 * kBits) & CardList::kSuitMask;
-    const uint64_t lowest = ranks & (~ranks + 1);
-    for (int32_t suit = 3; suit >= 0; --suit) {
-      if ((plain >> (kBits * suit) & lowest) != 0) return suit * kBits + std::countr_zero(lowest);
-    }
-  }
-  return trumps != 0 ? std::countr_zero(trumps) : -1;
-}
-
-uint64_t CardsController::Beaters(uint64_t cards, const Card& attack, int32_t trump) {
-  constexpr int32_t kBits = CardList::kSuitBits;
-  const uint64_t trumps = trump >= 0 && trump < 4 ? CardList::kSuitMask << (kBits * trump) : 0;
-  // A card with no rank and suit of the deck is beaten by a trump alone.
-  if (!CardList::InDeck(attack.cardindex)) return cards & trumps;
-  const int32_t suit = attack.cardindex / kBits, rank = attack.cardindex % kBits;
-  const uint64_t above = (CardList::kSuitMask & ~((uint64_t{2} << rank) - 1)) << (kBits * suit);
-  if (suit == trump) return cards & above;
-  return cards & (above | trumps);
 }
 
 // ---- Deck, dealing and trump ----------------------------------------------------------------
@@ -295,14 +263,11 @@ void CardsController::CheckTrump() {
 // ---- Table lines and move rules -------------------------------------------------------------
 
 const Cards& CardsController::GetThrowline() const {
-  const Cards* line = Field().Line(Field().throwline);
-  return line ? *line : kNoLine;
+  return ThrowlineOf(Field());
 }
 
 const Cards& CardsController::GetCoverline() const {
-  const CardsOnField& field = Field();
-  const Cards* line = field.fieldlist.size() > 1 ? field.Line(field.coverline) : nullptr;
-  return line ? *line : kNoLine;
+  return CoverlineOf(Field());
 }
 
 std::vector<Card> CardsController::GetThrowlineNoCover() const {
@@ -312,7 +277,7 @@ std::vector<Card> CardsController::GetThrowlineNoCover() const {
 }
 
 int32_t CardsController::DifferenceLines() const {
-  return GetThrowline().Count() - GetCoverline().Count();
+  return DifferenceLinesOf(Field());
 }
 
 bool CardsController::Beats(const Card& card, const Card& attack) const {
@@ -331,10 +296,10 @@ bool CardsController::RankOnTable(const std::vector<Card>& cards) const {
 }
 
 uint32_t CardsController::RanksOnTable() const {
-  uint32_t ranks = 0;
+  uint64_t cards = 0;
   for (const Cards& line : Field().fieldlist)
-    ranks |= line.cardslist.Ranks();
-  return ranks << 2;
+    cards |= line.cardslist.Mask();
+  return CardList::RanksOf(cards) << 2;
 }
 
 void CardsController::PlayOnTable(const Player& player, std::span<const Card> combocardslist) {
@@ -360,7 +325,7 @@ void CardsController::ThrowCardByIndexLine(std::span<const Card> combocardslist,
   for (const Card& card : combocardslist) {
     if (from && from != line) {
       if (const size_t at = from->cardslist.Find(card.cardindex); at < from->cardslist.size()) {
-        line->cardslist.push_back(from->cardslist.EraseAt(at));
+        from->cardslist.MoveTo(at, line->cardslist);
         continue;
       }
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The deck, dealing and trump; the table lines and what a played card does.
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -38,9 +39,34 @@ public:
   };
   // The first card of the set `cards` (bit `cardindex` each, as CardList::Mask()) in the card
   // order under the trump suit `trump` (-1 for none); -1 when the set is empty.
-  static int32_t FirstInOrder(uint64_t cards, int32_t trump);
+  // This and Beaters are taken at every bot move, so they are written here to go inline.
+  [[gnu::always_inline]] static int32_t FirstInOrder(uint64_t cards, int32_t trump) {
+    constexpr int32_t kBits = CardList::kSuitBits;
+    const uint64_t trumps =
+        trump >= 0 && trump < 4 ? cards & CardList::kSuitMask << (kBits * trump) : 0;
+    const uint64_t plain = cards & ~trumps;
+    if (plain != 0) {
+      // The lowest rank of any suit; of equal ranks the higher suit comes first.
+      const uint64_t ranks = CardList::RanksOf(plain);
+      const uint64_t lowest = ranks & (~ranks + 1);
+      for (int32_t suit = 3; suit >= 0; --suit) {
+        if ((plain >> (kBits * suit) & lowest) != 0) return suit * kBits + std::countr_zero(lowest);
+      }
+    }
+    return trumps != 0 ? std::countr_zero(trumps) : -1;
+  }
   // The cards of the set `cards` that beat the attack card `attack` under the trump suit `trump`.
-  static uint64_t Beaters(uint64_t cards, const Card& attack, int32_t trump);
+  [[gnu::always_inline]] static uint64_t Beaters(uint64_t cards, const Card& attack,
+                                                 int32_t trump) {
+    constexpr int32_t kBits = CardList::kSuitBits;
+    const uint64_t trumps = trump >= 0 && trump < 4 ? CardList::kSuitMask << (kBits * trump) : 0;
+    // A card with no rank and suit of the deck is beaten by a trump alone.
+    if (!CardList::InDeck(attack.cardindex)) return cards & trumps;
+    const int32_t suit = attack.cardindex / kBits, rank = attack.cardindex % kBits;
+    const uint64_t above = (CardList::kSuitMask & ~((uint64_t{2} << rank) - 1)) << (kBits * suit);
+    if (suit == trump) return cards & above;
+    return cards & (above | trumps);
+  }
   // The cards of the set `cards` of a rank in `ranks` (bit `rank` set for each).
   static uint64_t OfRanks(uint64_t cards, uint32_t ranks) {
     return cards & CardList::InEverySuit(ranks >> 2 & CardList::kSuitMask);
@@ -62,6 +88,20 @@ public:
   // Table lines and move rules.
   const Cards& GetThrowline() const;
   const Cards& GetCoverline() const;
+  // The same lines of `field`, written here so that the move rules, which read them several
+  // times a move, read them without a call.
+  [[gnu::always_inline]] static const Cards& ThrowlineOf(const CardsOnField& field) {
+    const Cards* line = field.Line(field.throwline);
+    return line ? *line : kNoLine;
+  }
+  [[gnu::always_inline]] static const Cards& CoverlineOf(const CardsOnField& field) {
+    const Cards* line = field.fieldlist.size() > 1 ? field.Line(field.coverline) : nullptr;
+    return line ? *line : kNoLine;
+  }
+  // How many attack cards of `field` are not covered yet.
+  [[gnu::always_inline]] static int32_t DifferenceLinesOf(const CardsOnField& field) {
+    return ThrowlineOf(field).Count() - CoverlineOf(field).Count();
+  }
   std::vector<Card> GetThrowlineNoCover() const;
   int32_t DifferenceLines() const;
   // Does `card` beat the attack card `attack` under the current trump.
@@ -114,6 +154,8 @@ private:
   void ThrowCardByIndexLine(std::span<const Card> combocardslist, int32_t indexline,
                             Cards* from = nullptr);
   struct CardsOnField& Field() const;
+  // What a line the table does not have reads as: empty.
+  static inline const Cards kNoLine{};
   // Storage of emptied hands and cover lines, kept for the next deal and round so that a game
   // once warmed up allocates no card lists. Never part of the game state.
   void Spare(CardList& cards);

@@ -81,15 +81,24 @@ uint64_t Logic::CandidateSet(const Candidates& candidates) {
 std::optional<turn::CardMove> Logic::BotMove(const Player& player) const {
   const CardsController& cards = coreController->cardsController;
   const int32_t turntype = player.datagamescore.turntype;
-  if (turntype != PlayerTurnType::Throw && turntype != PlayerTurnType::Cover) return std::nullopt;
+  if (turntype == PlayerTurnType::Throw) {
+    // An attacker's candidates are his own cards alone: the lowest of them goes.
+    const CardsOnField& field = coreController->gameState.cardsonfield;
+    const Cards* hand = field.Hand(player.dataplayer.playerindex);
+    if (!hand) return std::nullopt;
+    const int32_t lowest = CardsController::FirstInOrder(
+        CardsController::OfRanks(hand->cardslist.Mask(), cards.ThrowRanks()), field.TrumpSuit());
+    if (lowest < 0) return std::nullopt;
+    return turn::CardMove{hand->cardslist[hand->cardslist.Find(lowest)], false};
+  }
+  if (turntype != PlayerTurnType::Cover) return std::nullopt;
   const Candidates candidates = CandidatesOf(player);
   const Cards* hand = candidates.hand;
   const uint64_t set = CandidateSet(candidates);
   // With the transfer rule, the defender found by ReverceDefender is what ReverceOpen asks for,
   // short of his having taken.
   const Player* transferrer = candidates.reverceDefender;
-  if (turntype == PlayerTurnType::Cover && transferrer &&
-      transferrer->datagamescore.turnevent != PlayerTurnEvent::Trick) {
+  if (transferrer && transferrer->datagamescore.turnevent != PlayerTurnEvent::Trick) {
     // A bot always transfers when it can. The transfer makes it an attacker, and it plays the
     // first of its throw candidates: the first card of its hand of a rank on the table, found
     // table card by table card.
@@ -166,6 +175,11 @@ bool Logic::HasThrowCards(const Player& player) const {
 }
 
 bool Logic::HasThrowCards(const Player& player, uint32_t throwRanks) const {
+  if (player.datagamescore.turntype == PlayerTurnType::Throw) {
+    // An attacker's candidates are the cards of his hand of a rank he may throw.
+    const Cards* hand = coreController->gameState.cardsonfield.Hand(player.dataplayer.playerindex);
+    return hand && CardsController::OfRanks(hand->cardslist.Mask(), throwRanks) != 0;
+  }
   return CandidateSet(CandidatesOf(player, throwRanks)) != 0;
 }
 
@@ -189,9 +203,9 @@ std::vector<Card> Logic::ThrowCards(const Player& player) const {
 }
 
 const Card* Logic::FirstUncovered() const {
-  const CardsController& cards = coreController->cardsController;
-  const std::vector<Card>& attack = cards.GetThrowline().cardslist;
-  const size_t covered = cards.GetCoverline().cardslist.size();
+  const CardsOnField& field = coreController->gameState.cardsonfield;
+  const std::vector<Card>& attack = CardsController::ThrowlineOf(field).cardslist;
+  const size_t covered = CardsController::CoverlineOf(field).cardslist.size();
   return covered < attack.size() ? &attack[covered] : nullptr;
 }
 
@@ -208,12 +222,11 @@ std::vector<Card> Logic::CoverCards(const Player& player) const {
 }
 
 bool Logic::CheckCover(const Player& player) const {
-  const CardsController& cards = coreController->cardsController;
   const CardsOnField& field = coreController->gameState.cardsonfield;
   const Cards* hand = field.Hand(player.dataplayer.playerindex);
-  const std::vector<Card>& attack = cards.GetThrowline().cardslist;
+  const std::vector<Card>& attack = CardsController::ThrowlineOf(field).cardslist;
   const int32_t trump = field.TrumpSuit();
-  const size_t covered = cards.GetCoverline().cardslist.size();
+  const size_t covered = CardsController::CoverlineOf(field).cardslist.size();
   if (covered >= attack.size()) return true;
   if (!hand) return false;
   // Greedy: each uncovered card, in attack order, takes the lowest spare beater in card order; the
@@ -229,15 +242,17 @@ bool Logic::CheckCover(const Player& player) const {
 }
 
 const Player* Logic::ReverceDefender() const {
+  // Without the transfer rule there is none, and no need to look for the defender.
+  if (!coreController->gameState.gameSettings.reverce) return nullptr;
   return ReverceDefender(coreController->playersController.GetCoverPlayer());
 }
 
 const Player* Logic::ReverceDefender(const Player* defender) const {
   const GameState& state = coreController->gameState;
-  const CardsController& cards = coreController->cardsController;
-  if (!state.gameSettings.reverce || !cards.GetCoverline().Empty()) return nullptr;
+  const CardsOnField& field = state.cardsonfield;
+  if (!state.gameSettings.reverce || !CardsController::CoverlineOf(field).Empty()) return nullptr;
   const int32_t next = coreController->playersController.LookNextPlayerInGame(defender);
-  if (!defender || next < 0 || state.cardsonfield.HandCount(next) <= cards.DifferenceLines()) {
+  if (!defender || next < 0 || field.HandCount(next) <= CardsController::DifferenceLinesOf(field)) {
     return nullptr;
   }
   return defender;

@@ -114,7 +114,7 @@ void PlayersController::MoveTurnToNextPlayer() {
   // The defender is found once: nothing below changes who defends.
   Player* defender = GetCoverPlayer();
   if (defender && defender->datagamescore.turnevent != PlayerTurnEvent::Trick &&
-      coreController->cardsController.DifferenceLines() > 0 && MoreCover(defender)) {
+      CardsController::DifferenceLinesOf(state.cardsonfield) > 0 && MoreCover(defender)) {
     turn.playerturnindex = defender->dataplayer.playerindex;
     return;
   }
@@ -154,7 +154,7 @@ bool PlayersController::MoreThrow() {
 
 PlayersController::ThrowRoom PlayersController::ThrowRoomNow(const Player* defender) const {
   const GameState& state = State();
-  const CardsController& cards = coreController->cardsController;
+  const CardsOnField& field = state.cardsonfield;
   ThrowRoom room;
   room.defender = defender;
   if (state.gameSettings.throwall == PlayerTurnCount::Near) {
@@ -162,10 +162,11 @@ PlayersController::ThrowRoom PlayersController::ThrowRoomNow(const Player* defen
     room.prev = LookPrevPlayerInGame(defender);
   }
   const int32_t defenderHand =
-      room.defender ? state.cardsonfield.HandCount(room.defender->dataplayer.playerindex) : 0;
-  room.open = defenderHand > 0 && cards.DifferenceLines() < defenderHand &&
-              cards.GetThrowline().Count() < state.gameSettings.maxcardsinhand;
-  room.ranks = cards.ThrowRanks();
+      room.defender ? field.HandCount(room.defender->dataplayer.playerindex) : 0;
+  room.open = defenderHand > 0 && CardsController::DifferenceLinesOf(field) < defenderHand &&
+              CardsController::ThrowlineOf(field).Count() < state.gameSettings.maxcardsinhand;
+  // The ranks matter only while there is room.
+  if (room.open) room.ranks = coreController->cardsController.ThrowRanks();
   return room;
 }
 
@@ -192,12 +193,15 @@ bool PlayersController::MoreThrow(Player& candidate, const ThrowRoom& room) {
 }
 
 int32_t PlayersController::LookPlayerInGame(int32_t seat, bool forward) const {
-  const int32_t seats = SeatCount();
+  const std::vector<Player>& players = State().players.playerslist;
+  const auto seats = static_cast<int32_t>(players.size());
   if (seat < 0 || seat >= seats) return -1;
-  int32_t probe = seat;
-  for (int32_t step = 0; step < seats; ++step) {
-    probe = forward ? MoveNextIndex(probe, seats) : MovePrevIndex(probe, seats);
-    if (probe != seat && InGame(State().players.playerslist[probe])) return probe;
+  // Every other seat once, in the direction asked, until the circle comes back to `seat`.
+  auto after = [forward, seats](int32_t probe) {
+    return forward ? MoveNextIndex(probe, seats) : MovePrevIndex(probe, seats);
+  };
+  for (int32_t probe = after(seat); probe != seat; probe = after(probe)) {
+    if (InGame(players[static_cast<size_t>(probe)])) return probe;
   }
   return -1;
 }

@@ -62,7 +62,7 @@ private:
     const Player* defender = nullptr;
     int32_t next = -1, prev = -1; // the defender's neighbours in the game (with Near only)
     bool open = false;            // the defender has cards to beat one more and the line has room
-    uint32_t ranks = 0;           // the ranks a thrown card may have
+    uint32_t ranks = 0;           // the ranks a thrown card may have (read only when open)
   };
   ThrowRoom ThrowRoomNow(const Player* defender) const;
   bool MoreThrow(Player& candidate, const ThrowRoom& room);
