@@ -25,12 +25,25 @@ class RepeatedPositions {
 public:
   // Remembers the current position and returns how often it has now been seen.
   int32_t Remember(const CoreController& core);
-  void Clear() { seen_.clear(); }
+  void Clear() {
+    seen_.clear();
+    used_ = 0;
+  }
 
 private:
-  // A 64-bit hash of each position and how often it was seen; a game has a few dozen rounds, so
-  // a flat list is the fastest table, and its storage outlives Clear().
-  std::vector<std::pair<uint64_t, int32_t>> seen_;
+  // One position seen: a key taken from the sets of its lists, and the position itself, written
+  // out in `positions_` from `begin` on, for the key alone may match a different position.
+  struct Seen {
+    uint64_t key;
+    uint32_t begin;
+    uint32_t size;
+    int32_t times;
+  };
+  // A game has a few dozen rounds, so a flat list is the fastest table; the storage of both
+  // lists outlives Clear().
+  std::vector<Seen> seen_;
+  std::vector<Card> positions_;
+  size_t used_ = 0; // the part of `positions_` the seen positions take
 };
 
 namespace turn {
