@@ -76,6 +76,9 @@ public:
     }
   }
 
+  // Whether any handler was added: a caller raising at a high rate may skip the call without.
+  bool HasHandlers() const { return !entries_.empty(); }
+
   size_t Count() const {
     size_t count = 1;
     for (const auto& entry : entries_)

@@ -80,6 +80,9 @@ void GameController::UpdateServerDataOnceTurn() {
   }
 
   // Online, the round steps move cards this device may not see: the server takes them.
+  if (!Online() && core.gameState.gameTurn.gameturnevent == GameTurnEvent::preparecards) {
+    handOrder_.Forget();
+  }
   if (!Online() && turn::RoundStep(core, &positions_)) {
     handInOrder_ = false;
     CheckOutPlayerHuman();
@@ -115,8 +118,10 @@ void GameController::UpdateGUI() {
   view_->UpdatePlayers();
   // Offline a move only takes cards out of a hand, which keeps its order; cards come in, and the
   // trump changes, in the round steps alone. Online the hand comes from the server each time.
-  if (!handInOrder_ || Online()) {
+  if (Online()) {
     turn::SortHand(core, LocalSeat());
+  } else if (!handInOrder_) {
+    handOrder_.Keep(core.gameState.cardsonfield, LocalSeat());
     handInOrder_ = true;
   }
   view_->UpdateField();
@@ -276,6 +281,7 @@ void GameController::ActionSetGUIBeginGame() {
   // Repetitions are counted per game; a resumed game starts counting afresh.
   positions_.Clear();
   handInOrder_ = false;
+  handOrder_.Forget();
   gameover_ = false;
   view_->BeginGame();
   if (OnlineClient* client = coreController->serverController.netController)

@@ -100,6 +100,7 @@ private:
   bool thinkInPlace_ = false;
   // The shown hand is sorted and nothing since can have put it out of order.
   bool handInOrder_ = false;
+  turn::HandOrder handOrder_; // whether a round step's cards put it out of order
   Notification<>::Id onceTurnId_ = 0, dataId_ = 0, refusedId_ = 0;
   Notification<int32_t>::Id timerId_ = 0;
   // Members of the owner: made after its routine list, gone before it.

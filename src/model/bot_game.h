@@ -20,10 +20,10 @@ template <class Dispatched>
 bool PlayBotGame(CoreController& core, RepeatedPositions& positions, int32_t shownSeat,
                  Dispatched&& dispatched, int64_t maxDispatches = 1000000) {
   GameState& state = core.gameState;
-  // A move only takes cards out of a hand, which keeps its order; cards come in, and the trump
-  // changes, only in round steps. So the shown hand is sorted, as the loop sorts it at every
-  // dispatch, whenever it can have fallen out of order: at the start and after a round step.
-  bool handMoved = true;
+  // The loop sorts the shown hand at every dispatch; here it is sorted when it can have fallen
+  // out of order, at the start and after a round step.
+  HandOrder shownHand;
+  bool roundStepRun = true;
   for (int64_t i = 0; i < maxDispatches; ++i) {
     if (core.flagslocal.stopgame) return false;
     if (state.gameTurn.gameturnindex > 0 && !core.flagslocal.guiready) {
@@ -32,15 +32,16 @@ bool PlayBotGame(CoreController& core, RepeatedPositions& positions, int32_t sho
       BeginGame(core);
       core.flagslocal.anyeventcards = GameHistoryEnyEvent::prepare;
     }
-    if (handMoved) SortHand(core, shownSeat);
-    handMoved = false;
+    if (roundStepRun) shownHand.Keep(state.cardsonfield, shownSeat);
+    roundStepRun = false;
     dispatched();
     if (state.gameTurn.gameFinishStatus.finishgame > 0) {
       EndGame(core);
       return true;
     }
+    if (state.gameTurn.gameturnevent == GameTurnEvent::preparecards) shownHand.Forget();
     if (RoundStep(core, &positions)) {
-      handMoved = true;
+      roundStepRun = true;
     } else {
       Player* onMove = core.playersController.GetCurrentlyTurnPlayer();
       if (state.gameTurn.gameturnevent != GameTurnEvent::turnplayers || !onMove ||

@@ -383,8 +383,12 @@ void CardsController::SetCardsToPlayerTrickOrBeatoffFromFieldList() {
     Cards* hand = field.Hand(defender->dataplayer.playerindex);
     if (hand) target = hand;
   }
-  for (Cards& line : field.fieldlist) {
-    target->cardslist.Append(line.cardslist.rbegin(), line.cardslist.rend());
+  // Each line goes over last card first; a round leaves a few cards, fewer than a range insert
+  // costs to set up.
+  CardList& to = target->cardslist;
+  for (const Cards& line : field.fieldlist) {
+    for (auto card = line.cardslist.rbegin(); card != line.cardslist.rend(); ++card)
+      to.push_back(*card);
   }
   for (size_t line = 1; line < field.fieldlist.size(); ++line)
     Spare(field.fieldlist[line].cardslist);

@@ -61,14 +61,16 @@ bool ScoreController::SortDownBestScores::operator()(const Player& a, const Play
 void ScoreController::CheckConditionScorePlayers() {
   GameState& state = coreController->gameState;
   std::vector<Player>& seats = state.players.playerslist;
+  const CardsOnField& field = state.cardsonfield;
+  const int32_t count = state.players.Count();
   int32_t holding = 0;
-  for (int32_t seat = 0; seat < state.players.Count(); ++seat) {
-    holding += state.cardsonfield.HandCount(seat) > 0 ? 1 : 0;
+  for (int32_t seat = 0; seat < count; ++seat) {
+    holding += field.HandCount(seat) > 0 ? 1 : 0;
   }
   const int32_t points = 1 + holding;
-  for (int32_t seat = 0; seat < state.players.Count(); ++seat) {
+  for (int32_t seat = 0; seat < count; ++seat) {
     Player& player = seats[seat];
-    if (state.cardsonfield.HandCount(seat) == 0 && PlayersController::InGame(player)) {
+    if (field.HandCount(seat) == 0 && PlayersController::InGame(player)) {
       coreController->playersController.AddOutOrderPlayers(player);
       player.datagamescore.resultat = ScoreResultat::outgame;
     }

@@ -37,7 +37,8 @@ void ServerController::ServerSendTurn() {
   } else {
     core.saveController.GameStateAddSave(core.configSystem.limitsaves);
   }
-  ServerDataOnceTurn.Raise();
+  // Every move of a simulated game comes here, with nobody listening.
+  if (ServerDataOnceTurn.HasHandlers()) ServerDataOnceTurn.Raise();
 }
 
 void ServerController::ServerReceptionOnBoard(const GameState& _gameState) {

@@ -10,42 +10,65 @@ namespace durak {
 int32_t RepeatedPositions::Remember(const CoreController& core) {
   const GameState& state = core.gameState;
   const CardsOnField& field = state.cardsonfield;
-  uint64_t hash = 0x9e3779b97f4a7c15ull;
-  auto mix = [&hash](uint64_t word) {
-    hash = (hash ^ word) * 0x100000001b3ull;
-    hash ^= hash >> 29;
+  const std::vector<Cards>& hands = field.cardshandlist;
+  const std::vector<Player>& seats = state.players.playerslist;
+  const CardList& deck = field.deck.cardslist;
+  // A position: every hand and the deck card by card, the size of the discard pile, each seat's
+  // role and the seat on move. Its key mixes the sets and sizes of the lists and the scalars, so
+  // the same position always has the same key; a position whose key was seen before is compared
+  // in full, for the sets do not tell the order of the cards.
+  uint64_t key = 0x9e3779b97f4a7c15ull;
+  auto mix = [&key](uint64_t word) {
+    key = (key ^ word) * 0x100000001b3ull;
+    key ^= key >> 29;
   };
-  // Hands and deck card by card, each list closed by a mark no card has. A card index (hidden
-  // and blank ones included) fits a byte once shifted by one, so eight go into one word, the
-  // first in the top byte, before it is mixed in; the last word also holds its byte count.
-  constexpr uint64_t kEndOfList = 0xff;
-  uint64_t word = 0;
-  uint64_t bytes = 0;
-  auto put = [&](uint64_t byte) {
-    word = word << 8 | byte;
-    if (++bytes == 8) {
-      mix(word);
-      word = 0;
-      bytes = 0;
-    }
+  auto setOf = [](const CardList& cards) {
+    return cards.Mask() ^ static_cast<uint64_t>(cards.size()) << 56;
   };
-  auto putList = [&](const CardList& cards) {
-    for (const Card& card : cards)
-      put(static_cast<uint8_t>(card.cardindex + 1));
-    put(kEndOfList);
-  };
-  for (const Cards& hand : field.cardshandlist)
-    putList(hand.cardslist);
-  putList(field.deck.cardslist);
-  mix(word | bytes << 60);
-  mix(static_cast<uint64_t>(field.beatoff.Count()));
-  for (const Player& player : state.players.playerslist)
-    mix(static_cast<uint64_t>(player.datagamescore.turntype));
-  mix(static_cast<uint64_t>(state.gameTurn.playerturnindex));
-  for (std::pair<uint64_t, int32_t>& entry : seen_) {
-    if (entry.first == hash) return ++entry.second;
+  size_t size = 5 + hands.size() + seats.size() + deck.size();
+  for (const Cards& hand : hands) {
+    mix(setOf(hand.cardslist));
+    size += hand.cardslist.size();
   }
-  seen_.emplace_back(hash, 1);
+  mix(setOf(deck));
+  uint64_t roles = 0;
+  for (const Player& player : seats)
+    roles = roles * 31 + static_cast<uint64_t>(player.datagamescore.turntype);
+  mix(roles);
+  const int32_t discarded = field.beatoff.Count();
+  const int32_t onMove = state.gameTurn.playerturnindex;
+  mix(static_cast<uint32_t>(discarded) | static_cast<uint64_t>(static_cast<uint32_t>(onMove))
+                                             << 32);
+
+  // Each list is written as a card holding its size, then its cards; each scalar follows as a
+  // card of its own. Cards compare by their cardindex.
+  if (positions_.size() < used_ + size)
+    positions_.resize(std::max(2 * positions_.size(), used_ + size));
+  Card* const position = positions_.data() + used_;
+  Card* out = position;
+  auto putList = [&out](const CardList& cards) {
+    *out++ = Card{static_cast<int32_t>(cards.size())};
+    out = std::copy(cards.begin(), cards.end(), out);
+  };
+  *out++ = Card{static_cast<int32_t>(hands.size())};
+  for (const Cards& hand : hands)
+    putList(hand.cardslist);
+  putList(deck);
+  *out++ = Card{discarded};
+  *out++ = Card{onMove};
+  *out++ = Card{static_cast<int32_t>(seats.size())};
+  for (const Player& player : seats)
+    *out++ = Card{player.datagamescore.turntype};
+
+  auto same = [](const Card& a, const Card& b) { return a.cardindex == b.cardindex; };
+  for (Seen& seen : seen_) {
+    if (seen.key == key && seen.size == size &&
+        std::equal(position, position + size, positions_.data() + seen.begin, same)) {
+      return ++seen.times;
+    }
+  }
+  seen_.push_back({key, static_cast<uint32_t>(used_), static_cast<uint32_t>(size), 1});
+  used_ += size;
   return 1;
 }
 

@@ -3,6 +3,7 @@
 // its timing, sound and view work; the game server calls the very same functions to compute and
 // check online turns, so this is the only place the sequence of each step is written down.
 
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -25,12 +26,25 @@ class RepeatedPositions {
 public:
   // Remembers the current position and returns how often it has now been seen.
   int32_t Remember(const CoreController& core);
-  void Clear() { seen_.clear(); }
+  void Clear() {
+    seen_.clear();
+    used_ = 0;
+  }
 
 private:
-  // A 64-bit hash of each position and how often it was seen; a game has a few dozen rounds, so
-  // a flat list is the fastest table, and its storage outlives Clear().
-  std::vector<std::pair<uint64_t, int32_t>> seen_;
+  // One position seen: a key taken from the sets of its lists, and the position itself, written
+  // out in `positions_` from `begin` on, for the key alone may match a different position.
+  struct Seen {
+    uint64_t key;
+    uint32_t begin;
+    uint32_t size;
+    int32_t times;
+  };
+  // A game has a few dozen rounds, so a flat list is the fastest table; the storage of both
+  // lists outlives Clear().
+  std::vector<Seen> seen_;
+  std::vector<Card> positions_;
+  size_t used_ = 0; // the part of `positions_` the seen positions take
 };
 
 namespace turn {
@@ -89,6 +103,39 @@ bool RoundStep(CoreController& core, RepeatedPositions* positions);
 // it. The turn loop does this at every dispatch, before anyone acts, so the order counts: it is
 // the order in which that seat's candidates are offered.
 void SortHand(CoreController& core, int32_t seat);
+// Keeps the shown hand sorted as SortHand sorts it, doing the sort only when the hand can have
+// fallen out of order. A move only takes cards out of a hand, which keeps its order; cards come
+// in, and the trump changes, only in round steps. The cards a round step brings are ones the
+// hand did not hold before it: a taken table holds a card another seat played in that round, a
+// draw comes from the deck. So a hand whose cards are all among those it held at the last call,
+// under the same trump, is still in order.
+class HandOrder {
+public:
+  // At the start of a game and after each round step.
+  void Keep(CardsOnField& field, int32_t seat);
+  // The next Keep sorts in any case: before a fresh deal, or when the hand came from elsewhere.
+  void Forget() { known_ = false; }
+
+private:
+  bool known_ = false;
+  uint64_t held_ = 0; // the cards of the hand at the last call, bit `cardindex` each
+  int32_t trump_ = -1;
+};
+
+inline void HandOrder::Keep(CardsOnField& field, int32_t seat) {
+  Cards* hand = field.Hand(seat);
+  if (!hand) return;
+  const uint64_t held = hand->cardslist.Mask();
+  const int32_t trump = field.TrumpSuit();
+  // Each card of the hand has a bit of its own: no hidden card, none twice.
+  const bool everyCardInSet = std::popcount(held) == hand->Count();
+  if (!known_ || !everyCardInSet || (held & ~held_) != 0 || trump != trump_) {
+    CardsController::SortCardsRank(hand->cardslist, field.trump);
+  }
+  known_ = true;
+  held_ = held;
+  trump_ = trump;
+}
 // A game begins on the table. A Single or online game opens with messages, telling whether the
 // first move goes under the last game's fool, who is then forgotten: the returned value; none
 // for other games.

@@ -1,8 +1,10 @@
-// The table lines, which card beats which, transfers, the end of a round and the epaulettes.
+// The table lines, which card beats which, transfers, the end of a round, the epaulettes and
+// the memo of positions that ends a game going round in circles.
 
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "model/turn_steps.h"
 
 namespace durak {
 namespace {
@@ -212,6 +214,29 @@ TEST(NetDroptRobotCardsToBeatoffTest, LeftSeatsWithoutBotsDropTheirHands) {
     }
     EXPECT_EQ(p.HandOf(0), (std::vector<Card>{C(6, 0)}));
   }
+}
+
+// A position counts as seen again only when every list holds the same cards in the same order;
+// lists with the same cards in another order, or the same hands with another seat on move, are
+// new positions.
+TEST(RepeatedPositionsTest, CountsOnlyTheVeryPositionSeenBefore) {
+  const Card a = C(6, 0), b = C(7, 1), c = C(8, 2), d = C(9, 3);
+  Position p(2);
+  p.Defender(1).OnMove(0);
+  RepeatedPositions positions;
+  auto remember = [&](std::vector<Card> hand0, std::vector<Card> deck, int32_t onMove) {
+    p.Hand(0, std::move(hand0)).Hand(1, {d}).Deck(std::move(deck)).OnMove(onMove);
+    return positions.Remember(p.core);
+  };
+  EXPECT_EQ(remember({a, b}, {c}, 0), 1);
+  EXPECT_EQ(remember({b, a}, {c}, 0), 1) << "the hand in another order";
+  EXPECT_EQ(remember({a, b}, {c}, 1), 1) << "another seat on move";
+  EXPECT_EQ(remember({a}, {b, c}, 0), 1) << "a card in the deck instead of the hand";
+  EXPECT_EQ(remember({a, b}, {c}, 0), 2);
+  EXPECT_EQ(remember({b, a}, {c}, 0), 2);
+  EXPECT_EQ(remember({a, b}, {c}, 0), 3);
+  positions.Clear();
+  EXPECT_EQ(remember({a, b}, {c}, 0), 1);
 }
 
 } // namespace
