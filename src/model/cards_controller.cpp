@@ -68,74 +68,104 @@ void CardsController::PrepareDeck(Shuffle shuffle) {
   const int32_t n = coreController->gameState.gameSettings.MaxCardsDeck();
   // Every list a card can go to holds the whole deck from the start, so that no list grows
   // later in the game.
-  field.deck.cardslist.reserve(n);
+  CardList& deck = field.deck.cardslist;
+  deck.reserve(n);
   field.beatoff.cardslist.reserve(n);
   for (Cards& line : field.fieldlist)
     line.cardslist.reserve(n);
+  // The deck is shuffled as a list of card indexes, a byte each, and its cards are made once
+  // from the final order.
+  DeckOrder order;
+  size_t count = 0;
   for (int32_t suit = 0; suit < 4; ++suit) {
     for (int32_t rank = 2 + (52 - n) / 4; rank <= 14; ++rank) {
-      field.deck.cardslist.push_back(Card::Make(rank, suit));
+      order[count++] = static_cast<uint8_t>(Card::Make(rank, suit).cardindex);
     }
   }
+  const std::span<uint8_t> cards(order.data(), count);
   if (shuffle == Shuffle::Uniform) {
-    ShuffleDeckUniform();
+    ShuffleUniform(cards);
   } else {
-    for (int pass = 0; pass < 3; ++pass)
-      ShuffleDeck();
+    ShuffleInPasses(cards);
   }
+  static constexpr auto kCards = [] {
+    std::array<Card, 52> all;
+    for (int32_t index = 0; index < 52; ++index)
+      all[static_cast<size_t>(index)] = Card::Make(index % 13 + 2, index / 13);
+    return all;
+  }();
+  for (const uint8_t cardindex : cards)
+    deck.push_back(kCards[cardindex]);
   field.trump = Card::Blank();
   field.secondtrump = Card::Blank();
 }
 
-void CardsController::ShuffleDeck() {
-  // Each pick is drawn from a fixed range of 18 values rather than from the cards left, so
-  // while more than 18 remain only the top 18 can be picked.
-  // The cards left to pick are kept as positions into the old order, a byte each: a pick closes
-  // the gap with a shift of a fixed width, a few vector moves with no call, and the
-  // deck's own storage is reused for the new order.
-  Field().deck.cardslist.Reorder([this](std::vector<Card>& deck) { ShuffleDeck(deck); });
-}
+namespace {
 
-void CardsController::ShuffleDeck(std::vector<Card>& deck) {
-  std::array<Card, 52> old;
-  constexpr size_t kShift = 64;
-  std::array<uint8_t, 52 + kShift + 1> left{};
-  const size_t n = std::min(deck.size(), old.size());
-  std::copy_n(deck.begin(), n, old.begin());
-  for (size_t k = 0; k < n; ++k)
-    left[k] = static_cast<uint8_t>(k);
-  size_t remaining = n, placed = 0;
-  const int32_t picks = std::min(std::max(coreController->gameState.gameSettings.MaxCardsDeck(), 0),
-                                 static_cast<int32_t>(n));
-  std::array<int32_t, 52> draws;
-  coreController->random().Fill(std::span(draws.data(), static_cast<size_t>(picks)), 0, 18);
-  for (int32_t a = coreController->gameState.gameSettings.MaxCardsDeck(), pick = 0; pick < picks;
-       --a, ++pick) {
-    // A division only where it changes the value: while 18 or more cards are left it never does.
-    const int32_t v = draws[static_cast<size_t>(pick)];
-    auto i = static_cast<size_t>(v < a ? v : v % a);
-    if (i >= remaining) i %= remaining;
-    deck[placed++] = old[left[i]];
-    // Forward in blocks: each block is read before its store, which ends below the next read.
-    for (size_t k = i; k < i + kShift; k += 16) {
-      std::array<uint8_t, 16> block;
-      std::memcpy(block.data(), left.data() + k + 1, block.size());
-      std::memcpy(left.data() + k, block.data(), block.size());
+// One pass of the shuffle under way: the cards left to pick, in their order, and the draws.
+struct ShufflePass {
+  // A pick closes its gap with a shift of fixed-width blocks, read past the cards left.
+  static constexpr size_t kBlock = 16;
+  std::array<uint8_t, 52 + 4 * kBlock + 1> left{};
+  size_t remaining = 0;
+  const int32_t* draw = nullptr;
+  uint8_t* placed = nullptr;
+
+  // Picks cards while more than `last` are left. A shift of `kBlocks` blocks closes the gap of
+  // any pick while at most 16 * kBlocks + 1 cards are left.
+  template <size_t kBlocks> void PickDownTo(size_t last) {
+    // In locals: the byte stores could otherwise touch the members for all the compiler knows.
+    size_t count = remaining;
+    const int32_t* next = draw;
+    uint8_t* to = placed;
+    for (; count > last; --count) {
+      // A division only where it changes the value: while 18 or more cards are left it never
+      // does.
+      const auto v = static_cast<size_t>(*next++);
+      const size_t i = v < count ? v : v % count;
+      *to++ = left[i];
+      // Forward: each block is read before its store, which ends below the next read.
+      for (size_t block = 0; block < kBlocks; ++block) {
+        std::array<uint8_t, kBlock> bytes;
+        std::memcpy(bytes.data(), left.data() + i + block * kBlock + 1, kBlock);
+        std::memcpy(left.data() + i + block * kBlock, bytes.data(), kBlock);
+      }
     }
-    --remaining;
+    remaining = count;
+    draw = next;
+    placed = to;
   }
-  for (size_t k = 0; k < remaining; ++k)
-    deck[placed++] = old[left[k]];
+};
+
+} // namespace
+
+void CardsController::ShuffleInPasses(std::span<uint8_t> cards) {
+  // Three passes. Each pick is drawn from a fixed range of 18 values rather than from the cards
+  // left, so while more than 18 remain only the top 18 can be picked. The draws do not depend on
+  // the cards, so all three passes' draws are taken in one call.
+  constexpr int32_t kPasses = 3;
+  std::array<int32_t, kPasses * sizeof(DeckOrder)> draws;
+  coreController->random().Fill(std::span(draws.data(), kPasses * cards.size()), 0, 18);
+  ShufflePass pass;
+  pass.draw = draws.data();
+  for (int32_t round = 0; round < kPasses; ++round) {
+    std::copy(cards.begin(), cards.end(), pass.left.begin());
+    pass.remaining = cards.size();
+    pass.placed = cards.data();
+    // The fewer cards are left, the narrower the shift.
+    pass.PickDownTo<4>(49);
+    pass.PickDownTo<3>(33);
+    pass.PickDownTo<2>(17);
+    pass.PickDownTo<1>(0);
+  }
 }
 
-void CardsController::ShuffleDeckUniform() {
+void CardsController::ShuffleUniform(std::span<uint8_t> cards) {
   Random& random = coreController->random();
-  Field().deck.cardslist.Reorder([&random](std::vector<Card>& deck) {
-    for (auto i = static_cast<int32_t>(deck.size()) - 1; i >= 1; --i) {
-      const int32_t j = random.Range(0, i + 1);
-      std::swap(deck[static_cast<size_t>(i)], deck[static_cast<size_t>(j)]);
-    }
-  });
+  for (auto i = static_cast<int32_t>(cards.size()) - 1; i >= 1; --i) {
+    const int32_t j = random.Range(0, i + 1);
+    std::swap(cards[static_cast<size_t>(i)], cards[static_cast<size_t>(j)]);
+  }
 }
 
 void CardsController::PrepareCardsPlayers() {

@@ -1,6 +1,7 @@
 #pragma once
 // The deck, dealing and trump; the table lines and what a played card does.
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
@@ -143,9 +144,10 @@ public:
   void NetDroptRobotCardsToBeatoff();
 
 private:
-  void ShuffleDeck();
-  void ShuffleDeck(std::vector<Card>& deck);
-  void ShuffleDeckUniform();
+  // A deck's cards by cardindex, top first.
+  using DeckOrder = std::array<uint8_t, 52>;
+  void ShuffleInPasses(std::span<uint8_t> cards);
+  void ShuffleUniform(std::span<uint8_t> cards);
   void GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype);
   void FindTrump();
   void CheckTrump();
