@@ -193,46 +193,59 @@ std::optional<Card> CardsController::GetCard(int32_t index) const {
 }
 
 void CardsController::GiveCardsToAll(int32_t maxcardsdistribution) {
-  GiveCardsToAllByType(maxcardsdistribution, PlayerTurnType::Throw);
-  GiveCardsToAllByType(maxcardsdistribution, PlayerTurnType::Cover);
+  // The attackers are served first, then the defender. Cards are drawn from the top by position
+  // and removed from the deck once, after both runs.
+  CardList& deck = Field().deck.cardslist;
+  if (!deck.empty()) {
+    size_t top = GiveCardsToAllByType(maxcardsdistribution, PlayerTurnType::Throw, 0);
+    top = GiveCardsToAllByType(maxcardsdistribution, PlayerTurnType::Cover, top);
+    if (top > 0) deck.EraseFront(top);
+  }
   CheckTrump();
 }
 
-void CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype) {
+size_t CardsController::GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype,
+                                             size_t top) {
   GameState& state = coreController->gameState;
   CardsOnField& field = state.cardsonfield;
-  CardList& deck = field.deck.cardslist;
+  const Card* const deck = field.deck.cardslist.Items().data();
+  const size_t total = field.deck.cardslist.size();
   const int32_t seats = state.players.Count();
-  if (deck.empty() || seats == 0) return;
+  if (top >= total || seats == 0 || maxcardsdistribution <= 0) return top;
   const int32_t maxhand = state.gameSettings.maxcardsinhand;
   int32_t start = state.gameTurn.playerfirstturnindex;
   if (start < 0 || start >= seats) start = 0;
+  const Player* const players = state.players.playerslist.data();
+  Cards* const hands = field.cardshandlist.data();
+  const auto withHand = static_cast<int32_t>(field.cardshandlist.size());
+  const auto share = static_cast<size_t>(maxcardsdistribution);
 
-  // Cards are drawn from the top by position and removed from the deck once, after the run.
-  // Each pass round the table gives every served seat up to `maxcardsdistribution` cards, as
-  // many as fit his hand and the deck holds; another pass follows while some seat got his full
-  // share and still has room.
-  size_t top = 0;
-  for (bool again = true; again && top < deck.size();) {
-    again = false;
-    for (int32_t step = 0, seat = start; step < seats;
-         ++step, seat = PlayersController::MoveNextIndex(seat, seats)) {
-      const DataGameScore& score = state.players.playerslist[seat].datagamescore;
-      Cards* hand = field.Hand(seat);
-      if (!hand || score.resultat == ScoreResultat::outgame ||
-          (score.turntype != turntype && score.turntype != -1)) {
-        continue;
-      }
-      const int32_t room = maxhand - hand->Count();
-      const auto take = static_cast<size_t>(std::max(0, std::min(maxcardsdistribution, room)));
-      const size_t drawn = std::min(take, deck.size() - top);
-      const auto from = deck.begin() + static_cast<std::ptrdiff_t>(top);
-      hand->cardslist.Append(from, from + static_cast<std::ptrdiff_t>(drawn));
-      top += drawn;
-      again = again || (drawn > 0 && static_cast<int32_t>(drawn) < room);
+  // Each pass round the table, from the first mover on, gives every served seat up to `share`
+  // cards, as many as fit his hand and the deck holds; another pass follows while some seat got
+  // his full share and still has room.
+  bool again = true;
+  auto serve = [&](int32_t seat) {
+    const DataGameScore& score = players[seat].datagamescore;
+    if (seat >= withHand || score.resultat == ScoreResultat::outgame ||
+        (score.turntype != turntype && score.turntype != -1)) {
+      return;
     }
+    CardList& hand = hands[seat].cardslist;
+    const int32_t room = maxhand - static_cast<int32_t>(hand.size());
+    if (room <= 0) return;
+    const size_t drawn = std::min({share, static_cast<size_t>(room), total - top});
+    hand.Append(deck + top, deck + top + drawn);
+    top += drawn;
+    again = again || (drawn > 0 && drawn < static_cast<size_t>(room));
+  };
+  while (again && top < total) {
+    again = false;
+    for (int32_t seat = start; seat < seats; ++seat)
+      serve(seat);
+    for (int32_t seat = 0; seat < start; ++seat)
+      serve(seat);
   }
-  deck.EraseFront(top);
+  return top;
 }
 
 void CardsController::SetTrump() {

@@ -148,7 +148,8 @@ private:
   using DeckOrder = std::array<uint8_t, 52>;
   void ShuffleInPasses(std::span<uint8_t> cards);
   void ShuffleUniform(std::span<uint8_t> cards);
-  void GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype);
+  // Serves the seats of one role from the deck's card `top` on; the deck's next card after.
+  size_t GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype, size_t top);
   void FindTrump();
   void CheckTrump();
   // `from` is where the cards normally lie (the player's hand); a card found there moves
