@@ -84,9 +84,16 @@ void CardsController::PrepareDeck(Shuffle shuffle) {
   }
   const std::span<uint8_t> cards(order.data(), count);
   if (shuffle == Shuffle::Uniform) {
-    ShuffleUniform(cards);
+    ShuffleDeckUniform(cards);
   } else {
-    ShuffleInPasses(cards);
+    // The passes' draws do not depend on the cards, so all three passes' draws are taken in one
+    // call.
+    constexpr size_t kPasses = 3;
+    std::array<int32_t, kPasses * sizeof(DeckOrder)> draws;
+    const std::span<int32_t> drawn(draws.data(), kPasses * count);
+    coreController->random().Fill(drawn, 0, 18);
+    for (size_t pass = 0; pass < kPasses; ++pass)
+      ShuffleDeck(cards, drawn.subspan(pass * count, count));
   }
   static constexpr auto kCards = [] {
     std::array<Card, 52> all;
@@ -139,28 +146,22 @@ struct ShufflePass {
 
 } // namespace
 
-void CardsController::ShuffleInPasses(std::span<uint8_t> cards) {
-  // Three passes. Each pick is drawn from a fixed range of 18 values rather than from the cards
-  // left, so while more than 18 remain only the top 18 can be picked. The draws do not depend on
-  // the cards, so all three passes' draws are taken in one call.
-  constexpr int32_t kPasses = 3;
-  std::array<int32_t, kPasses * sizeof(DeckOrder)> draws;
-  coreController->random().Fill(std::span(draws.data(), kPasses * cards.size()), 0, 18);
+void CardsController::ShuffleDeck(std::span<uint8_t> cards, std::span<const int32_t> draws) {
+  // Each pick is drawn from a fixed range of 18 values rather than from the cards left, so while
+  // more than 18 remain only the top 18 can be picked.
   ShufflePass pass;
+  std::copy(cards.begin(), cards.end(), pass.left.begin());
+  pass.remaining = cards.size();
   pass.draw = draws.data();
-  for (int32_t round = 0; round < kPasses; ++round) {
-    std::copy(cards.begin(), cards.end(), pass.left.begin());
-    pass.remaining = cards.size();
-    pass.placed = cards.data();
-    // The fewer cards are left, the narrower the shift.
-    pass.PickDownTo<4>(49);
-    pass.PickDownTo<3>(33);
-    pass.PickDownTo<2>(17);
-    pass.PickDownTo<1>(0);
-  }
+  pass.placed = cards.data();
+  // The fewer cards are left, the narrower the shift.
+  pass.PickDownTo<4>(49);
+  pass.PickDownTo<3>(33);
+  pass.PickDownTo<2>(17);
+  pass.PickDownTo<1>(0);
 }
 
-void CardsController::ShuffleUniform(std::span<uint8_t> cards) {
+void CardsController::ShuffleDeckUniform(std::span<uint8_t> cards) {
   Random& random = coreController->random();
   for (auto i = static_cast<int32_t>(cards.size()) - 1; i >= 1; --i) {
     const int32_t j = random.Range(0, i + 1);

@@ -146,8 +146,9 @@ public:
 private:
   // A deck's cards by cardindex, top first.
   using DeckOrder = std::array<uint8_t, 52>;
-  void ShuffleInPasses(std::span<uint8_t> cards);
-  void ShuffleUniform(std::span<uint8_t> cards);
+  // One pass of the game's shuffle: `draws` holds a draw from 0 to 17 for each card.
+  static void ShuffleDeck(std::span<uint8_t> cards, std::span<const int32_t> draws);
+  void ShuffleDeckUniform(std::span<uint8_t> cards);
   // Serves the seats of one role from the deck's card `top` on; the deck's next card after.
   size_t GiveCardsToAllByType(int32_t maxcardsdistribution, int32_t turntype, size_t top);
   void FindTrump();
