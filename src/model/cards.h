@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace durak {
@@ -137,13 +138,14 @@ public:
     return card;
   }
   // Moves the card at `at` to the end of `to`, another list; both keep their order. A hand holds
-  // a few cards, so those behind close the gap one by one rather than through a call.
+  // a few cards, so those behind close the gap one by one rather than through a call: the last
+  // card is carried down to `at`, each card it passes taking the place before it, and the moved
+  // card comes out at the end of the walk (a plain copy loop the compiler makes a memmove call).
   void MoveTo(size_t at, CardList& to) {
-    const Card card = cards_[at];
     Card* cards = cards_.data();
-    const size_t count = cards_.size();
-    for (size_t next = at + 1; next < count; ++next)
-      cards[next - 1] = cards[next];
+    Card card = cards[cards_.size() - 1];
+    for (size_t place = cards_.size() - 1; place > at; --place)
+      std::swap(card, cards[place - 1]);
     cards_.pop_back();
     if (odd_ == 0) {
       mask_ &= ~Bit(card.cardindex);
