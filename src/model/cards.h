@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace durak {
@@ -136,21 +137,35 @@ public:
     }
     return card;
   }
-  // Moves the card at `at` to the end of `to`, another list; both keep their order. A hand holds
-  // a few cards, so those behind close the gap one by one rather than through a call.
-  void MoveTo(size_t at, CardList& to) {
-    const Card card = cards_[at];
+  // Moves the first card with this cardindex to the end of `to`, another list; both keep their
+  // order. False, and nothing moves, when the list has no such card.
+  // A hand holds a few cards, so those behind close the gap one by one rather than through a
+  // call: the last card is carried down towards the gap, each card it passes taking the place
+  // before it, and the moved card comes out at the end of the walk. While every card has a bit of
+  // its own, the set tells that the card is held, once, and the walk itself finds it.
+  bool MoveCardTo(int32_t cardindex, CardList& to) {
+    const uint64_t bit = Bit(cardindex);
+    const bool counted = odd_ == 0 && bit != 0;
+    const size_t at = counted ? 0 : Find(cardindex);
+    if (counted ? (mask_ & bit) == 0 : at == cards_.size()) return false;
     Card* cards = cards_.data();
-    const size_t count = cards_.size();
-    for (size_t next = at + 1; next < count; ++next)
-      cards[next - 1] = cards[next];
+    size_t place = cards_.size() - 1;
+    Card card = cards[place];
+    if (counted) {
+      while (card.cardindex != cardindex)
+        std::swap(card, cards[--place]);
+    } else {
+      while (place > at)
+        std::swap(card, cards[--place]);
+    }
     cards_.pop_back();
-    if (odd_ == 0) {
-      mask_ &= ~Bit(card.cardindex);
+    if (counted) {
+      mask_ &= ~bit;
     } else {
       Recount();
     }
     to.push_back(card);
+    return true;
   }
   const_iterator erase(const_iterator at) {
     const auto offset = at - cards_.begin();

@@ -367,11 +367,8 @@ void CardsController::ThrowCardByIndexLine(std::span<const Card> combocardslist,
   Cards* line = field.Line(indexline);
   if (!line) return;
   for (const Card& card : combocardslist) {
-    if (from && from != line) {
-      if (const size_t at = from->cardslist.Find(card.cardindex); at < from->cardslist.size()) {
-        from->cardslist.MoveTo(at, line->cardslist);
-        continue;
-      }
+    if (from && from != line && from->cardslist.MoveCardTo(card.cardindex, line->cardslist)) {
+      continue;
     }
     line->TakeCardFrom(field, card);
   }

@@ -252,7 +252,9 @@ const Player* Logic::ReverceDefender(const Player* defender) const {
   const CardsOnField& field = state.cardsonfield;
   if (!state.gameSettings.reverce || !CardsController::CoverlineOf(field).Empty()) return nullptr;
   const int32_t next = coreController->playersController.LookNextPlayerInGame(defender);
-  if (!defender || next < 0 || field.HandCount(next) <= CardsController::DifferenceLinesOf(field)) {
+  // Nothing is covered, so every attack card is still to beat.
+  if (!defender || next < 0 ||
+      field.HandCount(next) <= CardsController::ThrowlineOf(field).Count()) {
     return nullptr;
   }
   return defender;

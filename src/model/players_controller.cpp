@@ -113,14 +113,16 @@ void PlayersController::MoveTurnToNextPlayer() {
   if (seats == 0) return;
   // The defender is found once: nothing below changes who defends.
   Player* defender = GetCoverPlayer();
-  if (defender && defender->datagamescore.turnevent != PlayerTurnEvent::Trick &&
-      CardsController::DifferenceLinesOf(state.cardsonfield) > 0 && MoreCover(defender)) {
+  // Neither covering nor the check whether he must take moves a card.
+  const int32_t uncovered = CardsController::DifferenceLinesOf(state.cardsonfield);
+  if (defender && defender->datagamescore.turnevent != PlayerTurnEvent::Trick && uncovered > 0 &&
+      MoreCover(defender)) {
     turn.playerturnindex = defender->dataplayer.playerindex;
     return;
   }
   // The leading attacker is asked first, then the others in seat order after him.
   turn.playerturnindex = turn.playerlastturnindex;
-  const ThrowRoom room = ThrowRoomNow(defender);
+  const ThrowRoom room = ThrowRoomNow(defender, uncovered);
   for (int32_t step = 0; step < seats; ++step) {
     Player* candidate = state.players.At(turn.playerturnindex);
     if (candidate && InGame(*candidate) &&
@@ -153,6 +155,11 @@ bool PlayersController::MoreThrow() {
 }
 
 PlayersController::ThrowRoom PlayersController::ThrowRoomNow(const Player* defender) const {
+  return ThrowRoomNow(defender, CardsController::DifferenceLinesOf(State().cardsonfield));
+}
+
+PlayersController::ThrowRoom PlayersController::ThrowRoomNow(const Player* defender,
+                                                             int32_t uncovered) const {
   const GameState& state = State();
   const CardsOnField& field = state.cardsonfield;
   ThrowRoom room;
@@ -163,7 +170,7 @@ PlayersController::ThrowRoom PlayersController::ThrowRoomNow(const Player* defen
   }
   const int32_t defenderHand =
       room.defender ? field.HandCount(room.defender->dataplayer.playerindex) : 0;
-  room.open = defenderHand > 0 && CardsController::DifferenceLinesOf(field) < defenderHand &&
+  room.open = defenderHand > 0 && uncovered < defenderHand &&
               CardsController::ThrowlineOf(field).Count() < state.gameSettings.maxcardsinhand;
   // The ranks matter only while there is room.
   if (room.open) room.ranks = coreController->cardsController.ThrowRanks();

@@ -65,6 +65,8 @@ private:
     uint32_t ranks = 0;           // the ranks a thrown card may have (read only when open)
   };
   ThrowRoom ThrowRoomNow(const Player* defender) const;
+  // The same with the count of uncovered attack cards already taken.
+  ThrowRoom ThrowRoomNow(const Player* defender, int32_t uncovered) const;
   bool MoreThrow(Player& candidate, const ThrowRoom& room);
 
   // A seat with every default, copied over the seats of the last game so that their records
