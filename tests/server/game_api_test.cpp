@@ -873,11 +873,12 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   devices[2].game = botGame;
   ASSERT_TRUE(Eventually([&] { return Table(c, botGame)->gameTurn.gameturnindex >= 1; }));
 
-  // Killed right after a reply told a device its turn was in.
+  // Killed right after a reply told a device its turn in game `id` was in (the bot game's
+  // person posts too, with turn numbers of his own game).
   int32_t acked = 0;
-  Play(devices, id, [&](const GameState&, const HttpResult& r, const Device&) {
+  Play(devices, id, [&](const GameState&, const HttpResult& r, const Device& device) {
     DataConnect reply;
-    if (!Accepted(r) || !json::FromText(r.body, reply)) return false;
+    if (!device.game.empty() || !Accepted(r) || !json::FromText(r.body, reply)) return false;
     acked = reply.index;
     return acked >= 12;
   });
@@ -921,8 +922,8 @@ TEST_F(GameApiTest, KilledServerRestartsFromTheLastAcceptedTurn) {
   EXPECT_GE(store->GameHistory(*ParseId(id)).size(), static_cast<size_t>(acked));
 
   // Killed at rest: the same state comes back.
-  Play(devices, id, [&](const GameState& s, const HttpResult&, const Device&) {
-    return s.gameTurn.gameturnindex >= acked + 6;
+  Play(devices, id, [&](const GameState& s, const HttpResult&, const Device& device) {
+    return device.game.empty() && s.gameTurn.gameturnindex >= acked + 6;
   });
   const std::optional<GameState> before = AtRest(a, id);
   ASSERT_TRUE(before);
